@@ -1,0 +1,36 @@
+// A trick in progress or finished, the trick's winner and points, and the
+// cards a hand may play to it under the table's two agreements.
+#pragma once
+
+#include <optional>
+
+#include "rules/card.h"
+#include "rules/rules.h"
+
+namespace tolvan {
+
+struct PlayedCard {
+  int seat = 0;
+  Card card;
+  friend bool operator==(const PlayedCard&, const PlayedCard&) = default;
+};
+
+struct Trick {
+  int leader = 0;
+  GameRules rules;
+  StaticVector<PlayedCard, 3> plays;
+
+  void add(int seat, Card card) { plays.push_back({seat, card}); }
+  bool complete() const { return plays.size() == 3; }
+  std::optional<Suit> ledGroup() const;
+  std::optional<PlayedCard> winner() const;
+  int points() const;
+
+  friend bool operator==(const Trick&, const Trick&) = default;
+};
+
+// The cards of hand that may be played to trick, in hand order. Reads only
+// mustBeat and mustTrumpWhenVoid of the rules.
+CardList legalFollows(const CardList& hand, const Trick& trick, const GameRules& rules);
+
+}  // namespace tolvan

@@ -1,0 +1,18 @@
+#include "rules/widow.h"
+
+#include <algorithm>
+
+namespace tolvan {
+
+int Widow::owner(const std::array<CardList, 3>& hands, const CardList& widow) {
+  for (Suit suit : {Suit::clubs, Suit::spades, Suit::hearts, Suit::diamonds}) {
+    const Card jack{suit, Rank::jack};
+    if (std::find(widow.begin(), widow.end(), jack) != widow.end()) continue;
+    for (int seat = 0; seat < 3; ++seat) {
+      if (std::find(hands[seat].begin(), hands[seat].end(), jack) != hands[seat].end()) return seat;
+    }
+  }
+  return 0;
+}
+
+}  // namespace tolvan

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs the real tolvan-cli and compares what it prints.
+set -u
+cli=$1
+failed=0
+
+expect() {  # expect NAME EXPECTED_OUTPUT ARGS...
+  local name=$1 want=$2
+  shift 2
+  local got
+  got=$("$cli" "$@" 2>/dev/null)
+  if [[ "$got" != "$want" ]]; then
+    echo "FAIL $name: got '$got', want '$want'"
+    failed=1
+  fi
+}
+
+expect_usage() {  # expect_usage NAME ARGS...: exit 2 and one line on stderr
+  local name=$1
+  shift
+  local err status
+  err=$("$cli" "$@" 2>&1 >/dev/null)
+  status=$?
+  if [[ $status -ne 2 || $(printf '%s\n' "$err" | wc -l) -ne 1 || "$err" != usage:* ]]; then
+    echo "FAIL $name: status $status, stderr '$err'"
+    failed=1
+  fi
+}
+
+seed0='{"hands":[[1,11,24,20,18,23,22],[2,8,5,9,12,21,14],[13,15,7,16,6,19,17]],"widow":[4,10,3]}'
+expect "seed 0" "$seed0" deal --seed 0
+expect "seed 0 round 0" "$seed0" deal --seed 0 --round 0
+expect "seed 2^32" "$seed0" deal --seed 4294967296
+expect "seed far above 2^64 keeps low bits" "$seed0" deal --seed 340282366920938463463374607431768211456
+expect "negative seed" "$("$cli" deal --seed 4294967295)" deal --seed -1
+expect "legal default" '[1,5,17]' legal --hand 1,5,17
+expect "legal follow" '[5]' legal --hand 1,5,17 --trick 8
+expect "legal trumped heart" '[6]' legal --hand 21,6 --trick 8,18 --must-beat
+expect "legal void must trump" '[16]' legal --hand 16,12 --trick 6
+expect "legal void free" '[16,12]' legal --hand 16,12 --trick 6 --no-must-trump
+expect "legal must beat" '[8]' legal --hand 8,5,16 --trick 6 --must-beat
+
+expect_usage "no command"
+expect_usage "unknown command" shuffle
+expect_usage "missing seed" deal
+expect_usage "bad seed" deal --seed x1
+expect_usage "negative round" deal --seed 1 --round -2
+expect_usage "unknown option" deal --seed 1 --colour red
+expect_usage "bad card" legal --hand 1,25
+expect_usage "duplicate card" legal --hand 1,1
+expect_usage "full trick" legal --hand 1 --trick 2,3,4
+expect_usage "empty list item" legal --hand 1,,2
+
+[[ $failed -eq 0 ]] && echo "cli: all cases passed"
+exit $failed

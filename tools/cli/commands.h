@@ -1,0 +1,13 @@
+// The subcommands of tolvan-cli. Each prints compact JSON on standard output
+// and returns the exit status; bad arguments throw UsageError.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tolvan::cli {
+
+int dealCommand(const std::vector<std::string>& args);
+int legalCommand(const std::vector<std::string>& args);
+
+}  // namespace tolvan::cli
