@@ -53,7 +53,8 @@ Task<QVariant> Navigator::push(QWidget* page, Transition transition) {
 Task<QVariant> Navigator::pushNamed(QString name, std::any argument) {
   const auto it = _routes.find(name);
   if (it == _routes.end()) co_return QVariant();
-  co_return co_await push(it->second(argument));
+  Task<QVariant> pushed = push(it->second(argument));
+  co_return co_await std::move(pushed);
 }
 
 void Navigator::pop(QWidget* page, const QVariant& result) {
@@ -74,7 +75,8 @@ void Navigator::popUntilRoot() {
 
 Task<QVariant> Navigator::replaceAboveRoot(QString name, std::any argument) {
   popUntilRoot();
-  co_return co_await pushNamed(std::move(name), std::move(argument));
+  Task<QVariant> pushed = pushNamed(std::move(name), std::move(argument));
+  co_return co_await std::move(pushed);
 }
 
 void Navigator::back() {

@@ -164,6 +164,8 @@ MenuScaffold::MenuScaffold(QWidget* tallTitle, QWidget* wideTitle, const QList<M
                            const QList<QWidget*>& iconButtons, QWidget* footer, QWidget* parent)
     : QWidget(parent), _tallTitle(tallTitle), _wideTitle(wideTitle), _footer(footer) {
   _felt = new FeltBackground(this);
+  _tallTitle->setParent(this);
+  _wideTitle->setParent(this);
   for (const MenuAction& a : actions) _buttons.append(new AccentButton(a.label, a.action));
   _icons = new QWidget;
   auto* row = new QHBoxLayout(_icons);
