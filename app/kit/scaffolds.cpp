@@ -146,7 +146,10 @@ void SettingsScaffold::rebuild() {
   holder->setLayout(column);
   holder->setMaximumWidth(kSettingsMaxWidth);
   outer->addWidget(holder);
-  if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
+  if (QWidget* old = _scroll->takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
   _scroll->setWidget(page);
   page->setAttribute(Qt::WA_TranslucentBackground);
   _scroll->verticalScrollBar()->setValue(position);
@@ -222,7 +225,10 @@ void MenuScaffold::_layOut(bool tall) {
   for (AccentButton* b : _buttons) b->show();
   _icons->show();
   _body->show();
-  if (old) old->deleteLater();
+  if (old) {
+    old->hide();
+    old->deleteLater();
+  }
   resizeEvent(nullptr);
 }
 

@@ -158,7 +158,10 @@ void MainMenuPage::_rebuild() {
   const QString imprint = QString::fromUtf8(build::kImprintUrl);
   QWidget* footer = makeMenuFooterLinks(new FooterLink("Impressum", [imprint] { openLink(imprint); }),
                                         new FooterLink(S::of().menuWebsite(), [website] { openLink(website); }));
-  if (_scaffold) _scaffold->deleteLater();
+  if (_scaffold) {
+    _scaffold->hide();
+    _scaffold->deleteLater();
+  }
   _scaffold = new MenuScaffold(_title(30), _title(24), actions, {rules, quit}, footer, this);
   _scaffold->setGeometry(rect());
   _scaffold->show();
