@@ -5,6 +5,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 
+#include "core/crash_reporter.h"
 #include "core/qt_executor.h"
 
 namespace tolvan {
@@ -53,6 +54,7 @@ Task<QVariant> Navigator::push(QWidget* page, Transition transition) {
 Task<QVariant> Navigator::pushNamed(QString name, std::any argument) {
   const auto it = _routes.find(name);
   if (it == _routes.end()) co_return QVariant();
+  if (CrashReporter* reporter = CrashReporter::current()) reporter->addBreadcrumb({"navigation", name});
   Task<QVariant> pushed = push(it->second(argument));
   co_return co_await std::move(pushed);
 }

@@ -9,6 +9,7 @@
 #include "kit/dialog_scrim.h"
 #include "kit/game_skin.h"
 #include "kit/label_and_value.h"
+#include "kit/notice.h"
 #include "kit/panels.h"
 #include "kit/scaffolds.h"
 #include "widget_test_support.h"
@@ -199,6 +200,19 @@ TEST_F(KitTest, EndsMatchNote) {
     std::unique_ptr<QLabel> note(makeEndsMatchNote(c.running, c.stored));
     EXPECT_EQ(note->text(), c.text);
   }
+}
+
+TEST_F(KitTest, NoticeReplacesTheLastAndFadesAway) {
+  showNotice(&window, "Table code copied", 400);
+  showNotice(&window, "Connection lost", 400);
+  QTest::qWait(10);
+  const auto notices = [&] {
+    QStringList texts;
+    for (auto* l : window.findChildren<QLabel*>("Notice", Qt::FindDirectChildrenOnly)) texts.append(l->text());
+    return texts;
+  };
+  EXPECT_EQ(notices(), QStringList{"Connection lost"});
+  EXPECT_TRUE(waitFor([&] { return notices().isEmpty(); }));
 }
 
 TEST(DialogScrim, ColourMatrixThenBlack) {

@@ -2,6 +2,8 @@
 // check by eye, into PNG files.  Usage: render_screens <output folder>
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,10 +60,14 @@ int main(int argc, char** argv) {
       DialogRoute::openOver(window)->close(std::nullopt);
       launch(uiExecutor(), window->navigator()->pushNamed("/options"));
       save(window, out.filePath("options_" + tag + ".png"));
+      if (auto* options = qobject_cast<OptionsPage*>(window->navigator()->top())) {
+        options->findChild<QScrollArea*>()->verticalScrollBar()->setValue(100000);
+        save(window, out.filePath("options_end_" + tag + ".png"));
+      }
       window->navigator()->popUntilRoot();
       launch(uiExecutor(), window->navigator()->pushNamed("/rules"));
       settle(300);
-      if (auto* rules = qobject_cast<RulesPage*>(window->navigator()->top())) rules->toggle(1);
+      if (auto* rules = qobject_cast<RulesPage*>(window->navigator()->top())) rules->toggle(2);
       save(window, out.filePath("rules_" + tag + ".png"));
       delete window;
     }
