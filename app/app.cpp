@@ -62,6 +62,7 @@ TolvanApp::TolvanApp(bool showSplash, QWidget* parent) : QWidget(parent) {
   setObjectName("TolvanApp");
   setAttribute(Qt::WA_OpaquePaintEvent);
   _qtTranslator = new QTranslator(this);
+  qApp->installEventFilter(this);
   auto* skin = new AppSkin(GameSkin::tolvan(), this);
   _skin = skin;
   _navigator = new Navigator;
@@ -100,10 +101,20 @@ void TolvanApp::resizeEvent(QResizeEvent*) {
 void TolvanApp::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), QColor(0xFF1F2315u));
-  if (!_painted) {
-    _painted = true;
-    emit firstFrame();
+}
+
+// The first paint of anything in this window; the frame it belongs to is
+// flushed before the loop comes back, so firstFrame goes out on the next turn.
+bool TolvanApp::eventFilter(QObject* watched, QEvent* event) {
+  if (!_painted && event->type() == QEvent::Paint) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this) {
+      _painted = true;
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, this, &TolvanApp::firstFrame);
+    }
   }
+  return false;
 }
 
 int appMain(QApplication& app, const AppStart& start) {

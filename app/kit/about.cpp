@@ -68,6 +68,7 @@ QLabel* link(const QString& text, const QFont& font, const QColor& color, std::f
                      .arg(color.name(), text.toHtmlEscaped()),
                  font, color);
   l->setTextFormat(Qt::RichText);
+  l->setWordWrap(false);
   l->setCursor(Qt::PointingHandCursor);
   QObject::connect(l, &QLabel::linkActivated, l, [action = std::move(action)] { action(); });
   return l;
@@ -79,7 +80,7 @@ Task<void> showAboutGame(QWidget* context, QPixmap icon, QString appName, std::f
                          QString versionLine, QString websiteLabel) {
   const GameSkin& skin = GameSkin::of(context);
   const S s = S::of();
-  co_await showSkinnedDialog(context, [&](DialogCloser close) {
+  Task<std::optional<int>> dialog = showSkinnedDialog(context, [&](DialogCloser close) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -112,6 +113,7 @@ Task<void> showAboutGame(QWidget* context, QPixmap icon, QString appName, std::f
     auto* ok = new PillButton(tr8(TableStrings::of().gotIt), [close] { close(1); });
     return new DialogPanel(QString(), content, {ok});
   });
+  co_await std::move(dialog);
 }
 
 Task<void> showAbout(QWidget* context) {
@@ -119,9 +121,11 @@ Task<void> showAbout(QWidget* context) {
   const QString version = QString::fromUtf8(build::kVersionName);
   const QString buildNumber = QString::fromUtf8(build::kBuildNumber);
   const QString website = websiteFor(s.localeName().section('_', 0, 0));
-  co_await showAboutGame(context, QPixmap(":/assets/icon/tolvan_icon_foreground.png"), s.aboutAppName(),
-                         [website] { openLink(website); }, s.aboutVersion(version + " (" + buildNumber + ")"),
-                         withoutWebScheme(website));
+  // Arguments are built before the await: GCC 12 mishandles temporaries inside co_await.
+  Task<void> about = showAboutGame(context, QPixmap(":/assets/icon/tolvan_icon_foreground.png"), s.aboutAppName(),
+                                   [website] { openLink(website); },
+                                   s.aboutVersion(version + " (" + buildNumber + ")"), withoutWebScheme(website));
+  co_await std::move(about);
 }
 
 }  // namespace tolvan

@@ -108,7 +108,7 @@ void DialogRoute::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-Task<std::optional<int>> showSkinnedDialog(QWidget* context, const std::function<QWidget*(DialogCloser)>& builder) {
+Task<std::optional<int>> showSkinnedDialog(QWidget* context, std::function<QWidget*(DialogCloser)> builder) {
   Completion<std::optional<int>> result(uiExecutor());
   auto route = std::make_shared<QPointer<DialogRoute>>();
   QWidget* panel = builder([route](int value) {
@@ -120,19 +120,21 @@ Task<std::optional<int>> showSkinnedDialog(QWidget* context, const std::function
 
 Task<bool> showAppConfirm(QWidget* context, QString title, QString message, QString confirm) {
   const GameSkin& skin = GameSkin::of(context);
-  const auto answer = co_await showSkinnedDialog(context, [&](DialogCloser close) {
+  Task<std::optional<int>> dialog = showSkinnedDialog(context, [&](DialogCloser close) {
     auto* ok = new PillButton(confirm, [close] { close(1); }, /*destructive=*/true);
     auto* cancel = new TextButton(tr8(TableStrings::of().cancel), skin.mutedColor, [close] { close(0); });
     return new DialogPanel(title, new DialogMessage(message), {ok, cancel});
   });
+  const auto answer = co_await std::move(dialog);
   co_return answer == 1;
 }
 
 Task<void> showAppInfo(QWidget* context, QString title, QString message) {
-  co_await showSkinnedDialog(context, [&](DialogCloser close) {
+  Task<std::optional<int>> dialog = showSkinnedDialog(context, [&](DialogCloser close) {
     auto* ok = new PillButton(tr8(TableStrings::of().ok), [close] { close(1); });
     return new DialogPanel(title, new DialogMessage(message), {ok});
   });
+  co_await std::move(dialog);
 }
 
 // Panel.

@@ -44,7 +44,7 @@ class DialogRoute : public QWidget {
 };
 
 // Opens builder's element as a modal dialog over context's window.
-Task<std::optional<int>> showSkinnedDialog(QWidget* context, const std::function<QWidget*(DialogCloser)>& builder);
+Task<std::optional<int>> showSkinnedDialog(QWidget* context, std::function<QWidget*(DialogCloser)> builder);
 
 // True only when the user agreed; a dismissed confirmation is false.
 Task<bool> showAppConfirm(QWidget* context, QString title, QString message, QString confirm);

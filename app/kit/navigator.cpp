@@ -5,6 +5,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 
+#include "core/crash_reporter.h"
 #include "core/qt_executor.h"
 
 namespace tolvan {
@@ -53,7 +54,9 @@ Task<QVariant> Navigator::push(QWidget* page, Transition transition) {
 Task<QVariant> Navigator::pushNamed(QString name, std::any argument) {
   const auto it = _routes.find(name);
   if (it == _routes.end()) co_return QVariant();
-  co_return co_await push(it->second(argument));
+  if (CrashReporter* reporter = CrashReporter::current()) reporter->addBreadcrumb({"navigation", name});
+  Task<QVariant> pushed = push(it->second(argument));
+  co_return co_await std::move(pushed);
 }
 
 void Navigator::pop(QWidget* page, const QVariant& result) {
@@ -74,7 +77,8 @@ void Navigator::popUntilRoot() {
 
 Task<QVariant> Navigator::replaceAboveRoot(QString name, std::any argument) {
   popUntilRoot();
-  co_return co_await pushNamed(std::move(name), std::move(argument));
+  Task<QVariant> pushed = pushNamed(std::move(name), std::move(argument));
+  co_return co_await std::move(pushed);
 }
 
 void Navigator::back() {

@@ -126,7 +126,8 @@ namespace {
 
 Task<void> confirmReset(QPointer<QWidget> row, std::function<void()> onReset) {
   const TableStrings& t = TableStrings::of();
-  const bool yes = co_await showAppConfirm(row, tr8(t.resetAllTitle), tr8(t.resetAllBody), tr8(t.resetConfirm));
+  Task<bool> ask = showAppConfirm(row, tr8(t.resetAllTitle), tr8(t.resetAllBody), tr8(t.resetConfirm));
+  const bool yes = co_await std::move(ask);
   if (yes) onReset();
 }
 

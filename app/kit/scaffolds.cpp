@@ -146,7 +146,10 @@ void SettingsScaffold::rebuild() {
   holder->setLayout(column);
   holder->setMaximumWidth(kSettingsMaxWidth);
   outer->addWidget(holder);
-  if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
+  if (QWidget* old = _scroll->takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
   _scroll->setWidget(page);
   page->setAttribute(Qt::WA_TranslucentBackground);
   _scroll->verticalScrollBar()->setValue(position);
@@ -164,6 +167,8 @@ MenuScaffold::MenuScaffold(QWidget* tallTitle, QWidget* wideTitle, const QList<M
                            const QList<QWidget*>& iconButtons, QWidget* footer, QWidget* parent)
     : QWidget(parent), _tallTitle(tallTitle), _wideTitle(wideTitle), _footer(footer) {
   _felt = new FeltBackground(this);
+  _tallTitle->setParent(this);
+  _wideTitle->setParent(this);
   for (const MenuAction& a : actions) _buttons.append(new AccentButton(a.label, a.action));
   _icons = new QWidget;
   auto* row = new QHBoxLayout(_icons);
@@ -220,7 +225,10 @@ void MenuScaffold::_layOut(bool tall) {
   for (AccentButton* b : _buttons) b->show();
   _icons->show();
   _body->show();
-  if (old) old->deleteLater();
+  if (old) {
+    old->hide();
+    old->deleteLater();
+  }
   resizeEvent(nullptr);
 }
 

@@ -8,7 +8,7 @@ QString skinStyleSheet(const GameSkin& skin) {
   const QString text = skin.textColor.name(), muted = skin.mutedColor.name(), line = skin.lineColor.name(),
                 dialog = skin.dialogColor.name(), accent = skin.accent.name(), panel = skin.panelColors[0].name();
   return QString(R"(
-QWidget { font-family: "%7"; color: %1; }
+QWidget { color: %1; }
 QToolTip { background: %4; color: %1; border: 1px solid %3; border-radius: 6px; padding: 5px 8px; font-size: 13px; }
 QComboBox { background: %6; color: %1; border: 1px solid %3; border-radius: 10px; padding: 5px 30px 5px 12px;
             font-size: 14px; min-height: 22px; }
@@ -31,7 +31,7 @@ QScrollBar::handle:horizontal { background: %3; border-radius: 4px; min-width: 3
 QProgressBar { background: %6; border: 1px solid %3; border-radius: 6px; height: 10px; text-align: center; }
 QProgressBar::chunk { background: %5; border-radius: 5px; }
 )")
-      .arg(text, muted, line, dialog, accent, panel, skin.bodyFont);
+      .arg(text, muted, line, dialog, accent, panel);
 }
 
 SkinSwitch::SkinSwitch(QWidget* parent) : QAbstractButton(parent) {

@@ -74,6 +74,11 @@ class FittedTitle : public QLabel {
     setMinimumWidth(40);
   }
 
+ QSize sizeHint() const override {
+    return {QFontMetrics(_font(_size)).horizontalAdvance(text()) + 4, QFontMetrics(_font(_size)).height()};
+  }
+  QSize minimumSizeHint() const override { return {40, QFontMetrics(_font(_size)).height()}; }
+
  protected:
   void resizeEvent(QResizeEvent* e) override {
     int size = _size;
@@ -153,7 +158,10 @@ void MainMenuPage::_rebuild() {
   const QString imprint = QString::fromUtf8(build::kImprintUrl);
   QWidget* footer = makeMenuFooterLinks(new FooterLink("Impressum", [imprint] { openLink(imprint); }),
                                         new FooterLink(S::of().menuWebsite(), [website] { openLink(website); }));
-  if (_scaffold) _scaffold->deleteLater();
+  if (_scaffold) {
+    _scaffold->hide();
+    _scaffold->deleteLater();
+  }
   _scaffold = new MenuScaffold(_title(30), _title(24), actions, {rules, quit}, footer, this);
   _scaffold->setGeometry(rect());
   _scaffold->show();
@@ -173,7 +181,8 @@ Task<void> MainMenuPage::_openAndRecheck(QString route, std::any argument) {
   auto alive = _alive;
   Navigator* nav = Navigator::of(this);
   if (!nav) co_return;
-  co_await nav->pushNamed(route, std::move(argument));
+  Task<QVariant> pushed = nav->pushNamed(route, std::move(argument));
+  co_await std::move(pushed);
   if (*alive) checkStoredGame();
 }
 
@@ -184,7 +193,8 @@ Task<void> MainMenuPage::_resume() {
   }
   auto stored = SavedGame::load();
   if (!stored) co_return;
-  co_await _openAndRecheck("/game", *stored);
+  Task<void> open = _openAndRecheck("/game", *stored);
+  co_await std::move(open);
 }
 
 Task<void> MainMenuPage::_newGame() {
@@ -192,7 +202,8 @@ Task<void> MainMenuPage::_newGame() {
   const S s = S::of();
   if (_running != RunningGame::none || _saved) {
     if (GameSettings::instance().confirmQuit()) {
-      const bool yes = co_await showAppConfirm(this, s.newGameTitle(), s.leaveGameBody(), s.menuNewGame());
+      Task<bool> ask = showAppConfirm(this, s.newGameTitle(), s.leaveGameBody(), s.menuNewGame());
+      const bool yes = co_await std::move(ask);
       if (!yes || !*alive) co_return;
     }
   }
@@ -206,28 +217,33 @@ Task<void> MainMenuPage::_newGame() {
     SavedGame::remove();
     if (!*alive) co_return;
   }
-  co_await _openAndRecheck("/game");
+  Task<void> open = _openAndRecheck("/game");
+  co_await std::move(open);
 }
 
 Task<void> MainMenuPage::_playOnline() {
   if (_running == RunningGame::none) {
-    co_await _openAndRecheck("/multiplayer");
+    Task<void> open = _openAndRecheck("/multiplayer");
+    co_await std::move(open);
   } else {
-    co_await Navigator::of(this)->replaceAboveRoot("/multiplayer");
+    Task<QVariant> replaced = Navigator::of(this)->replaceAboveRoot("/multiplayer");
+    co_await std::move(replaced);
   }
 }
 
 Task<void> MainMenuPage::_settings() {
   auto alive = _alive;
   Navigator* nav = Navigator::of(this);
-  co_await nav->push(new OptionsPage(_running));
+  Task<QVariant> pushed = nav->push(new OptionsPage(_running));
+  co_await std::move(pushed);
   if (*alive) checkStoredGame();
 }
 
 Task<void> MainMenuPage::_leave() {
   auto alive = _alive;
   const TableStrings& t = TableStrings::of();
-  const bool yes = co_await showAppConfirm(this, tr8(t.leaveTitle), tr8(t.leaveBody), tr8(t.leaveConfirm));
+  Task<bool> ask = showAppConfirm(this, tr8(t.leaveTitle), tr8(t.leaveBody), tr8(t.leaveConfirm));
+  const bool yes = co_await std::move(ask);
   if (yes && *alive) Navigator::of(this)->popUntilRoot();
 }
 
@@ -235,7 +251,8 @@ Task<void> MainMenuPage::_quitFlow() {
   auto alive = _alive;
   if (GameSettings::instance().confirmQuit()) {
     const S s = S::of();
-    const bool yes = co_await showAppConfirm(this, s.quitTitle(), s.quitMessage(), s.quitConfirm());
+    Task<bool> ask = showAppConfirm(this, s.quitTitle(), s.quitMessage(), s.quitConfirm());
+    const bool yes = co_await std::move(ask);
     if (!yes || !*alive) co_return;
   }
   _quit(this);

@@ -36,7 +36,8 @@ void OptionsPage::_rebuild() {
 
 Task<void> OptionsPage::_gameplayChange(std::function<void()> apply) {
   auto alive = _alive;
-  const GameplayChange answer = co_await confirmGameplayChange(this, _hasStoredGame, _running);
+  Task<GameplayChange> ask = confirmGameplayChange(this, _hasStoredGame, _running);
+  const GameplayChange answer = co_await std::move(ask);
   switch (answer) {
     case GameplayChange::proceed: apply(); break;
     case GameplayChange::proceedAndEndGame:

@@ -18,7 +18,7 @@ const QColor kGold(0xE0A868);
 QFont textFont() {
   QFont f = GameSkin::tolvan().body(15);
   // Suit signs come from a symbol font when the body font lacks them.
-  f.setFamilies({"Ropa", "Apple Symbols", "Segoe UI Symbol", "DejaVu Sans", "Noto Sans Symbols 2"});
+  f.setFamilies({QFont::substitute("Ropa"), "Apple Symbols", "Segoe UI Symbol", "DejaVu Sans", "Noto Sans Symbols 2"});
   return f;
 }
 
