@@ -155,10 +155,13 @@ TEST_F(ServiceFixture, TimeOutAfterFiveSecondsAndALateAnswerIsDropped) {
   EXPECT_THROW(answer.result(), NeuralWorkerTimeout);
   EXPECT_EQ(service->pendingCount(), 0u);
   // The answer arrives after all: nothing is completed twice, nothing breaks.
-  while (stub.requests->load() == 0) std::this_thread::yield();
-  {
+  // The worker counts a request before it hands it over: wait for the hand-over itself.
+  for (;;) {
     std::lock_guard lock(m);
-    (*heldReply)(WorkerAnswer{(*held)->id, 2});
+    if (held->has_value()) {
+      (*heldReply)(WorkerAnswer{(*held)->id, 2});
+      break;
+    }
   }
   inbox.pump(executor);
   service->dispose();
