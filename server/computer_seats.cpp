@@ -1,21 +1,13 @@
 #include "computer_seats.h"
 
+#include "ai/ai_seats.h"
+
 namespace tolvan::server {
-namespace {
 
-// Until the engine's opponents are in, every strength takes the widow, puts
-// back the first cards and plays the first legal card.
-class FirstLegalSeat : public PlayerController {
- public:
-  Task<bool> takeWidow(WidowContext) override { co_return true; }
-  Task<CardList> discard(DiscardContext c) override {
-    co_return CardList(c.hand.begin(), c.hand.begin() + c.rules.widowSize);
-  }
-  Task<Card> play(PlayContext c) override { co_return c.legal[0]; }
-};
-
-}  // namespace
-
-std::unique_ptr<PlayerController> computerSeat(int, PascalRandom&) { return std::make_unique<FirstLegalSeat>(); }
+// Master plays the classic opponent here until its neural search runs on the
+// server's worker pool; the lobby only lets 0..3 through.
+std::unique_ptr<PlayerController> computerSeat(int aiSkill, PascalRandom& random) {
+  return controllerFor(aiDifficultyAt(aiSkill).value_or(AiDifficulty::easy), random);
+}
 
 }  // namespace tolvan::server

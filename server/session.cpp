@@ -90,8 +90,12 @@ void Session::send(const std::string& frame) {
     return;
   }
   if (_outbox.size() >= _lobby.settings().maxQueuedFrames) {
+    // A peer this far behind may never read again: no closing handshake.
     logLine("closed " + _address + ": not reading its frames");
-    return close();
+    _closeRequested = true;
+    _outbox.clear();
+    beast::get_lowest_layer(_ws).close();
+    return;
   }
   _outbox.push_back(frame);
   _wake.cancel();

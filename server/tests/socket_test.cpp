@@ -18,6 +18,16 @@ using testing::hiddenCardBreach;
 using testing::ServerProcess;
 using testing::WsClient;
 
+// The cards played since the last deal: the round in progress.
+std::vector<CardPlayedEvent> roundCards(const std::vector<ServerMessage>& frames) {
+  std::vector<CardPlayedEvent> cards;
+  for (const auto& m : all<GameEventMsg>(frames)) {
+    if (std::holds_alternative<DealEvent>(m.event)) cards.clear();
+    if (const auto* c = std::get_if<CardPlayedEvent>(&m.event)) cards.push_back(*c);
+  }
+  return cards;
+}
+
 // Plays each client's seat on its own thread until the match is over.
 void playTogether(std::vector<WsClient*> clients) {
   std::vector<std::thread> threads;
@@ -102,7 +112,7 @@ TEST(ServerSockets, ADropMidTrickAndARejoinLoseNothing) {
   // trick that already holds one, then drops without answering.
   std::thread annThread([&] { a.playToEnd(); });
   std::int64_t droppedId = -1;
-  std::size_t answeredBefore = 0;
+  std::vector<Card> playedBefore;  // Bob's cards answered before the drop
   while (droppedId < 0) {
     const ServerMessage m = b->next();
     const auto* r = std::get_if<DecisionRequestMsg>(&m);
@@ -111,11 +121,13 @@ TEST(ServerSockets, ADropMidTrickAndARejoinLoseNothing) {
     if (play && !play->trickPlays.empty()) {
       droppedId = play->id;
     } else {
-      b->send(botAnswer(r->request));
-      ++answeredBefore;
+      const ClientMessage answer = botAnswer(r->request);
+      if (const auto* p = std::get_if<PlayAnswer>(&answer)) playedBefore.push_back(p->card);
+      b->send(answer);
     }
   }
-  const auto cardsBefore = events<CardPlayedEvent>(b->received);
+  const auto cardsBefore = roundCards(b->received);
+  ASSERT_FALSE(cardsBefore.empty());
   b->dropConnection();
   b.reset();
 
@@ -129,7 +141,7 @@ TEST(ServerSockets, ADropMidTrickAndARejoinLoseNothing) {
     return back.next();
   }();
   // The catch-up held the round so far, and the unanswered question comes again.
-  EXPECT_EQ(events<CardPlayedEvent>(back.received), cardsBefore);
+  EXPECT_EQ(roundCards(back.received), cardsBefore);
   ASSERT_TRUE(std::holds_alternative<DecisionRequestMsg>(afterEnd));
   EXPECT_EQ(requestBase(std::get<DecisionRequestMsg>(afterEnd).request).id, droppedId);
   const auto deals = events<DealEvent>(back.received);
@@ -146,7 +158,9 @@ TEST(ServerSockets, ADropMidTrickAndARejoinLoseNothing) {
   EXPECT_EQ(hiddenCardBreach(a.received, 0), "");
   EXPECT_NE(server.log().find("dropped"), std::string::npos);
   EXPECT_EQ(server.log().find(token), std::string::npos);  // never logged
-  (void)answeredBefore;
+  for (Card c : playedBefore) {
+    EXPECT_NE(std::find(played.begin(), played.end(), CardPlayedEvent{1, c}), played.end()) << cardName(c);
+  }
 }
 
 TEST(ServerSockets, BadFramesAreAnsweredWithTheirCodesWhileTheMatchGoesOn) {

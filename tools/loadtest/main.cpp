@@ -1,0 +1,288 @@
+// tolvan-loadtest: starts a tolvan-server on 127.0.0.1 (or uses one already
+// listening there), opens tables with three bot players each, plays whole
+// matches, and prints what the server managed: matches finished, frames per
+// second, the time from a bot's answer to the next event (p50, p99), errors
+// and the server's memory. Bounded in tables and in seconds; loopback only.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "protocol/messages.h"
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using namespace tolvan;
+
+namespace {
+
+constexpr auto kTuple = net::as_tuple(net::use_awaitable);
+
+struct Options {
+  int tables = 100;
+  int seconds = 120;
+  int skill = 0;
+  int port = 0;  // 0: start a server of our own
+  std::string server = TOLVAN_SERVER_BINARY;
+};
+
+struct Stats {
+  long frames = 0;
+  long errors = 0;
+  long matchesFinished = 0;
+  long tablesStarted = 0;
+  long playingNow = 0;
+  long playingPeak = 0;
+  long connectFailures = 0;
+  std::vector<double> latenciesMs;  // answer sent -> next event received
+  std::vector<std::string> errorSamples;
+};
+
+// Seats of one table meet through this: the host publishes the code, the
+// others join with it, and the host deals when both are in.
+struct TableMeeting {
+  explicit TableMeeting(net::any_io_executor ex) : codeKnown(ex) { codeKnown.expires_at(Clock::time_point::max()); }
+  std::string code;
+  bool hostFailed = false;
+  net::steady_timer codeKnown;
+};
+
+ClientMessage answerFor(const AnyRequest& request) {
+  if (const auto* w = std::get_if<TakeWidowRequest>(&request)) return TakeWidowAnswer{w->id, true};
+  if (const auto* d = std::get_if<DiscardRequest>(&request)) {
+    return DiscardAnswer{d->id, CardList(d->hand.begin(), d->hand.begin() + 3)};
+  }
+  const auto& p = std::get<PlayRequest>(request);
+  return PlayAnswer{p.id, p.legalCards[0]};
+}
+
+// Temporaries inside co_await expressions trip GCC 12, so every frame is a
+// named string before it is written.
+net::awaitable<bool> sendFrame(websocket::stream<beast::tcp_stream>& ws, std::string text) {
+  auto [ec, n] = co_await ws.async_write(net::buffer(text), kTuple);
+  co_return !ec;
+}
+
+net::awaitable<void> bot(Stats& stats, int port, int skill, bool host, std::shared_ptr<TableMeeting> meeting) {
+  auto ex = co_await net::this_coro::executor;
+  websocket::stream<beast::tcp_stream> ws(ex);
+  beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
+  auto [connectError] = co_await beast::get_lowest_layer(ws).async_connect(
+      tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), kTuple);
+  if (connectError) {
+    ++stats.connectFailures;
+    if (host) meeting->hostFailed = true, meeting->codeKnown.cancel();
+    co_return;
+  }
+  beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true));
+  auto [handshakeError] = co_await ws.async_handshake("127.0.0.1", "/", kTuple);
+  beast::get_lowest_layer(ws).expires_never();
+  if (handshakeError) {
+    ++stats.connectFailures;
+    if (host) meeting->hostFailed = true, meeting->codeKnown.cancel();
+    co_return;
+  }
+  ws.text(true);
+
+  if (host) {
+    std::string create = encode(CreateRoom{"Host", skill, GameRules{}});
+    co_await sendFrame(ws, std::move(create));
+  } else {
+    while (meeting->code.empty() && !meeting->hostFailed) co_await meeting->codeKnown.async_wait(kTuple);
+    if (meeting->code.empty()) co_return;
+    std::string join = encode(JoinRoom{meeting->code, "Guest"});
+    co_await sendFrame(ws, std::move(join));
+  }
+
+  bool started = false;
+  std::optional<Clock::time_point> answeredAt;
+  beast::flat_buffer buffer;
+  for (;;) {
+    auto [ec, n] = co_await ws.async_read(buffer, kTuple);
+    if (ec) {
+      if (started) ++stats.errors, stats.errorSamples.push_back("connection lost: " + ec.message());
+      break;
+    }
+    ++stats.frames;
+    const std::string text = beast::buffers_to_string(buffer.data());
+    buffer.consume(buffer.size());
+    ServerMessage message;
+    try {
+      message = decodeServerMessage(text);
+    } catch (const std::exception& e) {
+      ++stats.errors;
+      stats.errorSamples.push_back(e.what());
+      continue;
+    }
+    if (const auto* room = std::get_if<RoomStateMsg>(&message)) {
+      if (host && meeting->code.empty()) {
+        meeting->code = room->code;
+        meeting->codeKnown.cancel();
+      }
+      const bool full = std::all_of(room->seats.begin(), room->seats.end(),
+                                    [](const SeatDto& s) { return !s.isAi && s.connected; });
+      if (host && full && !room->started && !started) {
+        started = true;
+        std::string start = encode(StartGame{});
+        co_await sendFrame(ws, std::move(start));
+      }
+    } else if (std::holds_alternative<GameStartedMsg>(message)) {
+      started = true;
+      if (host) {
+        ++stats.tablesStarted;
+        stats.playingPeak = std::max(stats.playingPeak, ++stats.playingNow);
+      }
+    } else if (const auto* request = std::get_if<DecisionRequestMsg>(&message)) {
+      answeredAt = Clock::now();
+      std::string answer = encode(answerFor(request->request));
+      const bool sent = co_await sendFrame(ws, std::move(answer));
+      if (!sent) break;
+    } else if (const auto* event = std::get_if<GameEventMsg>(&message)) {
+      if (answeredAt) {
+        stats.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - *answeredAt).count());
+        answeredAt.reset();
+      }
+      if (std::holds_alternative<MatchFinishedEvent>(event->event)) {
+        if (host) ++stats.matchesFinished, --stats.playingNow;
+        break;
+      }
+    } else if (const auto* error = std::get_if<ErrorMsg>(&message)) {
+      ++stats.errors;
+      stats.errorSamples.push_back(error->code + ": " + error->message);
+    }
+  }
+  beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(2));
+  co_await ws.async_close(websocket::close_code::normal, kTuple);
+}
+
+long memoryKb(int pid, const char* field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  }
+  return -1;
+}
+
+// Starts the server on an ephemeral loopback port with limits fit for bots.
+int startServer(const Options& o, int& port) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  const int pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    const std::string tables = std::to_string(o.tables + 10);
+    const std::string conns = std::to_string(3 * o.tables + 100);
+    execl(o.server.c_str(), o.server.c_str(), "--listen", "127.0.0.1:0", "--quiet", "--max-tables", tables.c_str(),
+          "--max-connections", conns.c_str(), "--max-per-address", conns.c_str(), "--rate", "100000", "--burst",
+          "100000", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char ch;
+  while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+  close(out[0]);
+  const auto colon = line.rfind(':');
+  if (colon == std::string::npos) return -1;
+  port = std::stoi(line.substr(colon + 1));
+  return pid;
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const std::string value = argv[i + 1];
+    if (name == "--tables") o.tables = std::max(1, std::stoi(value));
+    else if (name == "--seconds") o.seconds = std::max(1, std::stoi(value));
+    else if (name == "--skill") o.skill = std::clamp(std::stoi(value), 0, 3);
+    else if (name == "--port") o.port = std::stoi(value);
+    else if (name == "--server") o.server = value;
+    else {
+      std::cerr << "usage: tolvan-loadtest [--tables N] [--seconds S] [--skill 0-3] [--port P | --server PATH]\n";
+      return 2;
+    }
+  }
+  // Three sockets a table, plus the server's own when it runs beside us.
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+
+  int serverPid = -1;
+  int port = o.port;
+  if (port == 0) {
+    serverPid = startServer(o, port);
+    if (serverPid < 0) {
+      std::cerr << "tolvan-loadtest: could not start " << o.server << '\n';
+      return 1;
+    }
+  }
+
+  net::io_context io(1);
+  Stats stats;
+  const auto begin = Clock::now();
+  for (int t = 0; t < o.tables; ++t) {
+    auto meeting = std::make_shared<TableMeeting>(io.get_executor());
+    for (int seat = 0; seat < 3; ++seat) {
+      net::co_spawn(io, bot(stats, port, o.skill, seat == 0, meeting), net::detached);
+    }
+  }
+  long peakRssKb = 0;
+  const auto deadline = begin + std::chrono::seconds(o.seconds);
+  while (stats.matchesFinished + stats.connectFailures < o.tables && Clock::now() < deadline && !io.stopped()) {
+    io.run_for(std::chrono::milliseconds(200));
+    if (serverPid > 0) peakRssKb = std::max(peakRssKb, memoryKb(serverPid, "VmRSS:"));
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+  io.stop();
+
+  std::printf("tables %d, started %ld, peak playing at once %ld, matches finished %ld in %.1f s\n", o.tables,
+              stats.tablesStarted, stats.playingPeak, stats.matchesFinished, seconds);
+  std::printf("frames received %ld (%.0f per second)\n", stats.frames, stats.frames / seconds);
+  std::printf("answer to next event: p50 %.2f ms, p99 %.2f ms over %zu answers\n",
+              percentile(stats.latenciesMs, 0.5), percentile(stats.latenciesMs, 0.99), stats.latenciesMs.size());
+  std::printf("errors %ld, connections refused or failed %ld\n", stats.errors, stats.connectFailures);
+  for (std::size_t i = 0; i < std::min<std::size_t>(3, stats.errorSamples.size()); ++i) {
+    std::printf("  e.g. %s\n", stats.errorSamples[i].c_str());
+  }
+  if (serverPid > 0) {
+    std::printf("server memory: peak resident %.1f MB (high-water %.1f MB)\n", peakRssKb / 1024.0,
+                memoryKb(serverPid, "VmHWM:") / 1024.0);
+    kill(serverPid, SIGTERM);
+    waitpid(serverPid, nullptr, 0);
+  }
+  const bool ok = stats.matchesFinished == o.tables && stats.errors == 0;
+  return ok ? 0 : 1;
+}
