@@ -1,0 +1,180 @@
+#include "core/game_settings.h"
+
+#include <QDebug>
+
+#include "core/crash_reporter.h"
+#include "core/storage.h"
+
+namespace tolvan {
+
+FeltColors feltColors(TableFelt felt) {
+  switch (felt) {
+    case TableFelt::moss: return {QColor(0xFF515B39u), QColor(0xFF262E18u)};
+    case TableFelt::green: return {QColor(0xFF0EC451u), QColor(0xFF098C37u)};
+    case TableFelt::blue: return {QColor(0xFF217AE5u), QColor(0xFF0C459Du)};
+    case TableFelt::charcoal: return {QColor(0xFF40454Cu), QColor(0xFF23262Bu)};
+  }
+  return {};
+}
+
+GameSettings& GameSettings::instance() {
+  static GameSettings settings;
+  return settings;
+}
+
+namespace {
+
+template <class E, std::size_t N>
+E readEnum(const char* key, const std::array<const char*, N>& names, E fallback) {
+  const auto text = Storage::getString(key);
+  return text ? enumFrom(names, *text, fallback) : fallback;
+}
+
+bool readBool(const char* key, bool fallback) { return Storage::getBool(key).value_or(fallback); }
+
+}  // namespace
+
+void GameSettings::load() {
+  const auto storedSpeed = Storage::getString(keys::kAnimationSpeed);
+  _animationSpeed = storedSpeed ? enumFrom(kAnimationSpeedNames, *storedSpeed, AnimationSpeed::normal)
+                                : AnimationSpeed::normal;
+  _migrateSpeedTiers(storedSpeed.has_value());
+  _tableFelt = readEnum(keys::kTableFelt, kTableFeltNames, TableFelt::moss);
+  _language = readEnum(keys::kLanguage, kAppLanguageNames, AppLanguage::system);
+  _handOrder = readEnum(keys::kHandOrder, kHandOrderNames, HandOrder::ascending);
+  _soundOn = readBool(keys::kSoundOn, true);
+  _hapticsOn = readBool(keys::kHapticsOn, true);
+  _highlightPlayable = readBool(keys::kHighlightPlayable, false);
+  _confirmQuit = readBool(keys::kConfirmQuit, true);
+  _tutorialMode = readBool(keys::kTutorialMode, true);
+  _crashReportsOn = readBool(keys::kCrashReports, true);
+  CrashReporter::setConsent(_crashReportsOn);
+  _tapToClear = readBool(keys::kTapToClear, true);
+  _undoEnabled = readBool(keys::kUndoEnabled, true);
+  _aiDifficulty = readEnum(keys::kAiDifficulty, kAiDifficultyNames, AiDifficulty::normal);
+  _rules = _decodeRules(Storage::getString(keys::kRules));
+  emit changed();
+}
+
+// Earlier builds were one tier slower at the same name; a stored speed moves
+// one tier faster, once per installation.
+void GameSettings::_migrateSpeedTiers(bool speedWasStored) {
+  if (Storage::getBool(keys::kAnimationSpeedV2).value_or(false)) return;
+  Storage::putBool(keys::kAnimationSpeedV2, true);
+  if (!speedWasStored) return;
+  AnimationSpeed migrated = _animationSpeed;
+  if (_animationSpeed == AnimationSpeed::slow) migrated = AnimationSpeed::normal;
+  if (_animationSpeed == AnimationSpeed::normal) migrated = AnimationSpeed::fast;
+  if (migrated != _animationSpeed) {
+    _animationSpeed = migrated;
+    Storage::putString(keys::kAnimationSpeed, enumName(kAnimationSpeedNames, migrated));
+  }
+}
+
+GameRules GameSettings::_decodeRules(const std::optional<QString>& text) {
+  if (!text) return GameRules{};
+  try {
+    const Json json = Json::parse(text->toStdString());
+    if (!json.is_object()) return GameRules{};
+    return GameRules::fromJson(json);
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Discarding corrupted rules: " + QString::fromUtf8(e.what());
+    return GameRules{};
+  }
+}
+
+template <class E, std::size_t N>
+void GameSettings::_setEnum(E& field, E value, const std::array<const char*, N>& names, const char* key) {
+  if (field == value) return;
+  field = value;
+  Storage::putString(key, enumName(names, value));
+  emit changed();
+}
+
+void GameSettings::_setBool(bool& field, bool value, const char* key) {
+  if (field == value) return;
+  field = value;
+  Storage::putBool(key, value);
+  emit changed();
+}
+
+void GameSettings::setAnimationSpeed(AnimationSpeed v) {
+  _setEnum(_animationSpeed, v, kAnimationSpeedNames, keys::kAnimationSpeed);
+}
+void GameSettings::setTableFelt(TableFelt v) { _setEnum(_tableFelt, v, kTableFeltNames, keys::kTableFelt); }
+void GameSettings::setLanguage(AppLanguage v) { _setEnum(_language, v, kAppLanguageNames, keys::kLanguage); }
+void GameSettings::setHandOrder(HandOrder v) { _setEnum(_handOrder, v, kHandOrderNames, keys::kHandOrder); }
+void GameSettings::setAiDifficulty(AiDifficulty v) {
+  _setEnum(_aiDifficulty, v, kAiDifficultyNames, keys::kAiDifficulty);
+}
+void GameSettings::setSoundOn(bool v) { _setBool(_soundOn, v, keys::kSoundOn); }
+void GameSettings::setHapticsOn(bool v) { _setBool(_hapticsOn, v, keys::kHapticsOn); }
+void GameSettings::setHighlightPlayable(bool v) { _setBool(_highlightPlayable, v, keys::kHighlightPlayable); }
+void GameSettings::setConfirmQuit(bool v) { _setBool(_confirmQuit, v, keys::kConfirmQuit); }
+void GameSettings::setTutorialMode(bool v) { _setBool(_tutorialMode, v, keys::kTutorialMode); }
+void GameSettings::setUndoEnabled(bool v) { _setBool(_undoEnabled, v, keys::kUndoEnabled); }
+void GameSettings::setTapToClear(bool v) { _setBool(_tapToClear, v, keys::kTapToClear); }
+
+// Consent follows at once, so turning reports off holds for the very next event.
+void GameSettings::setCrashReportsOn(bool v) {
+  if (_crashReportsOn == v) return;
+  CrashReporter::setConsent(v);
+  _setBool(_crashReportsOn, v, keys::kCrashReports);
+}
+
+void GameSettings::setRules(const GameRules& v) {
+  _rules = v;
+  Storage::putString(keys::kRules, QString::fromStdString(v.toJson().dump()));
+  emit changed();
+}
+
+void GameSettings::resetToDefaults() {
+  setAiDifficulty(AiDifficulty::normal);
+  setTapToClear(true);
+  setRules(GameRules{});
+  setAnimationSpeed(AnimationSpeed::normal);
+  setTableFelt(TableFelt::moss);
+  setLanguage(AppLanguage::system);
+  setHandOrder(HandOrder::ascending);
+  setSoundOn(true);
+  setHapticsOn(true);
+  setHighlightPlayable(false);
+  setConfirmQuit(true);
+  setTutorialMode(true);
+  setCrashReportsOn(true);
+}
+
+QLocale GameSettings::resolveLocale(const QStringList& preferred) const {
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  const QLocale english(QLocale::English);
+  switch (_language) {
+    case AppLanguage::english: return english;
+    case AppLanguage::russian: return russian;
+    case AppLanguage::system: break;
+  }
+  if (preferred.isEmpty()) return english;
+  // QLocale maps obsolete codes ("iw", "in", …) to the current ones.
+  return QLocale(preferred.first()).language() == QLocale::Russian ? russian : english;
+}
+
+QLocale GameSettings::effectiveLocale() const { return resolveLocale(QLocale::system().uiLanguages()); }
+
+double GameSettings::animBase() const {
+  if (fastForward) return 0.005;
+  constexpr double kBase[] = {1.6, 1.3, 0.65, 0.05};
+  return kBase[static_cast<int>(_animationSpeed)];
+}
+
+int GameSettings::trickHoldMs() const {
+  if (fastForward) return 0;
+  constexpr int kHold[] = {1500, 1200, 600, 180};
+  return kHold[static_cast<int>(_animationSpeed)];
+}
+
+int GameSettings::beatMs() const {
+  if (fastForward) return 0;
+  constexpr int kBeat[] = {500, 400, 200, 60};
+  return kBeat[static_cast<int>(_animationSpeed)];
+}
+
+}  // namespace tolvan

@@ -1,0 +1,141 @@
+#include "core/texts.h"
+
+#include <algorithm>
+
+namespace tolvan {
+namespace {
+
+const MessageTable* tableNamed(const QString& name) {
+  if (name == "en") return &englishMessages();
+  if (name == "ru_RU") return &russianMessages();
+  return nullptr;
+}
+
+S gCurrent = S::forLocale(QLocale(QLocale::English));
+
+const char* pick(const MessageForms& f, PluralCategory category, long long n) {
+  if (n == 0 && f.zero) return f.zero;
+  const char* chosen = nullptr;
+  switch (category) {
+    case PluralCategory::zero: chosen = f.zero; break;
+    case PluralCategory::one: chosen = f.one; break;
+    case PluralCategory::few: chosen = f.few; break;
+    case PluralCategory::many: chosen = f.many; break;
+    case PluralCategory::other: break;
+  }
+  return chosen ? chosen : f.other;
+}
+
+}  // namespace
+
+PluralCategory pluralCategory(const QString& languageCode, long long n) {
+  const long long a = n < 0 ? -n : n;
+  if (languageCode == "ru") {
+    if (a % 10 == 1 && a % 100 != 11) return PluralCategory::one;
+    if (a % 10 >= 2 && a % 10 <= 4 && !(a % 100 >= 12 && a % 100 <= 14)) return PluralCategory::few;
+    return PluralCategory::many;
+  }
+  return a == 1 ? PluralCategory::one : PluralCategory::other;
+}
+
+QString S::canonicalName(const QString& name) {
+  QString n = name;
+  n.replace('-', '_');
+  const auto parts = n.split('_');
+  if (parts.size() < 2) return parts.first().toLower();
+  QString country = parts[1];
+  if (country.size() <= 3) country = country.toUpper();
+  return parts[0].toLower() + "_" + country;
+}
+
+S S::forLocale(const QLocale& locale) {
+  // QLocale has already replaced deprecated language codes ("iw" → "he").
+  const QString language = QLocale::languageToCode(locale.language());
+  const QString name = locale.territory() == QLocale::AnyTerritory
+                           ? language
+                           : canonicalName(language + "_" + QLocale::territoryToCode(locale.territory()));
+  const MessageTable* table = tableNamed(name);
+  if (!table && language == "en") table = &englishMessages();
+  return S(table, name);
+}
+
+void S::load(const QLocale& locale) { gCurrent = forLocale(locale); }
+S S::of() { return gCurrent; }
+
+QString S::text(std::string_view key) const { return _format(key, {}); }
+
+QString S::_format(std::string_view key, std::initializer_list<std::pair<const char*, QString>> args) const {
+  const MessageForms* forms = nullptr;
+  if (_table) {
+    if (auto it = _table->find(key); it != _table->end()) forms = &it->second;
+  }
+  if (!forms) {
+    auto it = englishMessages().find(key);
+    if (it == englishMessages().end()) return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+    forms = &it->second;
+  }
+  // One pass, so a parameter's value is never read as a placeholder itself.
+  const QString source = QString::fromUtf8(forms->other);
+  QString text;
+  qsizetype i = 0;
+  while (i < source.size()) {
+    const qsizetype open = source.indexOf('{', i);
+    const qsizetype close = open < 0 ? -1 : source.indexOf('}', open);
+    if (close < 0) break;
+    text += source.mid(i, open - i);
+    const QString name = source.mid(open + 1, close - open - 1);
+    const auto arg = std::find_if(args.begin(), args.end(), [&](const auto& a) { return name == a.first; });
+    text += arg != args.end() ? arg->second : source.mid(open, close - open + 1);
+    i = close + 1;
+  }
+  return text + source.mid(i);
+}
+
+QString S::_plural(std::string_view key, long long n) const {
+  const MessageTable* table = _table;
+  auto it = table ? table->find(key) : englishMessages().end();
+  QString language = _name.section('_', 0, 0);
+  if (!table || it == table->end()) {
+    table = &englishMessages();
+    it = table->find(key);
+    language = "en";
+  }
+  if (it == table->end()) return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+  QString text = QString::fromUtf8(pick(it->second, pluralCategory(language, n), n));
+  return text.replace("{n}", QString::number(n));
+}
+
+#define TOLVAN_DEFINE_PLAIN(key) \
+  QString S::key() const { return _format(#key, {}); }
+TOLVAN_PLAIN_MESSAGES(TOLVAN_DEFINE_PLAIN)
+#undef TOLVAN_DEFINE_PLAIN
+
+QString S::aboutIconModel(const QString& title, const QString& author) const {
+  return _format("aboutIconModel", {{"title", title}, {"author", author}});
+}
+QString S::aboutVersion(const QString& version) const { return _format("aboutVersion", {{"version", version}}); }
+QString S::discardBy(const QString& name) const { return _format("discardBy", {{"name", name}}); }
+QString S::discardPrompt(int n) const { return _plural("discardPrompt", n); }
+QString S::gameOverTolvanIs(const QString& name) const { return _format("gameOverTolvanIs", {{"name", name}}); }
+QString S::marksDelta(int n) const { return _plural("marksDelta", n); }
+QString S::mpComputerName(int number) const {
+  return _format("mpComputerName", {{"number", QString::number(number)}});
+}
+QString S::roundResultLine(const QString& name, int solo, int pair) const {
+  return _format("roundResultLine", {{"name", name}, {"solo", QString::number(solo)}, {"pair", QString::number(pair)}});
+}
+QString S::roundResultYou(int solo, int pair) const {
+  return _format("roundResultYou", {{"solo", QString::number(solo)}, {"pair", QString::number(pair)}});
+}
+QString S::trickWonBy(const QString& name, int points) const {
+  return _format("trickWonBy", {{"name", name}, {"points", QString::number(points)}});
+}
+QString S::trickWonByYou(int points) const { return _format("trickWonByYou", {{"points", QString::number(points)}}); }
+QString S::widowOwner(const QString& name) const { return _format("widowOwner", {{"name", name}}); }
+QString S::widowPointsRegardless(int points) const {
+  return _format("widowPointsRegardless", {{"points", QString::number(points)}});
+}
+QString S::widowRefusedBy(const QString& name) const { return _format("widowRefusedBy", {{"name", name}}); }
+QString S::widowTakenBy(const QString& name) const { return _format("widowTakenBy", {{"name", name}}); }
+
+}  // namespace tolvan

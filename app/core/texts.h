@@ -1,0 +1,102 @@
+// S: the keyed messages of the screens and the table, in English and Russian.
+// Templates take named parameters ("{name}"); plural messages carry up to five
+// forms (zero, one, few, many, other) chosen by the language's CLDR rules, with
+// the zero form whenever n is 0. A locale without a table, or a key missing
+// from one, shows the English text.
+#pragma once
+
+#include <string_view>
+#include <unordered_map>
+
+#include <QLocale>
+#include <QString>
+
+namespace tolvan {
+
+// One message: a plain text or template in `other`; plural forms where given.
+struct MessageForms {
+  const char* other = nullptr;
+  const char* one = nullptr;
+  const char* zero = nullptr;
+  const char* few = nullptr;
+  const char* many = nullptr;
+};
+using MessageTable = std::unordered_map<std::string_view, MessageForms>;
+
+const MessageTable& englishMessages();
+const MessageTable& russianMessages();
+
+enum class PluralCategory { zero, one, few, many, other };
+// The CLDR category of n: English one/other, Russian one/few/many.
+PluralCategory pluralCategory(const QString& languageCode, long long n);
+
+// Every key in table order.
+#define TOLVAN_PLAIN_MESSAGES(X)                                                                      \
+  X(aboutAppName) X(actionUndo) X(commonBack) X(commonOk) X(discardByYou) X(discardReady)              \
+  X(gameOverRematch) X(gameOverTitle) X(gameOverYouAreTheTolvan) X(leaveGameBody) X(lessonTrumpsBody)  \
+  X(lessonTrumpsOrder) X(lessonTrumpsTitle) X(menuHelp) X(menuNewGame) X(menuSwipeGotIt)              \
+  X(menuSwipeHint) X(menuTitle) X(menuWebsite) X(mpAiLevel) X(mpCancel) X(mpCodeCopied)              \
+  X(mpConnecting) X(mpDefaultName) X(mpDisplayName) X(mpEnterCode) X(mpErrDisconnected)               \
+  X(mpErrGeneric) X(mpErrRejoin) X(mpErrRoomFull) X(mpErrRoomNotFound) X(mpErrUnreachable)            \
+  X(mpGameEnded) X(mpLeaveGameBody) X(mpLeaveGameTitle) X(mpLeaveRoom) X(mpModes) X(mpReconnecting)    \
+  X(mpShareCode) X(mpStartGame) X(mpStartGameHint) X(mpTableStuck) X(mpWaitingHost) X(mpYouSuffix)     \
+  X(newGameTitle) X(player1) X(quitConfirm) X(quitMessage) X(quitTitle) X(roundOverTitle)             \
+  X(roundScorePair) X(roundScoreSolo) X(roundScoreTitle) X(rulesChangedBody) X(rulesChangedTitle)      \
+  X(rulesUnavailable) X(settingUndo) X(settingUndoDesc) X(settingsAnimationSpeed) X(settingsCrashReports) \
+  X(settingsCrashReportsSubtitle) X(settingsDifficulty) X(settingsDifficultyEasy) X(settingsDifficultyHard) \
+  X(settingsDifficultyMaster) X(settingsDifficultyNormal) X(settingsFelt) X(settingsFeltBlue)          \
+  X(settingsFeltCharcoal) X(settingsFeltGreen) X(settingsFeltMoss) X(settingsGameplay) X(settingsHaptics) \
+  X(settingsHighlight) X(settingsLanguage) X(settingsLanguageEnglish) X(settingsLanguageRussian)      \
+  X(settingsLanguageSystem) X(settingsMedia) X(settingsMustBeat) X(settingsMustBeatSubtitle)          \
+  X(settingsMustTrump) X(settingsMustTrumpSubtitle) X(settingsSound) X(settingsSpeedFast)             \
+  X(settingsSpeedInstant) X(settingsSpeedNormal) X(settingsSpeedSlow) X(settingsTapToClear)           \
+  X(settingsTapToClearSubtitle) X(settingsTitle) X(settingsTutorial) X(tutorialGotIt) X(widowOwnerYou) \
+  X(widowRefuse) X(widowRefusedByYou) X(widowTake) X(widowTakenByYou)
+
+class S {
+ public:
+  // The accessor of the installed locale (English before any load).
+  static S of();
+  // Installs the table of the locale's canonical name ("en" or "ru_RU"); a
+  // name without a table leaves every accessor on English.
+  static void load(const QLocale& locale);
+  // An accessor for a locale, without installing it.
+  static S forLocale(const QLocale& locale);
+  // "ru_RU" from "ru-ru", "ru_ru", a QLocale's name, …
+  static QString canonicalName(const QString& name);
+
+  QString localeName() const { return _name; }
+
+#define TOLVAN_DECLARE_PLAIN(key) QString key() const;
+  TOLVAN_PLAIN_MESSAGES(TOLVAN_DECLARE_PLAIN)
+#undef TOLVAN_DECLARE_PLAIN
+
+  QString aboutIconModel(const QString& title, const QString& author) const;
+  QString aboutVersion(const QString& version) const;
+  QString discardBy(const QString& name) const;
+  QString discardPrompt(int n) const;
+  QString gameOverTolvanIs(const QString& name) const;
+  QString marksDelta(int n) const;
+  QString mpComputerName(int number) const;
+  QString roundResultLine(const QString& name, int solo, int pair) const;
+  QString roundResultYou(int solo, int pair) const;
+  QString trickWonBy(const QString& name, int points) const;
+  QString trickWonByYou(int points) const;
+  QString widowOwner(const QString& name) const;
+  QString widowPointsRegardless(int points) const;
+  QString widowRefusedBy(const QString& name) const;
+  QString widowTakenBy(const QString& name) const;
+
+  // The text of a key with its parameters, for code that holds keys as data.
+  QString text(std::string_view key) const;
+
+ private:
+  S(const MessageTable* table, QString name) : _table(table), _name(std::move(name)) {}
+  QString _format(std::string_view key, std::initializer_list<std::pair<const char*, QString>> args) const;
+  QString _plural(std::string_view key, long long n) const;
+
+  const MessageTable* _table;  // null: English
+  QString _name;
+};
+
+}  // namespace tolvan

@@ -1,0 +1,104 @@
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/opponent_names.h"
+#include "core/table_strings.h"
+#include "core/texts.h"
+
+namespace tolvan {
+namespace {
+
+const QLocale kEnglish(QLocale::English);
+const QLocale kRussian(QLocale::Russian, QLocale::Russia);
+
+TEST(Texts, BothTablesHoldTheSameKeys) {
+  EXPECT_EQ(englishMessages().size(), 113u);
+  EXPECT_EQ(russianMessages().size(), 113u);
+  for (const auto& [key, forms] : englishMessages()) EXPECT_TRUE(russianMessages().contains(key)) << key;
+}
+
+TEST(Texts, PluralForms) {
+  struct Case {
+    QLocale locale;
+    int n;
+    const char* marks;
+  };
+  const Case cases[] = {
+      {kEnglish, 0, "no marks"},   {kEnglish, 1, "+1 mark"},    {kEnglish, 2, "+2 marks"},
+      {kEnglish, 21, "+21 marks"}, {kRussian, 0, "без очков"}, {kRussian, 1, "+1 очко"},
+      {kRussian, 21, "+21 очко"},  {kRussian, 22, "+22 очка"},  {kRussian, 11, "+11 очков"},
+      {kRussian, 25, "+25 очков"}, {kRussian, 12, "+12 очков"}, {kRussian, 104, "+104 очка"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(S::forLocale(c.locale).marksDelta(c.n), QString::fromUtf8(c.marks)) << c.n;
+  }
+  EXPECT_EQ(S::forLocale(kEnglish).discardPrompt(1), "Put one more card back");
+  EXPECT_EQ(S::forLocale(kEnglish).discardPrompt(3), "Put 3 more cards back");
+  EXPECT_EQ(S::forLocale(kRussian).discardPrompt(1), "Отложите ещё одну карту");
+  EXPECT_EQ(S::forLocale(kRussian).discardPrompt(2), "Отложите ещё 2 карты");
+  EXPECT_EQ(S::forLocale(kRussian).discardPrompt(0), "Отложите ещё 0 карт");  // no zero form: many
+}
+
+TEST(Texts, ParametersAndWordOrder) {
+  const S en = S::forLocale(kEnglish);
+  const S ru = S::forLocale(kRussian);
+  EXPECT_EQ(en.roundResultLine("Athos", 70, 50), "Athos alone: 70 — pair: 50");
+  EXPECT_EQ(en.aboutIconModel("Goat", "Ann"), "Icon model “Goat” by Ann");
+  EXPECT_EQ(ru.widowOwner("Атос"), "Крестовый валет у игрока Атос");
+  EXPECT_EQ(ru.gameOverTolvanIs("Атос"), "Толван — Атос");
+  // A value that looks like a placeholder stays as it is.
+  EXPECT_EQ(en.roundResultLine("{pair}", 1, 2), "{pair} alone: 1 — pair: 2");
+}
+
+TEST(Texts, UnknownLocaleFallsBackToEnglish) {
+  for (const QLocale& locale : {QLocale(QLocale::German), QLocale(QLocale::Russian, QLocale::Ukraine)}) {
+    const S s = S::forLocale(locale);
+    EXPECT_EQ(s.settingsTitle(), "Settings");
+    EXPECT_EQ(s.marksDelta(1), "+1 mark");
+  }
+  EXPECT_EQ(&TableStrings::forLocale(QLocale(QLocale::German)), &TableStrings::english);
+}
+
+TEST(Texts, CanonicalLocaleNames) {
+  for (const char* name : {"ru-RU", "ru_ru", "ru-ru", "RU_ru", "ru_RU"}) EXPECT_EQ(S::canonicalName(name), "ru_RU");
+  EXPECT_EQ(S::canonicalName("en"), "en");
+}
+
+TEST(Texts, LoadInstallsTheTable) {
+  S::load(kRussian);
+  EXPECT_EQ(S::of().settingsTitle(), "Настройки");
+  EXPECT_EQ(&TableStrings::of(), &TableStrings::russian);
+  S::load(kEnglish);
+  EXPECT_EQ(S::of().settingsTitle(), "Settings");
+}
+
+TEST(TableStringsTest, RussianForAnyRussianLocale) {
+  for (const QLocale& locale :
+       {QLocale(QLocale::Russian), QLocale(QLocale::Russian, QLocale::Ukraine), QLocale("ru_RU")}) {
+    EXPECT_EQ(&TableStrings::forLocale(locale), &TableStrings::russian);
+  }
+  EXPECT_STREQ(TableStrings::english.quit, "Quit");
+  EXPECT_STREQ(TableStrings::russian.cancel, "Отмена");
+}
+
+TEST(OpponentNamesTest, SameSeedSameNamesAndDistinct) {
+  EXPECT_GT(OpponentNames::all().size(), 40u);
+  QRandomGenerator a(7), b(7);
+  const QStringList first = OpponentNames::pick(2, "en", a);
+  EXPECT_EQ(first, OpponentNames::pick(2, "en", b));
+  EXPECT_NE(first[0], first[1]);
+  QRandomGenerator c(7);
+  const QStringList russian = OpponentNames::pick(2, "ru", c);
+  for (const OpponentName& n : OpponentNames::all()) {
+    if (first[0] == QString::fromUtf8(n.englishName)) {
+      EXPECT_EQ(russian[0], QString::fromUtf8(n.russianName));
+    }
+  }
+  QRandomGenerator d(1);
+  const QStringList all = OpponentNames::pick(1000, "en", d);
+  EXPECT_EQ(std::set<QString>(all.begin(), all.end()).size(), OpponentNames::all().size());
+}
+
+}  // namespace
+}  // namespace tolvan
