@@ -1,0 +1,63 @@
+// The one GameObserver of the app: turns each engine event into changes and
+// flights on the card table, words the banner through the narrator, keeps the
+// card points beside the names, and sets the game's pace with its beats and
+// holds. While a saved round is replayed every wait is zero.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "async/executor.h"
+#include "game/table_narrator.h"
+#include "rules/observer.h"
+#include "table/card_table.h"
+
+namespace tolvan {
+
+class TableObserver : public GameObserver {
+ public:
+  using Hold = std::function<Task<>()>;
+  using RoundScored = std::function<Task<>(RoundRecord)>;
+
+  TableObserver(CardTable& table, const TableNarrator& narrator, Executor& executor, Hold hold,
+                std::function<void()> dealt, RoundScored roundScored);
+
+  Task<> onDeal(Deal deal) override;
+  Task<> onWidowOwner(int owner, CardList widow) override;
+  Task<> onWidowDecision(int owner, bool take) override;
+  Task<> onDiscard(int owner, CardList cards) override;
+  Task<> onRoles(int soloist) override;
+  Task<> onTrickStart(int leader, int trickIndex) override;
+  Task<> onCardPlayed(int seat, Card card, const Trick& trick) override;
+  Task<> onTrickWon(int winner, int points) override;
+  Task<> onRoundFinished() override;
+  Task<> onRoundScored(RoundRecord record) override;
+
+  // Online: the user's card sent to the trick ahead of the server's echo.
+  Task<> showOwnCard(Card card, int position);
+  void forgetOwnCard() { ownCardShown.reset(); }
+
+  std::array<int, 3> points{};
+  std::optional<int> soloist;
+  CardList widow;
+  bool replaying = false;
+  std::optional<int> widowPointsOverride;
+  std::optional<int> discardPointsOverride;
+  std::optional<Card> ownCardShown;
+
+  int _beat() const;
+  Task<> _pause(std::optional<std::int64_t> ms = std::nullopt);
+  Task<> _holdForPlayer();
+  void _pushScores();
+
+ private:
+  CardTable& _table;
+  const TableNarrator& _narrator;
+  Executor& _executor;
+  Hold _hold;
+  std::function<void()> _dealt;
+  RoundScored _roundScored;
+};
+
+}  // namespace tolvan

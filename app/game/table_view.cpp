@@ -1,0 +1,71 @@
+#include "game/table_view.h"
+
+#include <QMouseEvent>
+
+#include "core/game_settings.h"
+#include "game/tolvan.h"
+
+namespace tolvan {
+
+namespace {
+constexpr int kDragSlop = 6;
+}
+
+TableView::TableView(QWidget* parent) : QGraphicsView(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+  setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+  setMouseTracking(false);
+}
+
+void TableView::setGame(Tolvan* game) {
+  _game = game;
+  _pressed = _dragging = false;
+  setScene(game ? &game->scene() : nullptr);
+  if (game) {
+    if (!game->loaded()) game->load(QSizeF(viewport()->size()));
+    else game->resize(QSizeF(viewport()->size()));
+  }
+}
+
+void TableView::mousePressEvent(QMouseEvent* event) {
+  if (!_game || event->button() != Qt::LeftButton) return;
+  _pressed = true;
+  _dragging = false;
+  _pressAt = event->position().toPoint();
+  _game->tapDown(mapToScene(_pressAt));
+}
+
+void TableView::mouseMoveEvent(QMouseEvent* event) {
+  if (!_game || !_pressed) return;
+  const QPoint at = event->position().toPoint();
+  if (!_dragging && (at - _pressAt).manhattanLength() < kDragSlop) return;
+  _dragging = true;
+  _game->dragUpdate(mapToScene(at));
+}
+
+void TableView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!_game || !_pressed || event->button() != Qt::LeftButton) return;
+  _pressed = false;
+  if (_dragging) {
+    _dragging = false;
+    _game->dragEnd();
+  } else {
+    _game->tapUp(mapToScene(event->position().toPoint()));
+  }
+}
+
+void TableView::resizeEvent(QResizeEvent* event) {
+  QGraphicsView::resizeEvent(event);
+  if (_game) _game->resize(QSizeF(viewport()->size()));
+}
+
+void TableView::drawBackground(QPainter* painter, const QRectF& rect) {
+  // The felt's edge colour stands for the felt wherever the scene does not reach.
+  painter->fillRect(rect, GameSettings::instance().feltBaseColor());
+}
+
+}  // namespace tolvan

@@ -1,0 +1,32 @@
+// The widget that shows a game object's scene and hands it the pointer and the
+// size: a press is a tap down, a move of more than a few pixels with the
+// button held turns the gesture into a drag, the release ends either.
+#pragma once
+
+#include <QGraphicsView>
+
+namespace tolvan {
+
+class Tolvan;
+
+class TableView : public QGraphicsView {
+ public:
+  explicit TableView(QWidget* parent = nullptr);
+  void setGame(Tolvan* game);
+  Tolvan* game() const { return _game; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void drawBackground(QPainter* painter, const QRectF& rect) override;
+
+ private:
+  Tolvan* _game = nullptr;
+  QPoint _pressAt;
+  bool _pressed = false;
+  bool _dragging = false;
+};
+
+}  // namespace tolvan

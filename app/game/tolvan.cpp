@@ -1,0 +1,310 @@
+// The game object's life: loading, the match, the questions to the person,
+// save points and what the screen reads. Input routing is in tolvan_input.cpp.
+#include "game/tolvan.h"
+
+#include <QDebug>
+
+#include "ai/ai_seats.h"
+#include "core/card_art.h"
+#include "core/game_settings.h"
+#include "game/human_controller.h"
+
+namespace tolvan {
+
+// The match's outermost coroutine. It stays suspended at its end so the game
+// object can always destroy it, finished or not, when it goes.
+struct Tolvan::Root {
+  struct promise_type {
+    Root get_return_object() { return Root{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept {}
+  };
+  std::coroutine_handle<promise_type> handle;
+};
+
+namespace {
+Tolvan::Root runRoot(Task<> task) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    // Already logged where it happened; the table stays as it is.
+  }
+}
+}  // namespace
+
+Tolvan::Tolvan(TolvanOptions options, Executor& executor)
+    : _options(std::move(options)), _executor(executor) {
+  _rules = _options.snapshot ? _options.snapshot->rules : _options.rules;
+  while (_options.names.size() < 3) _options.names.append(QString());
+}
+
+Tolvan::~Tolvan() {
+  _executor.close();
+  if (_table) _table->silence();
+  if (_root) _root.destroy();
+  if (_observer && _observer->replaying) GameSettings::instance().fastForward = false;
+  _engine.reset();
+  _observer.reset();
+  _table.reset();
+}
+
+std::unique_ptr<Tolvan> Tolvan::network(TableNarrator& narrator, std::function<void()> onChanged, QStringList names,
+                                        GameRules rules, Executor& executor) {
+  TolvanOptions options;
+  options.narrator = &narrator;
+  options.onChanged = std::move(onChanged);
+  options.names = std::move(names);
+  options.rules = rules;
+  options.network = true;
+  return std::make_unique<Tolvan>(std::move(options), executor);
+}
+
+void Tolvan::load(QSizeF viewport) {
+  if (_root) return;
+  _root = runRoot(_load(viewport)).handle;
+}
+
+Task<> Tolvan::_load(QSizeF viewport) {
+  _background = new Background();
+  _scene.addItem(_background);
+  const QString language = GameSettings::instance().effectiveLocale().name().left(2);
+  TableArt art{co_await CardArt::deckFor(_executor, language), CardArt::loadDeckSprites()};
+  _table = std::make_unique<CardTable>(_scene, _executor, art);
+  _appliedSize = _pendingSize.width() > 0 ? _pendingSize : viewport;
+  _scene.setSceneRect(QRectF(QPointF(0, 0), _appliedSize));
+  _background->setScreenSize(_appliedSize);
+  _table->setScreenSize(_appliedSize);
+  _table->setSafeInsets(_safeInsets);
+  if (_chromeWidth != _table->chromeWidth()) _table->setChromeWidth(_chromeWidth);
+  _table->setTopBand(_topBand);
+  if (_roundScore) showRoundScore(*_roundScore);
+  for (int seat = 0; seat < 3; ++seat) _table->setPlayerName(seat, _options.names[seat]);
+  _observer = std::make_unique<TableObserver>(
+      *_table, *_options.narrator, _executor, [this]() -> Task<> { co_await _acknowledge(); },
+      [this] {
+        if (onDealt) onDealt();
+      },
+      [this](RoundRecord record) -> Task<> { co_await _roundScored(record); });
+  _table->positionElements();
+  _changed();
+  if (!_options.network) co_await _runMatch();
+}
+
+Task<> Tolvan::_runMatch() {
+  _random = std::make_unique<PascalRandom>(_options.seed);
+  for (int i = 0; i < 2; ++i) {
+    if (usesNeural(_options.dealtUnder) && _options.neuralSeatFactory) {
+      _computers[i] = _options.neuralSeatFactory(i + 1);
+    } else {
+      _computers[i] = controllerFor(_options.dealtUnder, *_random);
+    }
+  }
+  _human = std::make_unique<HumanController>(*this);
+  const bool replay = !_options.replay.empty();
+  _observer->replaying = replay;
+  GameSettings::instance().fastForward = replay;
+
+  MatchEngineOptions engine;
+  engine.controllers = {_human.get(), _computers[0].get(), _computers[1].get()};
+  engine.observer = _observer.get();
+  engine.onSnapshot = [this](const MatchSnapshot& snapshot) { _snapshot = snapshot; };
+  engine.replay = _options.replay;
+  engine.snapshot = _options.snapshot;
+  engine.random = _random.get();
+  engine.seed = _options.seed;
+  engine.rules = _rules;
+  _engine = std::make_unique<MatchEngine>(std::move(engine));
+  _snapshot = _options.snapshot ? *_options.snapshot : MatchSnapshot{_options.seed, 0, {0, 0, 0}, _rules};
+  if (_options.snapshot) _marks = _options.snapshot->marks;
+
+  try {
+    MatchResult result = co_await _engine->run();
+    _result = result;
+    _endReplay();
+    if (_options.onMatchOver) _options.onMatchOver(result);
+    _changed();
+  } catch (const PromptAbandoned&) {
+    _endReplay();
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "the match stopped: " + QString::fromUtf8(e.what());
+    _endReplay();
+    throw;
+  }
+}
+
+bool Tolvan::replaying() const { return _observer && _observer->replaying; }
+
+void Tolvan::_endReplay() {
+  if (!_observer || !_observer->replaying) return;
+  _observer->replaying = false;
+  GameSettings::instance().fastForward = false;
+  if (_table) _table->positionElements();
+  _changed();
+}
+
+void Tolvan::_persist() {
+  if (!_snapshot || !_engine || _result) return;
+  const DecisionList decisions = _engine->decisions();
+  _previousSave = _currentSave;
+  _currentSave = MatchSave{*_snapshot, decisions};
+  if (_options.onPersist) _options.onPersist(*_snapshot, decisions);
+}
+
+void Tolvan::_changed() {
+  if (_options.onChanged) _options.onChanged();
+}
+
+void Tolvan::_raise(std::shared_ptr<PromptBase> prompt) {
+  _prompt = std::move(prompt);
+  _changed();
+}
+
+void Tolvan::_lower() {
+  _prompt.reset();
+  _changed();
+}
+
+Task<bool> Tolvan::askTakeWidow(WidowContext context) {
+  _endReplay();
+  _persist();
+  auto prompt = std::make_shared<TakeWidowPrompt>(_executor, context.widow);
+  auto answer = prompt->completion();
+  _raise(prompt);
+  const bool take = co_await answer;
+  _lower();
+  co_return take;
+}
+
+Task<CardList> Tolvan::askDiscard(DiscardContext context) {
+  _endReplay();
+  _persist();
+  _discardPicks.clear();
+  if (_table) _table->setLegalCards(context.hand);
+  auto prompt = std::make_shared<DiscardPrompt>(_executor, _rules.widowSize);
+  auto answer = prompt->completion();
+  _raise(prompt);
+  const CardList cards = co_await answer;
+  _lower();
+  if (_table) _table->setLegalCards({});
+  _discardPicks.clear();
+  co_return cards;
+}
+
+Task<Card> Tolvan::askPlay(PlayContext context) {
+  _endReplay();
+  _persist();
+  if (_table) _table->setLegalCards(context.legal);
+  Completion<Card> question(_executor);
+  _playQuestion = question;
+  _changed();
+  co_return co_await question;
+}
+
+Task<> Tolvan::_acknowledge() {
+  if (!GameSettings::instance().tapToClear()) co_return;
+  auto prompt = std::make_shared<AcknowledgePrompt>(_executor);
+  auto answer = prompt->completion();
+  _raise(prompt);
+  co_await answer;
+  _lower();
+}
+
+Task<> Tolvan::_roundScored(RoundRecord record) {
+  _marks = record.marksAfter;
+  auto prompt = std::make_shared<RoundResultPrompt>(_executor, record);
+  auto answer = prompt->completion();
+  _raise(prompt);
+  co_await answer;
+  _lower();
+}
+
+bool Tolvan::canUndo() const {
+  return _previousSave.has_value() && !_result && GameSettings::instance().undoEnabled();
+}
+
+std::optional<int> Tolvan::observerSoloist() const {
+  if (!_observer) return std::nullopt;
+  return _observer->soloist;
+}
+
+int Tolvan::soloPoints() const {
+  const auto s = observerSoloist();
+  return s ? _observer->points[*s] : 0;
+}
+
+int Tolvan::pairPoints() const {
+  const auto s = observerSoloist();
+  if (!s) return 0;
+  int sum = 0;
+  for (int seat = 0; seat < 3; ++seat) {
+    if (seat != *s) sum += _observer->points[seat];
+  }
+  return sum;
+}
+
+QColor Tolvan::backgroundColor() const { return GameSettings::instance().feltBaseColor(); }
+
+void Tolvan::setSafeInsets(SafeInsets insets) {
+  _safeInsets = insets;
+  if (_table) {
+    _table->setSafeInsets(insets);
+    _table->positionElements();
+  }
+}
+
+void Tolvan::setChromeWidth(double width) {
+  _chromeWidth = width;
+  if (_table && _table->chromeWidth() != width) {
+    _table->setChromeWidth(width);
+    _table->positionElements();
+  }
+}
+
+void Tolvan::setTopBand(QSizeF band) {
+  _topBand = band;
+  if (_table) _table->setTopBand(band);
+}
+
+void Tolvan::showRoundScore(const RoundScoreDisplay& d) {
+  _roundScore = d;
+  if (_table) _table->setRoundScore(d.pairLabel, d.pairPoints, d.soloLabel, d.soloPoints, d.title, d.visible);
+}
+
+double Tolvan::anchorY(PromptAnchor anchor) const {
+  if (!_table) return _scene.height() / 2;
+  return anchor == PromptAnchor::aboveHand ? _table->aboveHandY() : _table->belowTableCardsY();
+}
+
+void Tolvan::abandon() {
+  if (_playQuestion) {
+    auto question = *_playQuestion;
+    _playQuestion.reset();
+    question.fail(PromptAbandoned());
+  }
+  if (_prompt) {
+    _prompt->abandon();
+    _prompt.reset();
+  }
+  if (_table) _table->silence();
+}
+
+void Tolvan::renameSeat(int seat, const QString& name) {
+  if (seat < 0 || seat > 2 || _options.names[seat] == name) return;
+  _options.names[seat] = name;
+  if (_table) _table->setPlayerName(seat, name);
+  _changed();
+}
+
+void Tolvan::restoreMarks(const Marks& marks) {
+  _marks = marks;
+  _changed();
+}
+
+void Tolvan::finish(const MatchResult& result) {
+  _result = result;
+  _changed();
+}
+
+}  // namespace tolvan

@@ -1,0 +1,171 @@
+// Tolvan, the game object: a scene with the felt, the card table and the table
+// observer; it runs a local match on the rules engine with the person at seat 0
+// and two computer seats, routes taps and drags to the cards, keeps the save
+// points and the undo point, and tells the hosting screen whenever what it
+// shows changed. Every wait runs on its own executor, closed when the object
+// goes, so nothing of a dropped game ever resumes.
+#pragma once
+
+#include <array>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QGraphicsScene>
+#include <QObject>
+#include <QPointF>
+#include <QSizeF>
+#include <QStringList>
+
+#include "ai/ai_difficulty.h"
+#include "game/prompts.h"
+#include "game/scoped_executor.h"
+#include "game/table_narrator.h"
+#include "game/table_observer.h"
+#include "rules/controller.h"
+#include "rules/match_engine.h"
+#include "rules/match_save.h"
+#include "table/background.h"
+#include "table/card_table.h"
+
+namespace tolvan {
+
+struct RoundScoreDisplay {
+  QString pairLabel;
+  int pairPoints = 0;
+  QString soloLabel;
+  int soloPoints = 0;
+  QString title;
+  bool visible = false;
+};
+
+struct TolvanOptions {
+  AiDifficulty dealtUnder = AiDifficulty::normal;
+  std::int64_t seed = 0;
+  TableNarrator* narrator = nullptr;
+  // Makes a neural computer seat; none until the neural opponent is available.
+  std::function<std::unique_ptr<PlayerController>(int seat)> neuralSeatFactory;
+  std::function<void(const MatchResult&)> onMatchOver;
+  std::function<void(const MatchSnapshot&, const DecisionList&)> onPersist;
+  std::function<void()> onChanged;  // required
+  QStringList names;
+  DecisionList replay;
+  std::optional<MatchSnapshot> snapshot;
+  GameRules rules;
+  bool network = false;
+};
+
+class Tolvan : public QObject {
+ public:
+  explicit Tolvan(TolvanOptions options, Executor& executor);
+  ~Tolvan() override;
+  static std::unique_ptr<Tolvan> network(TableNarrator& narrator, std::function<void()> onChanged, QStringList names,
+                                         GameRules rules, Executor& executor);
+
+  QGraphicsScene& scene() { return _scene; }
+  // Loads the art and builds the table for a viewport of that size, then
+  // starts the match (locally); the steps after the art run when it arrives.
+  void load(QSizeF viewport);
+  bool loaded() const { return _table != nullptr; }
+  CardTable* table() const { return _table.get(); }
+  TableObserver* observer() const { return _observer.get(); }
+
+  // Read by the hosting screen.
+  const std::shared_ptr<PromptBase>& prompt() const { return _prompt; }
+  const std::optional<MatchResult>& result() const { return _result; }
+  const Marks& marks() const { return _marks; }
+  const QStringList& names() const { return _options.names; }
+  const CardList& discardPicks() const { return _discardPicks; }
+  const std::optional<MatchSave>& previousSave() const { return _previousSave; }
+  const std::optional<MatchSave>& currentSave() const { return _currentSave; }
+  bool canUndo() const;
+  std::optional<int> observerSoloist() const;
+  int soloPoints() const;
+  int pairPoints() const;
+  QColor backgroundColor() const;
+  bool playQuestionPending() const { return _playQuestion.has_value(); }
+  const GameRules& rules() const { return _rules; }
+  std::int64_t seed() const { return _options.seed; }
+  AiDifficulty dealtUnder() const { return _options.dealtUnder; }
+  bool replaying() const;
+
+  // Written by the hosting screen.
+  void setSafeInsets(SafeInsets insets);
+  void setChromeWidth(double width);
+  void setTopBand(QSizeF band);
+  void showRoundScore(const RoundScoreDisplay& display);
+  double anchorY(PromptAnchor anchor) const;
+  void confirmDiscard();
+  void toggleDiscardPick(Card card);
+  void abandon();
+  std::function<void()> onDealt;
+
+  // The questions to the person (also used by the online driver).
+  Task<bool> askTakeWidow(WidowContext context);
+  Task<CardList> askDiscard(DiscardContext context);
+  Task<Card> askPlay(PlayContext context);
+
+  // Online.
+  void renameSeat(int seat, const QString& name);
+  void restoreMarks(const Marks& marks);
+  void finish(const MatchResult& result);
+
+  // From the scene's host: size and pointer, in scene coordinates.
+  void resize(QSizeF size);
+  void tapDown(QPointF point);
+  void tapUp(QPointF point);
+  void dragUpdate(QPointF point);
+  void dragEnd();
+  void dragCancel();
+
+  bool _playCard(Card card);
+
+  struct Root;
+
+ private:
+  Task<> _load(QSizeF viewport);
+  Task<> _runMatch();
+  void _endReplay();
+  void _persist();
+  void _raise(std::shared_ptr<PromptBase> prompt);
+  void _lower();
+  Task<> _acknowledge();
+  Task<> _roundScored(RoundRecord record);
+  void _release(std::optional<QPointF> point);
+  void _applySize();
+  void _changed();
+  DiscardPrompt* _discardPrompt() const;
+
+  TolvanOptions _options;
+  ScopedExecutor _executor;
+  GameRules _rules;
+  QGraphicsScene _scene;
+  Background* _background = nullptr;
+  std::unique_ptr<CardTable> _table;
+  std::unique_ptr<TableObserver> _observer;
+  std::unique_ptr<PlayerController> _human;
+  std::array<std::unique_ptr<PlayerController>, 2> _computers;
+  std::unique_ptr<PascalRandom> _random;
+  std::unique_ptr<MatchEngine> _engine;
+  std::optional<MatchSnapshot> _snapshot;
+  std::optional<MatchSave> _currentSave;
+  std::optional<MatchSave> _previousSave;
+  std::optional<MatchResult> _result;
+  Marks _marks{};
+  std::shared_ptr<PromptBase> _prompt;
+  std::optional<Completion<Card>> _playQuestion;
+  CardList _discardPicks;
+  SafeInsets _safeInsets;
+  double _chromeWidth = 112;
+  QSizeF _topBand{0, 0};
+  QSizeF _pendingSize{0, 0};
+  QSizeF _appliedSize{0, 0};
+  bool _sizeQueued = false;
+  std::optional<RoundScoreDisplay> _roundScore;
+  std::optional<QPointF> _pointer;
+  std::coroutine_handle<> _root;
+  std::shared_ptr<bool> _rootDone = std::make_shared<bool>(false);
+};
+
+}  // namespace tolvan

@@ -1,0 +1,109 @@
+// Taps and drags on the table, the discard picks, and the screen size. Points
+// are in the scene's coordinates.
+#include <QTimer>
+
+#include "async/launch.h"
+#include "core/game_audio.h"
+#include "game/tolvan.h"
+
+namespace tolvan {
+
+DiscardPrompt* Tolvan::_discardPrompt() const {
+  auto* discard = dynamic_cast<DiscardPrompt*>(_prompt.get());
+  return discard && !discard->answered() ? discard : nullptr;
+}
+
+void Tolvan::tapDown(QPointF point) {
+  if (!_table) return;
+  // While an acknowledge notice waits, a tap belongs to the notice.
+  if (_prompt && _prompt->kind() == PromptKind::acknowledge && !_prompt->answered()) return;
+  if (!_discardPrompt() && !_playQuestion) return;
+  if (CardComponent* card = _table->userCardAt(point.x(), point.y())) {
+    _pointer = point;
+    _table->raiseCard(card);
+  }
+}
+
+void Tolvan::dragUpdate(QPointF point) {
+  if (!_table || !_playQuestion) return;
+  _pointer = point;
+  _table->raiseCard(_table->userCardAt(point.x(), point.y()));
+}
+
+void Tolvan::tapUp(QPointF point) { _release(point); }
+void Tolvan::dragEnd() { _release(_pointer); }
+void Tolvan::dragCancel() { _release(std::nullopt); }
+
+void Tolvan::_release(std::optional<QPointF> point) {
+  if (!_table) return;
+  CardComponent* raised = _table->raised();
+  if (!raised) return;
+  bool done = false;
+  if (point && _table->userCardAt(point->x(), point->y())) {
+    if (DiscardPrompt* discard = _discardPrompt()) {
+      const bool picked = std::find(_discardPicks.begin(), _discardPicks.end(), raised->card) != _discardPicks.end();
+      if (!picked && static_cast<int>(_discardPicks.size()) < discard->count) {
+        toggleDiscardPick(raised->card);
+        done = true;
+      }
+    } else {
+      done = _playCard(raised->card);
+    }
+  }
+  if (!done && _table->raised()) _table->raiseCard(nullptr);
+}
+
+bool Tolvan::_playCard(Card card) {
+  if (!_playQuestion || !_table || !_table->isLegal(card)) return false;
+  auto question = *_playQuestion;
+  _playQuestion.reset();
+  _table->setLegalCards({}, card);
+  GameAudio::move();
+  question.complete(card);
+  _changed();
+  return true;
+}
+
+void Tolvan::toggleDiscardPick(Card card) {
+  DiscardPrompt* discard = _discardPrompt();
+  if (!discard || !_table) return;
+  auto* at = std::find(_discardPicks.begin(), _discardPicks.end(), card);
+  if (at != _discardPicks.end()) {
+    _discardPicks.erase(at);
+    launch(_executor, _table->unpickForDiscard(card));
+    _table->repositionPicks(_discardPicks);
+  } else if (static_cast<int>(_discardPicks.size()) < discard->count) {
+    _discardPicks.push_back(card);
+    launch(_executor, _table->pickForDiscard(card, static_cast<int>(_discardPicks.size()) - 1));
+  }
+  _changed();
+}
+
+void Tolvan::confirmDiscard() {
+  DiscardPrompt* discard = _discardPrompt();
+  if (!discard || static_cast<int>(_discardPicks.size()) != discard->count) return;
+  discard->confirm(_discardPicks);
+}
+
+void Tolvan::resize(QSizeF size) {
+  _pendingSize = size;
+  if (_sizeQueued) return;
+  _sizeQueued = true;
+  // Applied once per frame, however many resize notices arrive before it.
+  QTimer::singleShot(0, this, [this] {
+    _sizeQueued = false;
+    _applySize();
+  });
+}
+
+void Tolvan::_applySize() {
+  if (!_table || _pendingSize.width() <= 0 || _pendingSize == _appliedSize) return;
+  _appliedSize = _pendingSize;
+  _scene.setSceneRect(QRectF(QPointF(0, 0), _appliedSize));
+  _background->setScreenSize(_appliedSize);
+  _table->setScreenSize(_appliedSize);
+  _table->positionElements();
+  _changed();
+}
+
+}  // namespace tolvan

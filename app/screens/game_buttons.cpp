@@ -1,0 +1,118 @@
+#include "screens/game_buttons.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/qt_executor.h"
+
+namespace tolvan {
+
+QFont titleFont(int pixelSize) {
+  QFont font("Aeromatics");
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+QFont bodyFont(int pixelSize) {
+  QFont font("Ropa");
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+GameDialogButton::GameDialogButton(const QString& label, std::function<void()> action, QWidget* parent)
+    : QPushButton(label, parent), _action(std::move(action)) {
+  setFixedHeight(38);
+  setCursor(Qt::PointingHandCursor);
+  setFont([] {
+    QFont f = bodyFont(15);
+    f.setBold(true);
+    return f;
+  }());
+  _disarm();
+  connect(this, &QPushButton::clicked, this, [this] {
+    if (!armed()) return;
+    _disarm();
+    if (_action) _action();
+  });
+}
+
+bool GameDialogButton::armed() const { return uiExecutor().nowMs() >= _armedAt; }
+
+void GameDialogButton::_disarm() { _armedAt = uiExecutor().nowMs() + kArmDelayMs; }
+
+void GameDialogButton::showEvent(QShowEvent* event) {
+  QPushButton::showEvent(event);
+  _disarm();
+}
+
+void GameDialogButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool down = isDown() && armed();
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+  p.fillPath(shape, down ? QColor(0x8A, 0x5A, 0x22) : QColor(0xE0, 0xA8, 0x68));
+  p.setFont(font());
+  const QString label = fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12);
+  if (!down) {
+    p.setPen(QColor(0, 0, 0, 110));
+    p.drawText(rect().translated(0, 1), Qt::AlignCenter, label);
+  }
+  p.setPen(Qt::white);
+  p.drawText(rect(), Qt::AlignCenter, label);
+}
+
+CornerButton::CornerButton(CornerIcon icon, const QString& tooltip, std::function<void()> action, QWidget* parent)
+    : QPushButton(parent), _icon(icon) {
+  setFixedSize(48, 48);
+  setToolTip(tooltip);
+  setCursor(Qt::PointingHandCursor);
+  connect(this, &QPushButton::clicked, this, [action] { action(); });
+}
+
+void CornerButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, isDown() ? 140 : 89));
+  p.drawEllipse(rect());
+  p.setPen(QPen(QColor(0xF2, 0xEF, 0xE2), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.translate(13, 13);  // a 22 px icon in the middle
+  if (_icon == CornerIcon::menu) {
+    for (double y : {5.0, 11.0, 17.0}) p.drawLine(QPointF(2, y), QPointF(20, y));
+  } else {
+    QPainterPath arrow;
+    arrow.moveTo(6, 4);
+    arrow.lineTo(2, 8.5);
+    arrow.lineTo(6, 13);
+    p.drawPath(arrow);
+    QPainterPath curve;
+    curve.moveTo(2.5, 8.5);
+    curve.lineTo(13, 8.5);
+    curve.cubicTo(22, 8.5, 22, 19, 13, 19);
+    curve.lineTo(7, 19);
+    p.drawPath(curve);
+  }
+}
+
+GamePanel::GamePanel(QWidget* parent) : QWidget(parent) {
+  auto* shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setBlurRadius(24);
+  shadow->setOffset(0, 6);
+  shadow->setColor(QColor(0, 0, 0, 140));
+  setGraphicsEffect(shadow);
+}
+
+void GamePanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor fill(0x1F, 0x23, 0x15);
+  fill.setAlphaF(0.96);
+  p.setBrush(fill);
+  p.setPen(QPen(QColor(0x33, 0x3A, 0x23), 1));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+}  // namespace tolvan

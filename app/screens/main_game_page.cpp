@@ -1,0 +1,297 @@
+#include "screens/main_game_page.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/game_settings.h"
+#include "core/opponent_names.h"
+#include "core/qt_executor.h"
+#include "core/storage.h"
+#include "core/table_strings.h"
+#include "core/texts.h"
+#include "game/table_view.h"
+#include "game/tolvan.h"
+#include "screens/game_buttons.h"
+#include "screens/prompt_overlay.h"
+#include "screens/scorepad.h"
+#include "screens/trump_lesson.h"
+
+namespace tolvan {
+
+std::function<std::function<std::unique_ptr<PlayerController>(int seat)>()> MainGamePage::neuralSeats;
+
+namespace {
+std::int64_t nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+}  // namespace
+
+MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
+    : QWidget(parent), _resume(std::move(resume)) {
+  setObjectName("mainGame");
+  _view = new TableView(this);
+  _scorepad = new TolvanScorepad(this);
+  _menuButton = new CornerButton(CornerIcon::menu, S::of().menuTitle(), [this] {
+    if (openMenu) openMenu();
+    else _showLocalMenu();
+  }, this);
+  _menuButton->setObjectName("menuButton");
+  _undoButton = new CornerButton(CornerIcon::undo, S::of().actionUndo(), [this] { undo(); }, this);
+  _undoButton->setObjectName("undoButton");
+  _overlay = new PromptOverlay(this);
+  connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
+    // Felt, hand order and hints show at once.
+    if (_game && _game->table()) _game->table()->positionElements();
+    _view->viewport()->update();
+    if (_game) _game->scene().update();
+    _queueRebuild();
+  });
+  rebuild();
+}
+
+MainGamePage::~MainGamePage() {
+  *_alive = false;
+  _dropGame();
+}
+
+void MainGamePage::_queueRebuild() {
+  if (_rebuildQueued) return;
+  _rebuildQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    _rebuildQueued = false;
+    rebuild();
+  });
+}
+
+void MainGamePage::_createGame() {
+  std::optional<SavedGame> save;
+  if (_pendingSave) {
+    save = std::move(_pendingSave);
+    _pendingSave.reset();
+  } else if (!_seed) {
+    save = _resume;
+  }
+  const GameSettings& settings = GameSettings::instance();
+  _dealtUnder = save ? save->difficulty : settings.aiDifficulty();
+  _dealtRules = save ? save->match.snapshot.rules : settings.rules();
+  _seed = save ? save->match.snapshot.seed : (_seed ? *_seed : nowMs());
+  QRandomGenerator names(static_cast<quint32>(*_seed));
+  _names = QStringList{S::of().player1()} +
+           OpponentNames::pick(2, settings.effectiveLocale().name().left(2), names);
+
+  TolvanOptions options;
+  options.dealtUnder = _dealtUnder;
+  options.seed = *_seed;
+  options.narrator = this;
+  if (usesNeural(_dealtUnder) && neuralSeats) options.neuralSeatFactory = neuralSeats();
+  options.onMatchOver = [](const MatchResult&) { SavedGame::remove(); };
+  options.onPersist = [this](const MatchSnapshot& snapshot, const DecisionList& decisions) {
+    SavedGame{MatchSave{snapshot, decisions}, _dealtUnder}.store();
+  };
+  options.onChanged = [this, alive = _alive] {
+    if (*alive) _queueRebuild();
+  };
+  options.names = _names;
+  if (save) {
+    options.replay = save->match.decisions;
+    options.snapshot = save->match.snapshot;
+  }
+  options.rules = _dealtRules;
+  _game = std::make_unique<Tolvan>(std::move(options), uiExecutor());
+  _game->onDealt = [this, alive = _alive] {
+    if (*alive && GameSettings::instance().tutorialMode() && !_lesson) {
+      _lesson = new TrumpLesson([this] {
+        GameSettings::instance().setTutorialMode(false);
+        _lesson->hide();
+        _lesson->deleteLater();
+        _lesson = nullptr;
+        _queueRebuild();
+      }, this);
+      _queueRebuild();
+    }
+  };
+  _view->setGame(_game.get());
+}
+
+void MainGamePage::_dropGame() {
+  if (!_game) return;
+  _game->abandon();
+  _view->setGame(nullptr);
+  _game.reset();
+}
+
+void MainGamePage::rebuild() {
+  if (!_game) _createGame();
+  const int W = width(), H = height();
+  const int L = 0, T = 0;
+  _view->setGeometry(0, 0, W, H);
+
+  const double room = W - 2 * (L + 12 + 48 + 8);
+  const int padWidth = static_cast<int>(std::clamp(room, 174.0, 252.0));
+  const bool compact = TolvanScorepad::compactFor(QSizeF(W, H), room);
+  const int band = (compact ? 56 : 116) + 12;
+  _game->setSafeInsets({});
+  _game->setChromeWidth(112);
+  _game->setTopBand(QSizeF(padWidth, band));
+  const S s = S::of();
+  _game->showRoundScore({s.roundScorePair(), _game->pairPoints(), s.roundScoreSolo(), _game->soloPoints(),
+                         s.roundScoreTitle(), _game->observerSoloist().has_value()});
+
+  _scorepad->set(_names, _game->marks(), padWidth, _game->observerSoloist(), compact);
+  _scorepad->move((W - padWidth) / 2, T + 12);
+  _scorepad->raise();
+
+  const int left = std::min(L, 16) + 12;
+  _menuButton->move(left, T + 12);
+  _menuButton->raise();
+  _undoButton->setVisible(_game->canUndo());
+  _undoButton->move(left + 48 + 8, T + 12);
+  _undoButton->raise();
+
+  if (_lesson) {
+    _overlay->hide();
+    _lesson->setGeometry(0, 0, W, H);
+    _lesson->show();
+    _lesson->raise();
+  } else {
+    PromptOverlayState state;
+    state.prompt = _game->prompt();
+    state.anchorY = [this](PromptAnchor a) { return _game->anchorY(a); };
+    state.names = _names;
+    state.picked = static_cast<int>(_game->discardPicks().size());
+    state.toPutBack = _dealtRules.widowSize;
+    state.confirmDiscard = [this] {
+      if (_game) _game->confirmDiscard();
+    };
+    state.toMenu = [this] {
+      if (toMenu) toMenu();
+    };
+    state.rematch = [this] { QTimer::singleShot(0, this, [this] { restart(); }); };
+    state.result = _game->result();
+    _overlay->rebuild(state, size());
+  }
+  if (_dialog) {
+    _dialog->move((W - _dialog->width()) / 2, (H - _dialog->height()) / 2);
+    _dialog->raise();
+  }
+}
+
+void MainGamePage::resizeEvent(QResizeEvent*) { rebuild(); }
+
+void MainGamePage::undo() {
+  if (!_game || !_game->canUndo() || !_game->previousSave()) return;
+  const MatchSave point = *_game->previousSave();
+  _game->abandon();
+  _pendingSave = SavedGame{point, _dealtUnder};
+  _dropGame();
+  rebuild();
+}
+
+void MainGamePage::restart() {
+  SavedGame::remove();
+  _dropGame();
+  _seed = nowMs();
+  rebuild();
+}
+
+void MainGamePage::checkStaleRules() {
+  const GameSettings& settings = GameSettings::instance();
+  const GameRules& now = settings.rules();
+  if (settings.aiDifficulty() == _dealtUnder && now.mustBeat == _dealtRules.mustBeat &&
+      now.mustTrumpWhenVoid == _dealtRules.mustTrumpWhenVoid && now.tolvanMarks == _dealtRules.tolvanMarks) {
+    return;
+  }
+  _showRulesChanged();
+}
+
+// A small centred panel with a title, a message and buttons; it closes itself.
+namespace {
+QWidget* infoPanel(QWidget* parent, const QString& title, const QString& body,
+                   std::initializer_list<std::pair<QString, std::function<void()>>> actions) {
+  auto* panel = new GamePanel(parent);
+  panel->setObjectName("gameDialog");
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(22, 20, 22, 18);
+  column->setSpacing(12);
+  auto* t = new QLabel(title, panel);
+  t->setFont(titleFont(22));
+  t->setAlignment(Qt::AlignCenter);
+  t->setStyleSheet("color: #D9793F; background: transparent;");
+  column->addWidget(t);
+  if (!body.isEmpty()) {
+    auto* b = new QLabel(body, panel);
+    b->setFont(bodyFont(15));
+    b->setWordWrap(true);
+    b->setAlignment(Qt::AlignCenter);
+    b->setStyleSheet("color: #A9AE92; background: transparent;");
+    column->addWidget(b);
+  }
+  for (const auto& [label, action] : actions) {
+    auto* button = new GameDialogButton(label, action, panel);
+    column->addWidget(button);
+  }
+  panel->setFixedWidth(std::min(360, parent->width() - 56));
+  panel->adjustSize();
+  panel->show();
+  return panel;
+}
+}  // namespace
+
+void MainGamePage::_showRulesChanged() {
+  if (_dialog) return;
+  const S s = S::of();
+  _dialog = infoPanel(this, s.rulesChangedTitle(), s.rulesChangedBody(), {{TableStrings::of().ok, [this] {
+                        _dialog->deleteLater();
+                        _dialog = nullptr;
+                        QTimer::singleShot(0, this, [this] { restart(); });
+                      }}});
+  rebuild();
+}
+
+void MainGamePage::_showLocalMenu() {
+  if (_dialog) return;
+  const TableStrings& t = TableStrings::of();
+  auto close = [this] {
+    _dialog->deleteLater();
+    _dialog = nullptr;
+  };
+  _dialog = infoPanel(this, S::of().menuTitle(), {},
+                      {{tr8(t.resumeGame), [this, close] {
+                          close();
+                          checkStaleRules();
+                        }},
+                       {tr8(t.newGame), [this, close] {
+                          close();
+                          QTimer::singleShot(0, this, [this] { restart(); });
+                        }},
+                       {tr8(t.back), [this, close] {
+                          close();
+                          if (toMenu) toMenu();
+                        }}});
+  rebuild();
+}
+
+QString MainGamePage::widowOwner(int seat) const {
+  return seat == 0 ? S::of().widowOwnerYou() : S::of().widowOwner(_names.value(seat));
+}
+QString MainGamePage::widowTaken(int seat) const {
+  return seat == 0 ? S::of().widowTakenByYou() : S::of().widowTakenBy(_names.value(seat));
+}
+QString MainGamePage::widowRefused(int seat) const {
+  return seat == 0 ? S::of().widowRefusedByYou() : S::of().widowRefusedBy(_names.value(seat));
+}
+QString MainGamePage::discarded(int seat) const {
+  return seat == 0 ? S::of().discardByYou() : S::of().discardBy(_names.value(seat));
+}
+QString MainGamePage::trickWon(int seat, int points) const {
+  return seat == 0 ? S::of().trickWonByYou(points) : S::of().trickWonBy(_names.value(seat), points);
+}
+QString MainGamePage::roundResult(const RoundRecord& r) const {
+  return r.soloistSeat == 0 ? S::of().roundResultYou(r.soloistPoints, r.pairPoints)
+                            : S::of().roundResultLine(_names.value(r.soloistSeat), r.soloistPoints, r.pairPoints);
+}
+QString MainGamePage::takeLabel() const { return S::of().widowTake(); }
+QString MainGamePage::refuseLabel() const { return S::of().widowRefuse(); }
+
+}  // namespace tolvan

@@ -1,0 +1,94 @@
+// The screen where a match against the computer is played: the game object's
+// table over the whole screen, the scorepad at the top, the menu and undo
+// buttons at the top left, the prompt overlay and the trump lesson. It owns
+// the local match's life (new, resumed, undone, restarted), stores each save
+// point, and words the table's banners as its TableNarrator.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QStringList>
+#include <QWidget>
+
+#include "ai/ai_difficulty.h"
+#include "game/saved_game.h"
+#include "game/table_narrator.h"
+#include "rules/rules.h"
+
+namespace tolvan {
+
+class Tolvan;
+class TableView;
+class TolvanScorepad;
+class PromptOverlay;
+class TrumpLesson;
+class CornerButton;
+class Executor;
+
+class MainGamePage : public QWidget, public TableNarrator {
+ public:
+  explicit MainGamePage(std::optional<SavedGame> resume = std::nullopt, QWidget* parent = nullptr);
+  ~MainGamePage() override;
+
+  // Closes this screen and returns to the main menu (set by the shell).
+  std::function<void()> toMenu;
+  // Opens the in-game menu; without a shell a small local menu stands in.
+  std::function<void()> openMenu;
+  // Where the neural opponent's service will start when the screen opens for
+  // Master; none yet, so Master plays with the classic seats.
+  static std::function<std::function<std::unique_ptr<PlayerController>(int seat)>()> neuralSeats;
+
+  Tolvan* game() const { return _game.get(); }
+  TableView* view() const { return _view; }
+  PromptOverlay* overlay() const { return _overlay; }
+  const QStringList& names() const { return _names; }
+  bool lessonShown() const { return _lesson != nullptr; }
+
+  void undo();
+  void restart();
+  // After the in-game menu closed with anything but a new game.
+  void checkStaleRules();
+  void rebuild();
+
+  // TableNarrator.
+  QString widowOwner(int seat) const override;
+  QString widowTaken(int seat) const override;
+  QString widowRefused(int seat) const override;
+  QString discarded(int seat) const override;
+  QString trickWon(int seat, int points) const override;
+  QString roundResult(const RoundRecord& record) const override;
+  QString takeLabel() const override;
+  QString refuseLabel() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void _createGame();
+  void _dropGame();
+  void _showLocalMenu();
+  void _showRulesChanged();
+  void _queueRebuild();
+
+  std::optional<SavedGame> _resume;
+  std::optional<SavedGame> _pendingSave;
+  std::optional<std::int64_t> _seed;
+  AiDifficulty _dealtUnder = AiDifficulty::normal;
+  GameRules _dealtRules;
+  QStringList _names;
+  std::unique_ptr<Tolvan> _game;
+  TableView* _view = nullptr;
+  TolvanScorepad* _scorepad = nullptr;
+  CornerButton* _menuButton = nullptr;
+  CornerButton* _undoButton = nullptr;
+  PromptOverlay* _overlay = nullptr;
+  TrumpLesson* _lesson = nullptr;
+  QWidget* _dialog = nullptr;
+  bool _rebuildQueued = false;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace tolvan

@@ -1,0 +1,51 @@
+// The panel for whatever the person is being asked: the widow panel, the
+// discard bar, the acknowledge button, the round result and the game-over
+// panel. The overlay is exactly as big as its panel; the screen places it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QStringList>
+#include <QWidget>
+
+#include "game/prompts.h"
+
+namespace tolvan {
+
+struct PromptOverlayState {
+  std::shared_ptr<PromptBase> prompt;
+  std::function<double(PromptAnchor)> anchorY;
+  QStringList names;
+  int picked = 0;
+  int toPutBack = 3;
+  std::function<void()> confirmDiscard;
+  std::function<void()> toMenu;
+  std::function<void()> rematch;
+  std::optional<MatchResult> result;
+  int viewerSeat = 0;
+};
+
+class PromptOverlay : public QWidget {
+ public:
+  explicit PromptOverlay(QWidget* parent);
+  // Rebuilds the panel when what it shows changed, and places it in a screen of that size.
+  void rebuild(const PromptOverlayState& state, QSize screen);
+  QWidget* panel() const { return _panel; }
+
+ private:
+  QWidget* _build(const PromptOverlayState& state);
+  QWidget* _widowPanel(TakeWidowPrompt& prompt);
+  QWidget* _discardBar(const PromptOverlayState& state);
+  QWidget* _acknowledge(AcknowledgePrompt& prompt);
+  QWidget* _roundResult(const PromptOverlayState& state, RoundResultPrompt& prompt);
+  QWidget* _gameOver(const PromptOverlayState& state);
+
+  QWidget* _panel = nullptr;
+  const void* _shownPrompt = nullptr;
+  int _shownPicked = -1;
+  bool _shownResult = false;
+};
+
+}  // namespace tolvan

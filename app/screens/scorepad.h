@@ -1,0 +1,43 @@
+// The score sheet at the top of the table: a column per seat with the seat's
+// marks as a number and as the tolvan figure (a goat) built up one stroke per
+// mark; twelve marks draw the whole figure. The round's soloist has a dot.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include <QPointF>
+#include <QSizeF>
+#include <QStringList>
+#include <QWidget>
+
+class QPainter;
+
+namespace tolvan {
+
+// The twelve strokes of the figure in its 100 × 70 design box.
+const std::array<std::vector<QPointF>, 12>& tolvanFigureStrokes();
+// Draws the figure for marks into a w × h area at the painter's origin.
+void paintTolvanFigure(QPainter& painter, int marks, QSizeF area);
+
+class TolvanScorepad : public QWidget {
+ public:
+  TolvanScorepad(QWidget* parent = nullptr);
+  void set(const QStringList& names, const std::array<int, 3>& marks, int width, std::optional<int> soloist,
+           bool compact);
+  // Compact unless there is room for 252 px and the screen is at least 560 px tall.
+  static bool compactFor(QSizeF screen, double room);
+  static double columnWidth(double width, int seats = 3) { return (width - 26 - (seats - 1) * 14) / seats; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QStringList _names;
+  std::array<int, 3> _marks{};
+  std::optional<int> _soloist;
+  bool _compact = false;
+};
+
+}  // namespace tolvan

@@ -1,0 +1,139 @@
+#include "table/card_component.h"
+
+#include <QEasingCurve>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include "core/game_settings.h"
+
+namespace tolvan {
+
+namespace {
+constexpr double kFanScale = 0.3;
+}
+
+CardComponent::CardComponent(Card c, TableArt art, double scale) : card(c), _art(std::move(art)), _s(scale) {
+  setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+}
+
+void CardComponent::setLayoutY(double y) {
+  _layoutY = y;
+  setPos(x(), y);
+}
+
+void CardComponent::setUp(bool raised) {
+  _up = raised;
+  setPos(x(), raised ? _layoutY - 32 * _s : _layoutY);
+}
+
+void CardComponent::setCardSize(bool full) {
+  _full = full;
+  if (_grow) _grow->stop();
+  setScale(full ? 1.0 : kFanScale);
+}
+
+void CardComponent::setBackVisible(bool back) {
+  if (_back == back) return;
+  _back = back;
+  update();
+}
+
+void CardComponent::setDimmed(bool dimmed) {
+  if (_dimmed == dimmed) return;
+  _dimmed = dimmed;
+  update();
+}
+
+void CardComponent::setShadowOpacity(double opacity) {
+  _shadowOpacity = opacity;
+  update();
+}
+
+void CardComponent::growToFullSize() {
+  setDimmed(false);
+  _full = true;
+  const GameSettings& settings = GameSettings::instance();
+  if (settings.fastForward) {
+    if (_grow) _grow->stop();
+    setScale(1);
+    _shadowsShown = true;
+    update();
+    return;
+  }
+  if (!_grow) {
+    _grow = new QVariantAnimation(this);
+    _grow->setEasingCurve(QEasingCurve::OutBack);
+    connect(_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setScale(v.toDouble()); });
+    connect(_grow, &QVariantAnimation::finished, this, [this] {
+      _shadowsShown = true;
+      update();
+    });
+  }
+  _grow->stop();
+  _shadowsShown = false;
+  _grow->setStartValue(scale());
+  _grow->setEndValue(1.0);
+  _grow->setDuration(static_cast<int>(settings.animBase() * 0.2 * 1000));
+  _grow->start();
+  update();
+}
+
+void CardComponent::applyCardScale(double s) {
+  prepareGeometryChange();
+  _s = s;
+  setUp(_up);
+  update();
+}
+
+QRectF CardComponent::boundingRect() const {
+  // The shadows reach 3s + 10 px beyond either side.
+  return QRectF(-3 * _s - 1, -1, 96 * _s + 12, 135 * _s + 2);
+}
+
+void CardComponent::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  const double s = _s;
+  const QRectF body(0, 0, 90 * s, 135 * s);
+  QPainterPath rounded;
+  rounded.addRoundedRect(body, 7.5 * s, 7.5 * s);
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setRenderHint(QPainter::SmoothPixmapTransform);
+
+  const auto& sprites = _art.sprites ? _art.sprites->sprites : QHash<QString, QPixmap>();
+  if (_shadowsShown && !_dimmed && _shadowOpacity > 0) {
+    if (auto shadow = sprites.find("shadow"); shadow != sprites.end()) {
+      painter->setOpacity(_shadowOpacity);
+      painter->drawPixmap(QRectF(-3 * s, 0, 10, body.height()), *shadow, shadow->rect());
+      painter->save();
+      painter->translate(90 * s + 3 * s + 10, 0);
+      painter->scale(-1, 1);
+      painter->drawPixmap(QRectF(0, 0, 10, body.height()), *shadow, shadow->rect());
+      painter->restore();
+      painter->setOpacity(1);
+    }
+  }
+  painter->fillPath(rounded, Qt::white);
+  const QString key = assetKey(card);
+  if (!_back) {
+    if (auto figure = sprites.find(key); figure != sprites.end()) {
+      painter->drawPixmap(QRectF(7 * s, 6 * s, 76 * s, 61 * s), *figure, figure->rect());
+      painter->save();
+      painter->translate(83 * s, 129 * s);
+      painter->scale(-1, -1);
+      painter->drawPixmap(QRectF(0, 0, 76 * s, 61 * s), *figure, figure->rect());
+      painter->restore();
+    }
+    if (_art.deck) {
+      if (auto face = _art.deck->sprites.find(key); face != _art.deck->sprites.end()) {
+        painter->drawPixmap(QRectF(3 * s, 3 * s, 84 * s, 129 * s), *face, face->rect());
+      }
+    }
+  } else if (_art.deck) {
+    if (auto back = _art.deck->sprites.find("back"); back != _art.deck->sprites.end()) {
+      painter->drawPixmap(body, *back, back->rect());
+    }
+  }
+  if (_dimmed) painter->fillPath(rounded, QColor(0, 0, 0, 0x80));
+}
+
+}  // namespace tolvan

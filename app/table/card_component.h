@@ -1,0 +1,76 @@
+// One card on the table: a stack of layers drawn in one paint (shadows, white
+// body, court figure, face, back, dimming scrim) that the card table moves,
+// scales, turns face down and dims. Sizes follow the card scale s: a full card
+// is 90s × 135s; an opponent's fan card is the same card at scale 0.3.
+#pragma once
+
+#include <memory>
+
+#include <QGraphicsObject>
+
+#include "core/card_art.h"
+#include "rules/card.h"
+
+class QVariantAnimation;
+
+namespace tolvan {
+
+struct TableArt {
+  std::shared_ptr<const DeckArt> deck;
+  std::shared_ptr<const DeckSprites> sprites;
+};
+
+// Where a card is (the `seat` code).
+namespace place {
+inline constexpr int kTrick = 100;
+inline constexpr int kWidow = 101;
+inline constexpr int kPicked = 102;
+inline constexpr int kInTransit = 103;
+inline constexpr int kCollected = -1;
+}  // namespace place
+
+class CardComponent : public QGraphicsObject {
+ public:
+  CardComponent(Card card, TableArt art, double scale);
+
+  const Card card;
+  int seat = place::kWidow;
+  int order = 0;
+
+  double layoutY() const { return _layoutY; }
+  // Moves the card to y and remembers it as its resting height.
+  void setLayoutY(double y);
+  bool isUp() const { return _up; }
+  // Raised cards stand 32s above their resting height.
+  void setUp(bool raised);
+  bool isFull() const { return _full; }
+  void setCardSize(bool full);
+  bool backVisible() const { return _back; }
+  void setBackVisible(bool back);
+  bool isDimmed() const { return _dimmed; }
+  void setDimmed(bool dimmed);
+  double shadowOpacity() const { return _dimmed ? 0 : _shadowOpacity; }
+  void setShadowOpacity(double opacity);
+  // Undims and grows to full size with a little overshoot (at once while
+  // fast-forwarding).
+  void growToFullSize();
+  void applyCardScale(double s);
+  double cardScale() const { return _s; }
+
+  QRectF boundingRect() const override;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ private:
+  TableArt _art;
+  double _s;
+  double _layoutY = 0;
+  bool _up = false;
+  bool _full = true;
+  bool _back = false;
+  bool _dimmed = false;
+  bool _shadowsShown = true;
+  double _shadowOpacity = 0.7;
+  QVariantAnimation* _grow = nullptr;
+};
+
+}  // namespace tolvan

@@ -1,0 +1,127 @@
+// The card table: a card component for every card of the deal, the seat
+// labels, speech bubbles, banner and round score board, placed by the table
+// geometry. It runs the card flights the table observer awaits (each flight's
+// end fulfils a Completion) and keeps the input state the game consults: the
+// cards the user may touch now and the one raised under the finger. It knows
+// no rule; the game tells it what is legal and where cards go.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QPointF>
+#include <QSizeF>
+
+#include "async/completion.h"
+#include "async/executor.h"
+#include "async/task.h"
+#include "rules/card.h"
+#include "table/card_component.h"
+#include "table/player_info.h"
+#include "table/round_score.h"
+#include "table/table_banner.h"
+#include "table/table_layout.h"
+
+class QGraphicsScene;
+
+namespace tolvan {
+
+class CardTable : public QObject {
+ public:
+  using Hold = std::function<Task<>()>;
+
+  CardTable(QGraphicsScene& scene, Executor& executor, TableArt art);
+  ~CardTable() override;
+
+  Task<> setDeal(std::array<CardList, 3> hands, CardList widow);
+  void positionElements();
+
+  // Input state.
+  void setLegalCards(const CardList& cards, std::optional<Card> keepRaised = std::nullopt);
+  bool isLegal(Card card) const;
+  void raiseCard(CardComponent* component);
+  CardComponent* raised() const { return _raised; }
+  CardComponent* userCardAt(double x, double y) const;
+  bool userMayPlay() const { return !_legal.empty(); }
+
+  Task<> pickForDiscard(Card card, int index);
+  Task<> unpickForDiscard(Card card);
+  void repositionPicks(const CardList& picks);
+
+  Task<> playToTrick(Card card, int position);
+  Task<> collectTrick(int winner);
+  Task<> sweepToSeat(CardList cards, int seat, Hold hold = {});
+  Task<> giveWidowTo(int seat);
+  void revealWidow();
+
+  void setActiveSeat(std::optional<int> seat);
+  void setSoloist(std::optional<int> seat);
+  void showBubble(int seat, const QString& text, bool declined);
+  void clearBubbles();
+  void setBanner(const std::optional<QString>& text);
+  void flashBanner(const QString& text);
+  void setPlayerName(int seat, const QString& name);
+  void setScores(const std::array<int, 3>& points);
+  void setRoundScore(const QString& pairLabel, int pairPoints, const QString& soloLabel, int soloPoints,
+                     const QString& title, bool visible);
+
+  void setScreenSize(QSizeF size);
+  void setSafeInsets(SafeInsets insets);
+  void setChromeWidth(double width);
+  double chromeWidth() const { return _layout.chromeWidth; }
+  void setTopBand(QSizeF band);
+  const TableLayout& layout() const { return _layout; }
+  double scale() const { return _layout.scale; }
+  double aboveHandY() const { return _layout.aboveHandY(); }
+  double belowTableCardsY() const { return _layout.belowTableCardsY(); }
+
+  CardComponent* componentFor(Card card) const;
+  std::vector<CardComponent*> cards() const { return _cards; }
+  void swapCards(Card a, Card b);
+  void silence();
+  bool silenced() const { return _silenced; }
+
+  const PlayerInfo& label(int seat) const { return *_labels[seat]; }
+  const SeatBubble& bubble(int seat) const { return *_bubbles[seat]; }
+  const TableBanner& banner() const { return *_banner; }
+  const RoundScoreBoard& roundScore() const { return *_roundScore; }
+
+ private:
+  std::vector<CardComponent*> _inSeat(int seat) const;
+  std::vector<CardComponent*> _sortedHand() const;
+  void _placeUserHand();
+  void _placeOpponents();
+  void _placeWidow();
+  void _placePicks();
+  void _placeTrick();
+  void _placeLabels();
+  void _placeBubbles();
+  void _placeBanner();
+  void _updateHints();
+  void _rebuildLayout();
+  QPointF _pileTarget(int seat) const;
+  // Flies a card in a straight line with an ease-out cubic; at once while fast-forwarding.
+  Completion<> _moveTo(CardComponent* card, QPointF target, double seconds);
+  Task<> _pause(std::int64_t ms);
+
+  QGraphicsScene& _scene;
+  Executor& _executor;
+  TableArt _art;
+  TableLayout _layout;
+  std::vector<CardComponent*> _cards;
+  std::array<PlayerInfo*, 3> _labels{};
+  std::array<SeatBubble*, 3> _bubbles{};
+  TableBanner* _banner = nullptr;
+  RoundScoreBoard* _roundScore = nullptr;
+  CardComponent* _raised = nullptr;
+  CardList _legal;
+  bool _widowRevealed = false;
+  BannerFlash _flash;
+  TimerHandle _bannerTimer;
+  bool _silenced = false;
+};
+
+}  // namespace tolvan

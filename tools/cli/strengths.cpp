@@ -1,0 +1,60 @@
+#include "strengths.h"
+
+#include "ai/ai_seats.h"
+#include "args.h"
+#include "neural/master_seats.h"
+
+namespace tolvan::cli {
+namespace {
+
+Strength difficulty(AiDifficulty d) {
+  return {nameOf(d), [d](PascalRandom& random) { return controllerFor(d, random); }};
+}
+
+// Neural with the shipped models (32 worlds, no deadline: deterministic), the
+// classic seat when they do not load. Its generator starts from the match
+// generator's state when the seat is made, so each match searches its own way.
+Strength master() {
+  return {nameOf(AiDifficulty::master), [](PascalRandom& random) {
+            return localMasterSeat(shippedNeuralModel(), random.state, random);
+          }};
+}
+
+}  // namespace
+
+const std::vector<Strength>& strengths() {
+  static const std::vector<Strength> table = {
+      difficulty(AiDifficulty::easy),
+      difficulty(AiDifficulty::normal),
+      difficulty(AiDifficulty::hard),
+      master(),
+  };
+  return table;
+}
+
+const Strength& strengthNamed(std::string_view name) {
+  for (const Strength& s : strengths()) {
+    if (s.name == name) return s;
+  }
+  throw UsageError("unknown strength " + std::string(name) + " (one of " + strengthNames() + ")");
+}
+
+std::array<const Strength*, 3> seatsNamed(const std::string& list) {
+  std::array<const Strength*, 3> seats{};
+  std::size_t start = 0;
+  for (std::size_t seat = 0; seat < 3; ++seat) {
+    const std::size_t comma = list.find(',', start);
+    if ((seat < 2) != (comma != std::string::npos)) throw UsageError("--seats needs three strengths: " + list);
+    seats[seat] = &strengthNamed(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    start = comma + 1;
+  }
+  return seats;
+}
+
+std::string strengthNames() {
+  std::string names;
+  for (const Strength& s : strengths()) names += (names.empty() ? "" : ", ") + std::string(s.name);
+  return names;
+}
+
+}  // namespace tolvan::cli
