@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "async/manual_executor.h"
@@ -79,17 +80,20 @@ class TimedSeat : public NeuralSeat {
   Task<Card> play(PlayContext context) override {
     if (context.legal.size() == 1) co_return context.legal[0];
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     const Card card = ai.play(context);
+    cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     co_return card;
   }
   std::vector<double> times;
+  std::vector<double> cpu;  // processor time: what the search costs on a busy machine
 };
 
 void BM_MasterDecision32Worlds(benchmark::State& state) {
-  std::vector<double> times;
+  std::vector<double> times, cpu;
   for (auto _ : state) {
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 16; ++round) {
       PascalRandom random(100 + round);
       const Deal deal = Deal::next(random);
       const SearchLimits limits{.budget = SearchLimits::kNoDeadline, .maxWorlds = 32};
@@ -99,10 +103,16 @@ void BM_MasterDecision32Worlds(benchmark::State& state) {
       HandEngine engine({&a, &b, &c}, deal, {0, 0, 0}, observer, {}, 0, GameRules{});
       ManualExecutor executor;
       runToEnd(executor, engine.run());
-      for (TimedSeat* s : {&a, &b, &c}) times.insert(times.end(), s->times.begin(), s->times.end());
+      for (TimedSeat* s : {&a, &b, &c}) {
+        times.insert(times.end(), s->times.begin(), s->times.end());
+        cpu.insert(cpu.end(), s->cpu.begin(), s->cpu.end());
+      }
     }
   }
   std::sort(times.begin(), times.end());
+  std::sort(cpu.begin(), cpu.end());
+  state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
+  state.counters["cpu_p95_ms"] = cpu[cpu.size() * 95 / 100];
   state.counters["decisions"] = static_cast<double>(times.size());
   state.counters["median_ms"] = times[times.size() / 2];
   state.counters["p95_ms"] = times[times.size() * 95 / 100];
