@@ -126,7 +126,7 @@ double NeuralSearch::_leafMarks(const SearchState& state, int seat) {
 }
 
 double NeuralSearch::_outcome(int soloistPoints, int seat, int soloist) const {
-  return neuralOutcome(soloistPoints, seat == soloist);
+  return outcomeValue(soloistPoints, seat == soloist);
 }
 
 double NeuralSearch::_finalMarks(const SearchState& state, int seat) const {

@@ -41,7 +41,7 @@ int ExactSolver::_soloPointsFromHere(const SearchState& state) {
     SearchState copy = state;
     copy.play(p, c);
     const int gain = (copy.soloistPoints() - here) + _soloPointsFromHere(copy);
-    const int v = neuralOutcome(here + gain, soloist);
+    const int v = outcomeValue(here + gain, soloist);
     if (v < best) {
       best = v;
       result = gain;
@@ -64,7 +64,7 @@ Card ExactSolver::bestCard(const SearchState& state) {
     SearchState copy = state;
     copy.play(p, c);
     const int total = copy.soloistPoints() + _soloPointsFromHere(copy);
-    const int v = neuralOutcome(total, p == state.soloist);
+    const int v = outcomeValue(total, p == state.soloist);
     if (v < best) {
       best = v;
       bestCard = c;

@@ -25,7 +25,7 @@ TEST(Outcome, MarksForTheSoloistAndTheDefenders) {
                                    {119, true, 0}, {120, true, -2}, {0, true, 0},  {0, false, -2},
                                    {61, false, 2}, {89, false, 2},  {90, false, 4}, {119, false, 4},
                                    {120, false, 0}, {60, false, 0}, {1, true, 4},   {1, false, 0}};
-  for (const Case& c : cases) EXPECT_EQ(neuralOutcome(c.points, c.soloist), c.value) << c.points << c.soloist;
+  for (const Case& c : cases) EXPECT_EQ(outcomeValue(c.points, c.soloist), c.value) << c.points << c.soloist;
 }
 
 // The recursion exactly as the rules state it: no memo, no early stop.
@@ -39,7 +39,7 @@ int plainSoloPoints(const SearchState& state) {
     SearchState copy = state;
     copy.play(p, c);
     const int gain = copy.soloistPoints() - here + plainSoloPoints(copy);
-    const int v = neuralOutcome(here + gain, p == state.soloist);
+    const int v = outcomeValue(here + gain, p == state.soloist);
     if (v < best) best = v, result = gain;
   }
   return result;

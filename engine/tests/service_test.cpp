@@ -9,6 +9,8 @@
 
 #include "async/launch.h"
 #include "async/manual_executor.h"
+#include "ai/binary_ai.h"
+#include "neural/master_seats.h"
 #include "neural/neural_seat.h"
 #include "neural/neural_service.h"
 #include "neural_support.h"
@@ -114,6 +116,18 @@ TEST_F(ServiceFixture, MissingOrDamagedModelFilesGiveNoService) {
   EXPECT_EQ(start(nullptr, seededFiles(false, true)), nullptr);
   EXPECT_EQ(start(nullptr, [](const std::string&) -> std::optional<ModelBytes> { throw std::runtime_error("io"); }),
             nullptr);
+}
+
+TEST_F(ServiceFixture, MasterTablesSeatTheClassicOpponentWithoutAService) {
+  PascalRandom random(12);
+  auto none = start(nullptr, seededFiles(false, true));
+  EXPECT_NE(dynamic_cast<BinaryAi*>(masterSeat(none, 12, random).get()), nullptr);
+  auto service = start();
+  ASSERT_NE(service, nullptr);
+  EXPECT_NE(dynamic_cast<NeuralSeat*>(masterSeat(service, 12, random).get()), nullptr);
+  service->dispose();
+  EXPECT_NE(dynamic_cast<BinaryAi*>(masterSeat(service, 12, random).get()), nullptr);
+  EXPECT_NE(dynamic_cast<BinaryAi*>(localMasterSeat(nullptr, 12, random).get()), nullptr);
 }
 
 TEST_F(ServiceFixture, TheRealWorkerAnswersWithALegalCard) {

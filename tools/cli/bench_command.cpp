@@ -35,30 +35,48 @@ class Signature {
 };
 
 constexpr int kBenchDeals = 64;
+// Master searches each card, so it plays fewer deals: alone in each seat against Hard.
+constexpr int kMasterBenchDeals = 8;
 
 }  // namespace
 
 // Round 0 of the matches seeded 1..64, each played with every combination of
-// the strengths in the three seats. Prints the number of decisions and their
+// the rule-based strengths in the three seats, then round 0 of the matches
+// seeded 1..8 with master alone in each seat against hard. Prints the number of decisions and their
 // signature; the time goes to standard error, apart from the figures that must
 // not change.
 int benchCommand(const std::vector<std::string>& words) {
   const Args args(words, {}, {});
-  const auto& table = strengths();
+  std::vector<const Strength*> table;
+  for (const Strength& s : strengths()) {
+    if (s.name != "master") table.push_back(&s);
+  }
   const auto start = std::chrono::steady_clock::now();
   Signature signature;
   long decisions = 0;
   int rounds = 0;
   for (std::int64_t seed = 1; seed <= kBenchDeals; ++seed) {
-    for (const Strength& s0 : table) {
-      for (const Strength& s1 : table) {
-        for (const Strength& s2 : table) {
-          const PlayedRound round = playFirstRound(seed, {&s0, &s1, &s2});
+    for (const Strength* s0 : table) {
+      for (const Strength* s1 : table) {
+        for (const Strength* s2 : table) {
+          const PlayedRound round = playFirstRound(seed, {s0, s1, s2});
           for (const Decision& d : round.decisions) signature.add(d);
           decisions += static_cast<long>(round.decisions.size());
           ++rounds;
         }
       }
+    }
+  }
+  const Strength& master = strengthNamed("master");
+  const Strength& hard = strengthNamed("hard");
+  for (std::int64_t seed = 1; seed <= kMasterBenchDeals; ++seed) {
+    for (int seat = 0; seat < 3; ++seat) {
+      std::array<const Strength*, 3> seats = {&hard, &hard, &hard};
+      seats[static_cast<std::size_t>(seat)] = &master;
+      const PlayedRound round = playFirstRound(seed, seats);
+      for (const Decision& d : round.decisions) signature.add(d);
+      decisions += static_cast<long>(round.decisions.size());
+      ++rounds;
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -2,12 +2,22 @@
 
 #include "ai/ai_seats.h"
 #include "args.h"
+#include "neural/master_seats.h"
 
 namespace tolvan::cli {
 namespace {
 
 Strength difficulty(AiDifficulty d) {
   return {nameOf(d), [d](PascalRandom& random) { return controllerFor(d, random); }};
+}
+
+// Neural with the shipped models (32 worlds, no deadline: deterministic), the
+// classic seat when they do not load. Its generator starts from the match
+// generator's state when the seat is made, so each match searches its own way.
+Strength master() {
+  return {nameOf(AiDifficulty::master), [](PascalRandom& random) {
+            return localMasterSeat(shippedNeuralModel(), random.state, random);
+          }};
 }
 
 }  // namespace
@@ -17,6 +27,7 @@ const std::vector<Strength>& strengths() {
       difficulty(AiDifficulty::easy),
       difficulty(AiDifficulty::normal),
       difficulty(AiDifficulty::hard),
+      master(),
   };
   return table;
 }

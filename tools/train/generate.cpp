@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 
+#include "ai/binary_ai.h"
 #include "dataset.h"
 #include "neural/belief.h"
 #include "neural/features.h"
@@ -30,11 +31,16 @@ struct Progress {
   Clock::time_point start;
 };
 
-void playRandomly(Position& position, int plies, PascalRandom& random) {
+// Plays plies cards: the classic opponent's choice, or a random legal card
+// with the given percentage, so positions look like real play yet vary.
+void playOn(Position& position, int plies, PascalRandom& random, int randomPercent) {
+  BinaryAi classic(random);
   for (int k = 0; k < plies && !position.state.isOver(); ++k) {
-    const int p = position.state.toPlay();
-    const CardList legal = position.state.legalFor(p);
-    position.play(p, legal[static_cast<std::size_t>(random.next(static_cast<int>(legal.size())))]);
+    const PlayContext ctx = position.context();
+    const Card card = random.next(100) < randomPercent
+                          ? ctx.legal[static_cast<std::size_t>(random.next(static_cast<int>(ctx.legal.size())))]
+                          : classic.playAnswer(ctx);
+    position.play(ctx.seat, card);
   }
 }
 
@@ -51,7 +57,7 @@ void generateWorldData(const GenerateOptions& options) {
   while (progress.more(out.count())) {
     Position position = startPosition(randomRoundStart(random));
     // The search asks the world net after 1 to 11 cards of the round.
-    playRandomly(position, 1 + random.next(11), random);
+    playOn(position, 1 + random.next(11), random, options.randomPercent);
     const SearchState& s = position.state;
     const int p = solver.finalSoloistPoints(s);
     StaticVector<Card, 3> trick;
@@ -59,7 +65,7 @@ void generateWorldData(const GenerateOptions& options) {
     for (int seat = 0; seat < 3; ++seat) {
       WorldFeatures::write(features, s.masks(), s.points, seat, s.soloist,
                            std::span<const Card>(trick.data(), trick.size()));
-      const float target[3] = {static_cast<float>(neuralOutcome(p, seat == s.soloist)) / 4.0f,
+      const float target[3] = {static_cast<float>(outcomeValue(p, seat == s.soloist)) / 4.0f,
                                static_cast<float>(p) / 120.0f, 0.0f};
       out.write(features, target);
     }
@@ -70,13 +76,12 @@ void generateWorldData(const GenerateOptions& options) {
 void generateHandData(const GenerateOptions& options) {
   PascalRandom random(options.seed);
   SampleWriter out(options.out, kHandFeatureCount, 7);
-  ExactSolver solver;
   std::vector<float> features(kHandFeatureCount);
   Progress progress(options);
   while (progress.more(out.count())) {
     const RoundStart start = randomRoundStart(random);
-    // The soloist's view: its holding and the cards out of play; the two other
-    // hands are dealt afresh for each solved world.
+    // The soloist's view: its holding and, when it took the widow, the cards
+    // it put back. Everything else is dealt afresh for each played-out world.
     const std::size_t solo = static_cast<std::size_t>(start.soloist);
     CardList hidden;
     for (std::size_t s = 0; s < 3; ++s) {
@@ -84,20 +89,31 @@ void generateHandData(const GenerateOptions& options) {
         for (Card c : start.hands[s]) hidden.push_back(c);
       }
     }
+    if (!start.taken) {
+      for (Card c : start.widow) hidden.push_back(c);
+    }
     std::array<float, 7> target{};
     for (int w = 0; w < options.worlds; ++w) {
       RoundStart world = start;
       CardList pool = hidden;
+      auto draw = [&] {
+        auto it = pool.begin() + random.next(static_cast<int>(pool.size()));
+        const Card c = *it;
+        pool.erase(it);
+        return c;
+      };
       for (std::size_t s = 0; s < 3; ++s) {
         if (s == solo) continue;
         world.hands[s].clear();
-        for (int k = 0; k < 7; ++k) {
-          auto it = pool.begin() + random.next(static_cast<int>(pool.size()));
-          world.hands[s].push_back(*it);
-          pool.erase(it);
-        }
+        for (int k = 0; k < 7; ++k) world.hands[s].push_back(draw());
       }
-      const int p = solver.finalSoloistPoints(startPosition(world).state);
+      if (!start.taken) {
+        world.points = {0, 0, 0};
+        while (!pool.empty()) world.points[solo] += draw().points();
+      }
+      Position position = startPosition(world);
+      playOn(position, 21, random, options.randomPercent);
+      const int p = position.state.soloistPoints();
       target[static_cast<std::size_t>(1 + bandOf(p, GameRules{}))] += 1.0f / static_cast<float>(options.worlds);
     }
     const CardList putBack = start.taken ? start.putBack : CardList{};
@@ -116,7 +132,7 @@ void generatePlayData(const GenerateOptions& options) {
     const RoundStart start = randomRoundStart(random);
     Position position = startPosition(start);
     // Positions from the fourth card on, where the open-hand solver is quick.
-    playRandomly(position, 3 + random.next(16), random);
+    playOn(position, 3 + random.next(16), random, options.randomPercent);
     if (position.state.isOver()) continue;
     const PlayContext ctx = position.context();
     if (ctx.legal.size() < 2) continue;

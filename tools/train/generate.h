@@ -13,12 +13,13 @@ struct GenerateOptions {
   long long count = 1000;
   double seconds = 1e9;
   std::string out;
-  int worlds = 4;  // hand data: solved deals of the hidden cards per holding
+  int worlds = 4;          // hand data: played-out deals of the hidden cards per holding
+  int randomPercent = 20;  // share of random cards among the classic opponent's
 };
 
 // World net: random mid-round positions labelled by the exact solver's outcome for each seat.
 void generateWorldData(const GenerateOptions& options);
-// Hand net: holdings labelled by the bands of the soloist's solved points over several deals.
+// Hand net: holdings labelled by the bands of the soloist's points over several played-out deals.
 void generateHandData(const GenerateOptions& options);
 // Play net: positions labelled by the card the exact solver plays with every hand open.
 void generatePlayData(const GenerateOptions& options);

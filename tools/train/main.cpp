@@ -1,7 +1,8 @@
 // tolvan-train: makes the three model files from self-play data.
-//   tolvan-train world-data|hand-data|play-data --seed S --count N --out FILE [--seconds T] [--worlds W]
+//   tolvan-train world-data|hand-data|play-data --seed S --count N --out FILE [--seconds T] [--worlds W] [--random PERCENT]
 //   tolvan-train fit --kind world|hand|play --data F1,F2,... --out MODEL [--hidden 128,64] [--epochs E]
 //                    [--rate R] [--batch B] [--seed S] [--seconds T]
+//   tolvan-train duel --models DIR [--baseline hard] [--deals N] [--seed S] [--worlds W]
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "dataset.h"
+#include "duel.h"
 #include "generate.h"
 #include "mlp.h"
 #include "neural/model.h"
@@ -43,6 +45,7 @@ int generate(const std::string& command, std::map<std::string, std::string>& o) 
   g.out = o.at("out");
   if (o.count("seconds")) g.seconds = std::stod(o["seconds"]);
   if (o.count("worlds")) g.worlds = std::stoi(o["worlds"]);
+  if (o.count("random")) g.randomPercent = std::stoi(o["random"]);
   if (command == "world-data") generateWorldData(g);
   if (command == "hand-data") generateHandData(g);
   if (command == "play-data") generatePlayData(g);
@@ -100,6 +103,16 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     auto o = options(argc, argv);
     if (command == "fit") return fitCommand(o);
+    if (command == "duel") {
+      DuelOptions d;
+      d.models = o.at("models");
+      if (o.count("baseline")) d.baseline = o["baseline"];
+      if (o.count("deals")) d.deals = std::stoi(o["deals"]);
+      if (o.count("seed")) d.seed = std::stoll(o["seed"]);
+      if (o.count("worlds")) d.worlds = std::stoi(o["worlds"]);
+      runDuel(d);
+      return 0;
+    }
     if (command == "world-data" || command == "hand-data" || command == "play-data") return generate(command, o);
     std::cerr << "unknown command " << command << '\n';
     return 2;
