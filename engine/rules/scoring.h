@@ -25,4 +25,10 @@ class Scoring {
   GameRules _rules;
 };
 
+// What a round's outcome is worth to one seat, in marks: the penalty the seat
+// takes, or −2 when its side took all 120 points. Lower is better. The
+// opponents' search and the arena judge play by it; it assumes the default
+// point bands.
+int outcomeValue(int soloistPoints, bool isSoloist);
+
 }  // namespace tolvan

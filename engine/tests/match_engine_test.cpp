@@ -19,6 +19,22 @@ struct ScoreCase {
   Marks after;
 };
 
+TEST(Scoring, OutcomeValueOfEachSide) {
+  struct Case {
+    int soloistPoints;
+    int soloist;
+    int defender;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, -2},  {1, 4, 0},   {30, 4, 0},  {31, 2, 0},  {59, 2, 0},  {60, 0, 0},
+      {61, 0, 2},  {89, 0, 2},  {90, 0, 4},  {119, 0, 4}, {120, -2, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(outcomeValue(c.soloistPoints, true), c.soloist) << c.soloistPoints;
+    EXPECT_EQ(outcomeValue(c.soloistPoints, false), c.defender) << c.soloistPoints;
+  }
+}
+
 TEST(Scoring, ApplyRoundCases) {
   const std::vector<ScoreCase> cases = {
       {"pair takes 20 against 100", {11, 0, 0}, 1, 100, {15, 0, 4}},

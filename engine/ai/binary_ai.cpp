@@ -1,0 +1,161 @@
+#include "ai/binary_ai.h"
+
+#include <algorithm>
+
+#include "ai/heuristic_ai.h"
+
+namespace tolvan {
+
+using namespace strategies;
+
+namespace {
+
+bool holdsAbove(const CardList& hand, int bound) {
+  return std::any_of(hand.begin(), hand.end(), [&](Card c) { return c.number() > bound; });
+}
+
+}  // namespace
+
+TrickFacts trickFacts(const PlayContext& context) {
+  TrickFacts facts;
+  const auto& plays = context.trick.plays;
+  if (!plays.empty()) {
+    facts.led = plays[0].card.number();
+    facts.soloistWinning = context.trick.winner()->seat == context.soloist;
+  }
+  if (plays.size() >= 2) facts.second = plays[1].card.number();
+  if (context.hands && context.seat != context.soloist) {
+    const int partner = 3 - context.seat - context.soloist;
+    facts.partnerHolds = holdsAbove((*context.hands)[static_cast<std::size_t>(partner)], facts.led);
+    facts.soloistHolds = holdsAbove((*context.hands)[static_cast<std::size_t>(context.soloist)], facts.led);
+  }
+  return facts;
+}
+
+BinaryAi::Situation BinaryAi::situationOf(const PlayContext& context) {
+  Situation s;
+  for (Card c : context.hand) s.hand.push_back(c.number());
+  for (Card c : context.legal) s.legal.push_back(c.number());
+  std::sort(s.hand.begin(), s.hand.end());
+  std::sort(s.legal.begin(), s.legal.end());
+  s.position = static_cast<int>(context.trick.plays.size()) + 1;
+  s.isSoloist = context.seat == context.soloist;
+  s.facts = trickFacts(context);
+  const NumberSet band = bandOf(s.facts.led);
+  s.ledCount = static_cast<int>(std::count_if(s.hand.begin(), s.hand.end(), [&](int n) { return contains(band, n); }));
+  s.holdsSix = std::find(s.hand.begin(), s.hand.end(), 24) != s.hand.end();
+  s.holdsQueen = std::find(s.hand.begin(), s.hand.end(), 23) != s.hand.end();
+  s.lastCard = s.hand.size() == 1;
+  return s;
+}
+
+// The rules are tried in a fixed order; the first whose condition holds
+// answers, even with none.
+Answer BinaryAi::_dispatch(const Situation& s) const {
+  const Numbers legal(s.legal.data(), s.legal.size());
+  const TrickFacts& f = s.facts;
+  const int led = f.led, second = f.second, count = s.ledCount;
+  const bool ledPlain = isPlain(led), ledTrump = isTrumpNumber(led);
+  const bool defender = !s.isSoloist;
+  const int highest = s.legal.back();
+
+  if (s.holdsQueen && !s.holdsSix && s.position == 3 && led >= 1 && led <= 23 && second >= 1 && second <= 23 &&
+      (ledPlain || count == 0)) {
+    return highest;
+  }
+  if (s.holdsSix && !_sixGone && s.isSoloist && (led == 23 || second == 23)) return highest;
+  if (s.position == 1) {
+    if (Answer found = s1158(legal, f)) return found;
+    return s.legal.front();
+  }
+  if (s.position == 3 && defender) {
+    if (count == 0) return _defend(s, s3f61);
+    if (ledPlain && count >= 2) return _defend(s, s2248);
+    if (ledTrump && count >= 2) return _defend(s, s3b43);
+  }
+  if (s.position == 2 && s.isSoloist) {
+    if (ledPlain && count == 0) return s19fc(legal, f);
+    if (ledPlain && count >= 2) return s1cea(legal, f);
+    if (ledTrump && count != 1) return s211b(legal, f);
+  }
+  if (s.position == 2 && defender) {
+    if (ledPlain && count == 0) return s268e(legal, f);
+    if (ledTrump && count >= 2) return s2c69(legal, f);
+    if (ledTrump && count == 0) return s3350(legal, f);
+  }
+  if (s.position == 3 && s.isSoloist) {
+    if (ledPlain && count == 0) return s48f4(legal, f);
+    if (ledPlain && isPlain(second) && count >= 2) return s1cea(legal, f);
+    if (ledTrump && isPlain(second) && count >= 2) return s4fdb(legal, f, 1);
+    if (ledTrump && !s.lastCard && count == 0) return s159d(legal, f);
+    if (ledTrump && isTrumpNumber(second) && count >= 2) return s52cc(legal, f);
+  }
+  return std::nullopt;
+}
+
+// A defender playing last: against the soloist the strategy decides; when the
+// partner already wins, give it points without taking the trick away.
+Answer BinaryAi::_defend(const Situation& s, Answer (*strategy)(Numbers, int, int)) {
+  const Numbers legal(s.legal.data(), s.legal.size());
+  if (legal.empty()) return std::nullopt;
+  if (s.facts.soloistWinning) return strategy(legal, s.facts.led, s.facts.second);
+  return s4467(legal, s.facts.led, winnerCard(s.facts.led, s.facts.second));
+}
+
+// A random legal card from the match generator. A seat holding the queen of
+// clubs while the six is still out keeps the queen back where it could fall
+// to the six.
+int BinaryAi::_randomLegal(const Situation& s) {
+  StaticVector<int, kDeckSize> candidates = s.legal;
+  const int led = s.facts.led;
+  const bool keepQueenBack = (led >= 13 && led <= 23 && s.ledCount > 1) || (s.position != 3 && s.ledCount > 1) ||
+                             s.position == 1 || (led >= 1 && led <= 12 && s.ledCount == 0);
+  if (s.holdsQueen && !_sixGone && s.hand.size() > 1 && keepQueenBack) {
+    const int top = s.hand.back();
+    auto it = std::find(candidates.begin(), candidates.end(), top);
+    if (it != candidates.end() && candidates.size() > 1) candidates.erase(it);
+  }
+  if (candidates.empty()) return s.hand.front();
+  const int n = static_cast<int>(candidates.size());
+  return candidates[static_cast<std::size_t>(_random.next(n))];
+}
+
+Card BinaryAi::playAnswer(const PlayContext& context) {
+  const Situation s = situationOf(context);
+  Answer answer = _dispatch(s);
+  if (!answer || std::find(s.legal.begin(), s.legal.end(), *answer) == s.legal.end()) answer = _randomLegal(s);
+  // Only the trick as it stood before this play counts; earlier tricks do not.
+  if (*answer == 24) {
+    _sixGone = true;
+  } else {
+    for (const PlayedCard& p : context.trick.plays) {
+      if (p.card.number() == 24) _sixGone = true;
+    }
+  }
+  return cardOf(*answer);
+}
+
+CardList BinaryAi::discardAnswer(const DiscardContext& context) {
+  const int widowSize = context.rules.widowSize;
+  if (context.dealtHand.size() == 7 && context.widow.size() == 3) {
+    std::array<int, 7> dealt{};
+    std::array<int, 3> widow{};
+    for (std::size_t i = 0; i < 7; ++i) dealt[i] = context.dealtHand[i].number();
+    for (std::size_t i = 0; i < 3; ++i) widow[i] = context.widow[i].number();
+    const std::array<int, 3> choice = discardChoice(dealt, widow);
+    CardList back;
+    for (Card c : context.hand) {
+      if (std::find(choice.begin(), choice.end(), c.number()) != choice.end()) back.push_back(c);
+    }
+    if (static_cast<int>(back.size()) == widowSize) return back;
+  }
+  return cheapestCards(context.hand, widowSize);
+}
+
+Task<bool> BinaryAi::takeWidow(WidowContext) { co_return true; }
+
+Task<CardList> BinaryAi::discard(DiscardContext context) { co_return discardAnswer(context); }
+
+Task<Card> BinaryAi::play(PlayContext context) { co_return playAnswer(context); }
+
+}  // namespace tolvan
