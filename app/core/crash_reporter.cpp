@@ -1,6 +1,10 @@
 #include "core/crash_reporter.h"
 
+#include <cstdlib>
 #include <stdexcept>
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#endif
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,6 +27,21 @@ std::atomic<bool> CrashReporter::_consent{false};
 namespace {
 
 CrashReporter* gCurrent = nullptr;
+
+// The calling stack as text, one frame a line, where the platform can tell.
+QString stackTrace() {
+#if __has_include(<execinfo.h>)
+  void* frames[32];
+  const int n = backtrace(frames, 32);
+  char** names = backtrace_symbols(frames, n);
+  QStringList lines;
+  for (int i = 1; names && i < n; ++i) lines.append(QString("  ") + names[i]);
+  std::free(names);
+  return lines.join('\n');
+#else
+  return "  (no stack trace on this platform)";
+#endif
+}
 
 const QStringList kSilentCategories{"ui.input", "user", "query", "http"};
 
@@ -68,8 +87,7 @@ void CrashReporter::run(const std::function<void()>& appRunner, bool consent, co
     crash_files::install(crash_files::defaultFolder());
     gCurrent->sendPendingCrashes();
   } catch (const std::exception& e) {
-    // A trace of the start-up call is all we have at this point.
-    qDebug().noquote() << QString("crash reporting unavailable: ") + e.what() + "\n" + "  at CrashReporter::run";
+    qDebug().noquote() << QString("crash reporting unavailable: ") + e.what() + "\n" + stackTrace();
     appRunner();
     return;
   }

@@ -25,7 +25,8 @@ QString withoutWebScheme(const QString& address) {
 
 void openLink(const QString& address) {
   const QUrl url(address, QUrl::StrictMode);
-  if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return;
+  // Only web pages: the addresses are settings, and a link is no way to start a program.
+  if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || url.host().isEmpty()) return;
   QDesktopServices::openUrl(url);
 }
 

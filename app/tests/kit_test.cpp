@@ -3,9 +3,11 @@
 
 #include "app_test_support.h"
 #include "async/launch.h"
+#include "build_config.h"
 #include "core/game_settings.h"
 #include "core/table_strings.h"
 #include "core/texts.h"
+#include "kit/about.h"
 #include "kit/dialog_scrim.h"
 #include "kit/game_skin.h"
 #include "kit/label_and_value.h"
@@ -224,6 +226,21 @@ TEST(DialogScrim, ColourMatrixThenBlack) {
   flat.fill(qRgb(200, 200, 200));
   const QImage scrim = makeScrim(flat);
   EXPECT_EQ(scrim.pixel(5, 5), qRgb(116, 116, 116));  // a blur of a flat image changes nothing
+}
+
+TEST(AboutHelpers, WebsiteLabelAndLanguage) {
+  struct Case {
+    const char* address;
+    const char* label;
+  };
+  const Case cases[] = {{"https://tolvan.example/", "tolvan.example/"},
+                        {"http://tolvan.example/ru/", "tolvan.example/ru/"},
+                        {"ftp://files.example/", "ftp://files.example/"},
+                        {"tolvan.example", "tolvan.example"}};
+  for (const Case& c : cases) EXPECT_EQ(withoutWebScheme(c.address), c.label);
+  EXPECT_EQ(websiteFor("ru"), build::kWebsiteRuUrl);
+  EXPECT_EQ(websiteFor("en"), build::kWebsiteUrl);
+  EXPECT_EQ(websiteFor("de"), build::kWebsiteUrl);
 }
 
 TEST(TextHelpers, MixTowardBlack) {

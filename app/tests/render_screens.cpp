@@ -39,6 +39,17 @@ int main(int argc, char** argv) {
   applyAppTheme(app);
   const QDir out(argc > 1 ? argv[1] : "shots");
   QDir().mkpath(out.path());
+  {
+    // The boot splash while it holds, and halfway through its fade.
+    auto* window = new TolvanApp(true);
+    window->resize(1280, 720);
+    window->show();
+    QTest::qWait(300);
+    window->grab().save(out.filePath("splash_hold.png"));
+    QTest::qWait(1250);
+    window->grab().save(out.filePath("splash_fading.png"));
+    delete window;
+  }
   for (const QSize size : {QSize(1280, 720), QSize(800, 500)}) {
     for (AppLanguage language : {AppLanguage::english, AppLanguage::russian}) {
       GameSettings::instance().setLanguage(language);
