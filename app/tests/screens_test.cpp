@@ -1,56 +1,334 @@
-// The scorepad's geometry and figure, the trump lesson's chips.
-#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLabel>
 
-#include <QImage>
-#include <QPainter>
-
-#include "screens/scorepad.h"
-#include "screens/trump_lesson.h"
+#include "app.h"
+#include "app_test_support.h"
+#include "async/launch.h"
+#include "core/game_settings.h"
+#include "core/texts.h"
+#include "game/saved_game.h"
+#include "kit/boot_splash.h"
+#include "kit/navigator.h"
+#include "kit/settings_rows.h"
+#include "screens/main_menu.h"
+#include "screens/options.h"
+#include "screens/rules.h"
+#include "widget_test_support.h"
 
 namespace tolvan {
 namespace {
 
-TEST(ScorepadTest, CompactAndColumns) {
-  EXPECT_FALSE(TolvanScorepad::compactFor({480, 600}, 344));
-  EXPECT_TRUE(TolvanScorepad::compactFor({480, 559}, 344));
-  EXPECT_TRUE(TolvanScorepad::compactFor({360, 800}, 224));
-  EXPECT_TRUE(TolvanScorepad::compactFor({2000, 500}, 1864));
-  EXPECT_DOUBLE_EQ(TolvanScorepad::columnWidth(252), 66);
-  EXPECT_DOUBLE_EQ(TolvanScorepad::columnWidth(174), 40);
+using testing::accentLabels;
+using testing::passGuardDelay;
+using testing::tap;
+using testing::waitFor;
+
+SavedGame someGame() {
+  MatchSave save;
+  save.snapshot.seed = 99;
+  return SavedGame{save, AiDifficulty::normal};
 }
 
-// Counts pixels drawn in the strong stroke colour.
-int strongPixels(int marks, QColor strong) {
-  QImage image(200, 140, QImage::Format_ARGB32);
-  image.fill(Qt::black);
-  QPainter p(&image);
-  paintTolvanFigure(p, marks, QSizeF(200, 140));
-  p.end();
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) count += QColor(image.pixel(x, y)) == strong;
+TEST(MenuEntries, FollowTheRunningGameAndTheStore) {
+  using E = MenuEntry;
+  struct Case {
+    RunningGame running;
+    bool save;
+    std::vector<E> entries;
+  };
+  const Case cases[] = {
+      {RunningGame::none, false, {E::newGame, E::playOnline, E::settings}},
+      {RunningGame::none, true, {E::resumeGame, E::newGame, E::playOnline, E::settings}},
+      {RunningGame::singlePlayer, false, {E::resumeGame, E::newGame, E::playOnline, E::settings}},
+      {RunningGame::online, true, {E::resumeGame, E::leaveGame, E::settings}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(menuEntries({c.running, c.save}, true, true), c.entries);
+  // Screens this build lacks are not offered.
+  EXPECT_EQ(menuEntries({RunningGame::none, true}, false, false), std::vector<E>{E::settings});
+  EXPECT_TRUE((MenuState{RunningGame::online, false}).canResume());
+}
+
+// A navigator in a window, with stand-ins for the game and online screens.
+class ScreensTest : public testing::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    GameSettings::instance().resetToDefaults();
+    S::load(QLocale(QLocale::English));
+    window.resize(1000, 700);
+    navigator = new Navigator(&window);
+    navigator->setGeometry(window.rect());
+    navigator->addRoute("/game", [this](const std::any& a) {
+      gameOpened = true;
+      resumed = a.has_value();
+      return new QWidget;
+    });
+    navigator->addRoute("/multiplayer", [](const std::any&) { return new QWidget; });
+    navigator->addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
+    window.show();
   }
-  return count;
+  MainMenuPage* rootMenu() {
+    navigator->setRoot("/");
+    auto* menu = static_cast<MainMenuPage*>(navigator->root());
+    menu->setQuitAction([this](QWidget*) { ++quits; });
+    return menu;
+  }
+  QWidget window;
+  Navigator* navigator = nullptr;
+  bool gameOpened = false;
+  bool resumed = false;
+  int quits = 0;
+};
+
+TEST_F(ScreensTest, RootMenuOffersResumeWhenAGameIsStored) {
+  MainMenuPage* menu = rootMenu();
+  EXPECT_EQ(accentLabels(menu), (QStringList{"New game", "Play online", "Settings"}));
+  someGame().store();
+  menu->checkStoredGame();
+  ASSERT_TRUE(waitFor([&] { return accentLabels(menu).size() == 4; }));
+  EXPECT_EQ(accentLabels(menu).first(), "Resume game");
+  passGuardDelay();
+  tap(testing::buttonLabelled(menu, "Resume game"));
+  ASSERT_TRUE(waitFor([&] { return gameOpened; }));
+  EXPECT_TRUE(resumed);
 }
 
-TEST(ScorepadTest, FigureGrowsStrokeByStrokeAndTurnsRedAtTwelve) {
-  const QColor amber(0xE0, 0xA8, 0x68), red(0xE2, 0x66, 0x4A);
-  EXPECT_EQ(strongPixels(0, amber), 0);
-  const int body = strongPixels(4, amber);
-  EXPECT_GT(body, 0);
-  EXPECT_GT(strongPixels(8, amber), body);
-  EXPECT_EQ(strongPixels(12, amber), 0);
-  EXPECT_GT(strongPixels(12, red), 0);
-  EXPECT_EQ(strongPixels(15, red), strongPixels(12, red));
+TEST_F(ScreensTest, NewGameOverAStoredGameAsksFirst) {
+  someGame().store();
+  MainMenuPage* menu = rootMenu();
+  passGuardDelay();
+  tap(testing::buttonLabelled(menu, "New game"));
+  ASSERT_TRUE(waitFor([&] { return DialogRoute::openOver(&window) != nullptr; }));
+  tap(DialogRoute::openOver(&window), QPoint(3, 3));  // dismissed: nothing changes
+  QTest::qWait(30);
+  EXPECT_FALSE(gameOpened);
+  EXPECT_TRUE(SavedGame::load());
+  EXPECT_TRUE(menu->state().save);
+
+  GameSettings::instance().setConfirmQuit(false);
+  passGuardDelay();
+  tap(testing::buttonLabelled(menu, "New game"));
+  ASSERT_TRUE(waitFor([&] { return gameOpened; }));
+  EXPECT_FALSE(resumed);
+  EXPECT_FALSE(SavedGame::load());
 }
 
-TEST(TrumpLessonTest, ChipsInOrderWithTheirColours) {
-  const QStringList& chips = TrumpLesson::chips();
-  ASSERT_EQ(chips.size(), 12);
-  EXPECT_EQ(chips.front(), QString::fromUtf8("K♣"));
-  EXPECT_EQ(chips.back(), QString::fromUtf8("6♣"));
-  EXPECT_TRUE(TrumpLesson::chipIsRed(QString::fromUtf8("J♥")));
-  EXPECT_FALSE(TrumpLesson::chipIsRed(QString::fromUtf8("J♠")));
+TEST_F(ScreensTest, InGameMenuClosesWithItsOutcome) {
+  rootMenu();
+  auto* inGame = new MainMenuPage(RunningGame::singlePlayer);
+  Completion<QVariant> closed = launch(uiExecutor(), navigator->push(inGame, Transition::slideFromLeft));
+  EXPECT_EQ(accentLabels(inGame), (QStringList{"Resume game", "New game", "Play online", "Settings"}));
+  someGame().store();
+  GameSettings::instance().setConfirmQuit(false);
+  passGuardDelay();
+  tap(testing::buttonLabelled(inGame, "New game"));
+  ASSERT_TRUE(waitFor([&] { return closed.isDone(); }));
+  EXPECT_EQ(closed.result().toInt(), int(MenuOutcome::newGame));
+  EXPECT_TRUE(SavedGame::load());  // the menu leaves the store to the game screen
+}
+
+TEST_F(ScreensTest, BackOnTheRootMenuAsksToQuitAndNeverCloses) {
+  MainMenuPage* menu = rootMenu();
+  navigator->back();
+  DialogRoute* route = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (route = DialogRoute::openOver(&window)) != nullptr; }));
+  EXPECT_TRUE(route->panel()->findChildren<QLabel*>().size() >= 2);
+  passGuardDelay();
+  tap(testing::buttonLabelled<PillButton>(route, "Quit"));
+  ASSERT_TRUE(waitFor([&] { return quits == 1; }));
+  EXPECT_EQ(navigator->top(), menu);
+}
+
+TEST_F(ScreensTest, OnlineMenuOffersLeave) {
+  rootMenu();
+  auto* over = new MainMenuPage(RunningGame::online);
+  launch(uiExecutor(), navigator->push(over));
+  EXPECT_EQ(accentLabels(over), (QStringList{"Resume game", "Leave game", "Settings"}));
+}
+
+// Options.
+
+class OptionsTest : public ScreensTest {
+ protected:
+  OptionsPage* open(RunningGame running) {
+    rootMenu();
+    auto* page = new OptionsPage(running);
+    launch(uiExecutor(), navigator->push(page));
+    return page;
+  }
+  static QString note(OptionsPage* page) {
+    auto* label = page->findChild<QLabel*>("EndsMatchNote");
+    return label ? label->text() : QString("<none>");
+  }
+  static SwitchRow* row(OptionsPage* page, const char* name) { return page->findChild<SwitchRow*>(name); }
+};
+
+TEST_F(OptionsTest, WithNothingStoredAnAgreementChangesAtOnce) {
+  OptionsPage* page = open(RunningGame::none);
+  EXPECT_EQ(note(page), "");
+  tap(row(page, "MustBeatRow")->switchButton());
+  EXPECT_TRUE(GameSettings::instance().rules().mustBeat);
+  EXPECT_EQ(DialogRoute::openOver(&window), nullptr);
+}
+
+TEST_F(OptionsTest, StoredMatchAsksBeforeTheDifficultyChanges) {
+  someGame().store();
+  OptionsPage* page = open(RunningGame::none);
+  ASSERT_TRUE(waitFor([&] { return page->hasStoredGame(); }));
+  EXPECT_EQ(note(page), "Changing these ends a game in progress.");
+  const auto combo = [&] { return page->findChild<ChoiceRow*>("DifficultyRow")->comboBox(); };
+
+  combo()->setFocus();
+  QTest::keyClick(combo(), Qt::Key_Down);  // Normal → Hard
+  ASSERT_TRUE(waitFor([&] { return DialogRoute::openOver(&window) != nullptr; }));
+  ASSERT_TRUE(testing::tapTextButton(&window, "Cancel"));
+  ASSERT_TRUE(waitFor([&] { return combo()->currentIndex() == int(AiDifficulty::normal); }));
+  EXPECT_EQ(GameSettings::instance().aiDifficulty(), AiDifficulty::normal);
+  EXPECT_TRUE(SavedGame::load());
+
+  combo()->setFocus();
+  QTest::keyClick(combo(), Qt::Key_Down);
+  DialogRoute* route = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (route = DialogRoute::openOver(&window)) != nullptr; }));
+  passGuardDelay();
+  tap(testing::buttonLabelled<PillButton>(route, "Change it and end the game"));
+  ASSERT_TRUE(waitFor([&] { return GameSettings::instance().aiDifficulty() == AiDifficulty::hard; }));
+  EXPECT_FALSE(SavedGame::load());
+  ASSERT_TRUE(waitFor([&] { return note(page) == ""; }));
+}
+
+TEST_F(OptionsTest, OverAnOnlineTableGameplayIsLockedButTheFeltIsNot) {
+  OptionsPage* page = open(RunningGame::online);
+  EXPECT_EQ(note(page), "Locked while a network game is on.");
+  tap(row(page, "MustTrumpRow")->switchButton());
+  DialogRoute* route = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (route = DialogRoute::openOver(&window)) != nullptr; }));
+  passGuardDelay();
+  tap(testing::buttonLabelled<PillButton>(route, "OK"));
+  ASSERT_TRUE(waitFor([&] { return DialogRoute::openOver(&window) == nullptr; }));
+  EXPECT_TRUE(GameSettings::instance().rules().mustTrumpWhenVoid);
+  ASSERT_TRUE(waitFor([&] { return row(page, "MustTrumpRow") && row(page, "MustTrumpRow")->switchButton()->isChecked(); }));
+  auto* felt = page->findChild<ChoiceRow*>("FeltRow")->comboBox();
+  felt->setFocus();
+  QTest::keyClick(felt, Qt::Key_Down);
+  EXPECT_EQ(GameSettings::instance().tableFelt(), TableFelt::green);
+}
+
+TEST_F(OptionsTest, FromTheInGameMenuAConfirmedChangeReturnsToTheRootMenu) {
+  OptionsPage* page = open(RunningGame::singlePlayer);
+  EXPECT_EQ(note(page), "Changing these ends a game in progress.");
+  tap(row(page, "MustBeatRow")->switchButton());
+  DialogRoute* route = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (route = DialogRoute::openOver(&window)) != nullptr; }));
+  passGuardDelay();
+  tap(testing::buttonLabelled<PillButton>(route, "Change it and end the game"));
+  ASSERT_TRUE(waitFor([&] { return navigator->depth() == 1; }));
+  EXPECT_TRUE(GameSettings::instance().rules().mustBeat);
+}
+
+// Rules.
+
+TEST(RulesMarkdown, ParseCases) {
+  using namespace rules_md;
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<Section> expected;
+  };
+  const Case cases[] = {
+      {"two sections", "# A\nline one\nline two\n\n# B\n",
+       {{"A", {Paragraph{"line one line two"}}}, {"B", {}}}},
+      {"table", "# T\n| H1 | H2 |\n|---|:-:|\n| a | 1 |\n| b | 2 |\n",
+       {{"T", {Table{{{"a", "1"}, {"b", "2"}}}}}}},
+      {"three cells and one cell", "# T\n| h | h |\n| a | b | c |\n| lonely |\n",
+       {{"T", {Table{{{"a", "b"}}}}}}},
+      {"text before the first heading", "stray\n# A\nkept\n", {{"A", {Paragraph{"kept"}}}}},
+      {"bullets then text", "# A\n- one\n* two\nafter\n", {{"A", {Bullets{{"one", "two"}}, Paragraph{"after"}}}}},
+      {"comment over two lines", "<!-- a\nb -->\n# A\n### Sub\n", {{"A", {Heading{"Sub"}}}}},
+      {"level two is text", "# A\n## not a heading\n", {{"A", {Paragraph{"## not a heading"}}}}},
+      {"each comment ends at its own end", "# A\nx <!-- 1 --> y <!-- 2 --> z\n", {{"A", {Paragraph{"x  y  z"}}}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse(c.text), c.expected) << c.what;
+}
+
+TEST(RulesMarkdown, InlineRuns) {
+  using rules_md::Run;
+  EXPECT_EQ(rules_md::inlineRuns("a **b** c *d* e"),
+            (std::vector<Run>{{false, false, "a "}, {true, false, "b"}, {false, false, " c "},
+                              {false, true, "d"}, {false, false, " e"}}));
+  EXPECT_EQ(rules_md::inlineRuns(""), (std::vector<Run>{{false, false, ""}}));
+  EXPECT_EQ(rules_md::spans("<b> **x**"), "&lt;b&gt; <span style=\"color:#E0A868;\">x</span>");
+}
+
+TEST(RulesPageTest, ShippedFilesParseIntoSections) {
+  for (const char* language : {"en", "ru"}) {
+    QFile file(RulesPage::assetFor(language));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;
+    const auto sections = rules_md::parse(QString::fromUtf8(file.readAll()));
+    EXPECT_GE(sections.size(), 8u) << language;
+    for (const auto& s : sections) EXPECT_FALSE(s.blocks.empty()) << s.title.toStdString();
+  }
+  EXPECT_EQ(RulesPage::assetFor("ru"), ":/assets/rules/rules_ru.md");
+  EXPECT_EQ(RulesPage::assetFor("de"), ":/assets/rules/rules_en.md");
+}
+
+TEST(RulesPageTest, MissingAssetShowsTheMessageAndSectionsToggle) {
+  S::load(QLocale(QLocale::English));
+  RulesPage missing(":/assets/rules/rules_xx.md");
+  missing.resize(800, 600);
+  missing.show();
+  ASSERT_TRUE(waitFor([&] { return missing.failed(); }));
+  EXPECT_EQ(missing.findChild<QLabel*>("RulesUnavailable")->text(), "The rules could not be loaded.");
+
+  RulesPage rules;
+  rules.resize(800, 600);
+  rules.show();
+  ASSERT_TRUE(waitFor([&] { return rules.loaded(); }));
+  EXPECT_TRUE(rules.expanded().empty());
+  rules.toggle(2);
+  rules.toggle(3);
+  rules.toggle(2);
+  EXPECT_EQ(rules.expanded(), std::set<int>{3});
+}
+
+// The shell.
+
+TEST_F(ScreensTest, ShellFollowsTheLanguageSetting) {
+  GameSettings::instance().setLanguage(AppLanguage::russian);
+  TolvanApp app(false);
+  app.resize(900, 600);
+  app.show();
+  EXPECT_EQ(S::of().localeName(), "ru_RU");
+  EXPECT_EQ(app.windowTitle(), "Толван");
+  EXPECT_EQ(accentLabels(app.navigator()->root()), QStringList{"Настройки"});
+  GameSettings::instance().setLanguage(AppLanguage::english);
+  EXPECT_EQ(app.windowTitle(), "Tolvan");
+  EXPECT_EQ(accentLabels(app.navigator()->root()), QStringList{"Settings"});
+}
+
+TEST_F(ScreensTest, SplashSwallowsTapsUntilItHasFaded) {
+  TolvanApp app(true);
+  app.resize(900, 600);
+  app.show();
+  ASSERT_TRUE(app.splash()->splashVisible());
+  int quits = 0;
+  static_cast<MainMenuPage*>(app.navigator()->root())->setQuitAction([&](QWidget*) { ++quits; });
+  GameSettings::instance().setConfirmQuit(false);
+  passGuardDelay();
+  CircleButton* quit = nullptr;
+  for (auto* b : app.findChildren<CircleButton*>("QuitButton")) {
+    if (b->isVisible()) quit = b;
+  }
+  ASSERT_TRUE(quit);
+  const QPoint at = quit->mapTo(&app, quit->rect().center());
+  QTest::mouseClick(app.childAt(at), Qt::LeftButton, {}, app.childAt(at)->mapFrom(&app, at));
+  EXPECT_EQ(quits, 0);
+  ASSERT_TRUE(waitFor([&] { return !app.splash()->splashVisible(); }, 4000));
+  QTest::mouseClick(app.childAt(at), Qt::LeftButton, {}, app.childAt(at)->mapFrom(&app, at));
+  EXPECT_EQ(quits, 1);
+  EXPECT_DOUBLE_EQ(BootSplash::layerOpacity(0), 1.0);
+  EXPECT_DOUBLE_EQ(BootSplash::logoOpacity(0.6), 0.0);
+  EXPECT_DOUBLE_EQ(BootSplash::logoScale(1), 1.08);
 }
 
 }  // namespace

@@ -45,12 +45,12 @@ class BinaryAi : public PlayerController {
   };
   static Situation situationOf(const PlayContext& context);
 
+ private:
   // The strategy's answer for the situation; none sends the play to the fallback.
   strategies::Answer _dispatch(const Situation& s) const;
   static strategies::Answer _defend(const Situation& s, strategies::Answer (*strategy)(strategies::Numbers, int, int));
   int _randomLegal(const Situation& s);
 
- private:
   PascalRandom& _random;
   bool _sixGone = false;
 };

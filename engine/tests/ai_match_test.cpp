@@ -65,5 +65,40 @@ TEST(ComputerSeats, WholeMatchesOfEveryMixPlayOnlyLegalCards) {
   }
 }
 
+class DealLog : public GameObserver {
+ public:
+  Task<> onDeal(Deal deal) override {
+    deals.push_back(deal);
+    co_return;
+  }
+  std::vector<Deal> deals;
+};
+
+// The classic seats draw their random cards from the match generator, so the
+// later deals of a match depend on those draws; the heuristic seats never draw.
+TEST(ComputerSeats, ClassicDrawsShapeTheLaterDeals) {
+  int shifted = 0;
+  for (const AiDifficulty d : {AiDifficulty::easy, AiDifficulty::normal, AiDifficulty::hard}) {
+    for (std::int64_t seed = 0; seed < 10; ++seed) {
+      PascalRandom random(seed);
+      auto a = controllerFor(d, random), b = controllerFor(d, random), c = controllerFor(d, random);
+      DealLog log;
+      MatchEngine engine(MatchEngineOptions{{a.get(), b.get(), c.get()}, &log, {}, {}, {}, &random, seed, {}});
+      ManualExecutor executor;
+      runToEnd(executor, engine.run());
+      ASSERT_GE(log.deals.size(), 2u);
+      PascalRandom alone(seed);
+      Deal::next(alone);
+      const bool same = Deal::next(alone) == log.deals[1];
+      if (d == AiDifficulty::hard) {
+        shifted += !same;
+      } else {
+        EXPECT_TRUE(same) << nameOf(d) << " seed " << seed;
+      }
+    }
+  }
+  EXPECT_GT(shifted, 0);
+}
+
 }  // namespace
 }  // namespace tolvan

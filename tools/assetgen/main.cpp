@@ -1,6 +1,6 @@
 // tolvan-assetgen: writes the card faces and back (SVG), the sprite sheet of
-// court figures and the shadow (deck.png + deck.json) and the card-move sound
-// into an assets folder. The output depends on nothing but this code, so
+// court figures and the shadow (deck.png + deck.json), the card-move sound, the
+// app icon and the splash logo into an assets folder. The output depends on nothing but this code, so
 // running it again reproduces the committed files.
 //   tolvan-assetgen <assets folder>
 #include <cstdio>
@@ -17,6 +17,7 @@
 
 #include "card_svg.h"
 #include "figures.h"
+#include "icon.h"
 #include "move_sound.h"
 
 namespace {
@@ -86,9 +87,19 @@ bool writeSheet(const QDir& assets) {
   return ok;
 }
 
+bool writeIcons(const QDir& assets) {
+  using namespace tolvan::assetgen;
+  assets.mkpath("icon");
+  bool ok = drawIcon(432, true).save(assets.filePath("icon/tolvan_icon_foreground.png"));
+  ok = drawSplashLogo(512).save(assets.filePath("icon/tolvan_splash_launch.png")) && ok;
+  ok = drawIcon(256, true).save(assets.filePath("icon/tolvan.png")) && ok;
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: tolvan-assetgen <assets folder>\n");
@@ -99,5 +110,6 @@ int main(int argc, char** argv) {
   bool ok = writeFaces(assets);
   ok &= writeSheet(assets);
   ok &= writeFile(assets.filePath("sounds/move.wav"), assetgen::moveSoundWav());
+  ok &= writeIcons(assets);
   return ok ? 0 : 1;
 }

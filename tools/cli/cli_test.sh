@@ -51,5 +51,24 @@ expect_usage "duplicate card" legal --hand 1,1
 expect_usage "full trick" legal --hand 1 --trick 2,3,4
 expect_usage "empty list item" legal --hand 1,,2
 
+expect "match last line" '{"tolvan":2,"marks":[10,2,12],"rounds":4}' match --seed 1 --seats hard,hard,hard
+expect "match seed keeps low bits" "$("$cli" match --seed 1 --seats easy,normal,hard)" \
+  match --seed 4294967297 --seats easy,normal,hard
+arena=$("$cli" arena --a hard --b easy --deals 3 --json 2>/dev/null)
+if [[ "$arena" != '{"deals":3,"a":{"name":"hard","mean":'*',"b":{"name":"easy","mean":'*',"diff":{"mean":'*',"roundsPerSecond":'* ]]; then
+  echo "FAIL arena json: '$arena'"
+  failed=1
+fi
+
+expect_usage "match without seats" match --seed 1
+expect_usage "match with two seats" match --seed 1 --seats hard,easy
+expect_usage "match with four seats" match --seed 1 --seats hard,easy,easy,easy
+expect_usage "match with an empty seat" match --seed 1 --seats hard,,easy
+expect_usage "unknown strength" match --seed 1 --seats hard,easy,expert
+expect_usage "arena without deals" arena --a hard --b easy
+expect_usage "arena with no deals" arena --a hard --b easy --deals 0
+expect_usage "arena unknown strength" arena --a hard --b grandmaster --deals 5
+expect_usage "bench takes no options" bench --deals 5
+
 [[ $failed -eq 0 ]] && echo "cli: all cases passed"
 exit $failed

@@ -1,5 +1,6 @@
 // The subcommands of tolvan-cli. Each prints compact JSON on standard output
-// and returns the exit status; bad arguments throw UsageError.
+// (arena prints a table unless asked for JSON) and returns the exit status;
+// bad arguments throw UsageError.
 #pragma once
 
 #include <string>
@@ -9,5 +10,8 @@ namespace tolvan::cli {
 
 int dealCommand(const std::vector<std::string>& args);
 int legalCommand(const std::vector<std::string>& args);
+int matchCommand(const std::vector<std::string>& args);
+int arenaCommand(const std::vector<std::string>& args);
+int benchCommand(const std::vector<std::string>& args);
 
 }  // namespace tolvan::cli

@@ -13,7 +13,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tolvan-cli deal --seed S [--round R] | "
-    "legal --hand N,N,... [--trick N,N] [--must-beat] [--no-must-trump]";
+    "legal --hand N,N,... [--trick N,N] [--must-beat] [--no-must-trump] | "
+    "match --seed S --seats A,B,C [--log] | "
+    "arena --a X --b Y --deals N [--seed S] [--json] | "
+    "bench";
 
 }  // namespace
 
@@ -22,6 +25,9 @@ int main(int argc, char** argv) {
   const std::map<std::string, int (*)(const std::vector<std::string>&)> commands = {
       {"deal", dealCommand},
       {"legal", legalCommand},
+      {"match", matchCommand},
+      {"arena", arenaCommand},
+      {"bench", benchCommand},
   };
   if (argc < 2 || !commands.count(argv[1])) {
     std::cerr << kUsage << '\n';

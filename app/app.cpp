@@ -1,0 +1,149 @@
+#include "app.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QPainter>
+#include <QTimer>
+#include <QTranslator>
+
+#include "build_config.h"
+#include "core/crash_reporter.h"
+#include "core/game_settings.h"
+#include "core/texts.h"
+#include "kit/boot_splash.h"
+#include "kit/game_skin.h"
+#include "kit/navigator.h"
+#include "kit/skin_style.h"
+#include "screens/main_menu.h"
+#include "screens/options.h"
+#include "screens/rules.h"
+
+namespace tolvan {
+namespace {
+
+// The named routes. "/game" and "/multiplayer" join when their screens exist;
+// until then the menu does not offer them.
+void addRoutes(Navigator& navigator) {
+  navigator.addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
+  navigator.addRoute("/options", [](const std::any&) { return new OptionsPage(RunningGame::none); });
+  navigator.addRoute("/rules", [](const std::any&) { return new RulesPage; });
+}
+
+}  // namespace
+
+void applyAppTheme(QApplication& app) {
+  registerSkinFonts();
+  const GameSkin& skin = GameSkin::tolvan();
+  app.setStyle("Fusion");
+  QPalette palette;
+  const QColor page(0xFF1F2315u);
+  palette.setColor(QPalette::Window, page);
+  palette.setColor(QPalette::Base, skin.panelColors[1]);
+  palette.setColor(QPalette::AlternateBase, skin.panelColors[0]);
+  palette.setColor(QPalette::WindowText, skin.textColor);
+  palette.setColor(QPalette::Text, skin.textColor);
+  palette.setColor(QPalette::ButtonText, skin.textColor);
+  palette.setColor(QPalette::Button, skin.panelColors[0]);
+  palette.setColor(QPalette::Highlight, skin.accent);
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  palette.setColor(QPalette::ToolTipBase, skin.dialogColor);
+  palette.setColor(QPalette::ToolTipText, skin.textColor);
+  palette.setColor(QPalette::PlaceholderText, skin.mutedColor);
+  palette.setColor(QPalette::Link, skin.accent);
+  app.setPalette(palette);
+  app.setFont(skin.body(15));
+  app.setStyleSheet(skinStyleSheet(skin));
+}
+
+TolvanApp::TolvanApp(bool showSplash, QWidget* parent) : QWidget(parent) {
+  setObjectName("TolvanApp");
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  _qtTranslator = new QTranslator(this);
+  qApp->installEventFilter(this);
+  auto* skin = new AppSkin(GameSkin::tolvan(), this);
+  _skin = skin;
+  _navigator = new Navigator;
+  skin->setChild(_navigator);
+  // Languages first: the screens rebuild after the shell on every change.
+  connect(&GameSettings::instance(), &GameSettings::changed, this, &TolvanApp::_applySettings);
+  _applySettings();
+  addRoutes(*_navigator);
+  _navigator->setRoot("/");
+  if (showSplash) {
+    BootSplashOptions options;
+    _splash = new BootSplash(options, this);
+    _splash->setGeometry(rect());
+    _splash->show();
+    _splash->raise();
+  }
+}
+
+void TolvanApp::_applySettings() {
+  const QLocale locale = GameSettings::instance().effectiveLocale();
+  QLocale::setDefault(locale);
+  S::load(locale);
+  QCoreApplication::removeTranslator(_qtTranslator);
+  if (locale.language() == QLocale::Russian &&
+      _qtTranslator->load(locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(_qtTranslator);
+  }
+  setWindowTitle(S::of().aboutAppName());
+}
+
+void TolvanApp::resizeEvent(QResizeEvent*) {
+  _skin->setGeometry(rect());
+  if (_splash) _splash->setGeometry(rect());
+}
+
+void TolvanApp::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0xFF1F2315u));
+}
+
+// The first paint of anything in this window; the frame it belongs to is
+// flushed before the loop comes back, so firstFrame goes out on the next turn.
+bool TolvanApp::eventFilter(QObject* watched, QEvent* event) {
+  if (!_painted && event->type() == QEvent::Paint) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this) {
+      _painted = true;
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, this, &TolvanApp::firstFrame);
+    }
+  }
+  return false;
+}
+
+int appMain(QApplication& app, const AppStart& start) {
+  QElapsedTimer clock = start.sinceLaunch;
+  if (!clock.isValid()) clock.start();
+  const bool measure = start.arguments.contains("--measure-startup");
+  GameSettings::instance().load();
+  const QString release =
+      releaseName(QString::fromUtf8(build::kVersionName), QString::fromUtf8(build::kBuildNumber));
+  TolvanApp* window = nullptr;
+  CrashReporter::run(
+      [&] {
+        applyAppTheme(app);
+        window = new TolvanApp(start.showSplash && !measure);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setMinimumSize(start.minimumSize);
+        window->setGeometry(start.geometry);
+        if (measure) {
+          QObject::connect(window, &TolvanApp::firstFrame, &app, [&clock] {
+            std::printf("start-up to first frame: %lld ms\n", static_cast<long long>(clock.elapsed()));
+            std::fflush(stdout);
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+          });
+        }
+        window->show();
+        if (start.windowCreated) start.windowCreated(window);
+      },
+      GameSettings::instance().crashReportsOn(), release);
+  return app.exec();
+}
+
+}  // namespace tolvan

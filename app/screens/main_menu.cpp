@@ -1,0 +1,267 @@
+#include "screens/main_menu.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "async/launch.h"
+#include "build_config.h"
+#include "core/game_settings.h"
+#include "core/multiplayer_session.h"
+#include "core/qt_executor.h"
+#include "core/table_strings.h"
+#include "core/texts.h"
+#include "kit/about.h"
+#include "kit/buttons.h"
+#include "kit/dialogs.h"
+#include "kit/game_skin.h"
+#include "kit/scaffolds.h"
+#include "screens/app_quit.h"
+#include "screens/options.h"
+
+namespace tolvan {
+
+std::vector<MenuEntry> menuEntries(const MenuState& state, bool hasGame, bool hasOnline) {
+  std::vector<MenuEntry> entries;
+  const bool online = state.runningGame == RunningGame::online;
+  // The root menu resumes by opening the game screen; the in-game menu just closes.
+  if (state.canResume() && (state.runningGame != RunningGame::none || hasGame)) entries.push_back(MenuEntry::resumeGame);
+  if (online) entries.push_back(MenuEntry::leaveGame);
+  if (!online && (state.runningGame == RunningGame::singlePlayer || hasGame)) entries.push_back(MenuEntry::newGame);
+  if (!online && hasOnline) entries.push_back(MenuEntry::playOnline);
+  entries.push_back(MenuEntry::settings);
+  return entries;
+}
+
+namespace {
+
+// The app icon in a green circle with its ring, 1.8 × s across.
+class MenuEmblem : public QWidget {
+ public:
+  explicit MenuEmblem(int s, QWidget* parent = nullptr) : QWidget(parent) {
+    const int d = int(1.8 * s);
+    setFixedSize(d, d);
+    _icon = QPixmap(":/assets/icon/tolvan_icon_foreground.png");
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath circle;
+    circle.addEllipse(r);
+    p.setClipPath(circle);
+    p.fillRect(r, QColor(0x5A8370));
+    if (!_icon.isNull()) p.drawPixmap(r, _icon, _icon.rect());
+    p.setClipping(false);
+    p.setPen(QPen(QColor(0xE0A868), 2));
+    p.drawEllipse(r);
+  }
+
+ private:
+  QPixmap _icon;
+};
+
+// The app's name on one line, scaled down to fit the width it gets.
+class FittedTitle : public QLabel {
+ public:
+  FittedTitle(const QString& text, int size) : QLabel(text), _size(size) {
+    setFont(_font(size));
+    setStyleSheet(QString("color: %1;").arg(GameSkin::tolvan().textColor.name()));
+    setMinimumWidth(40);
+  }
+
+ QSize sizeHint() const override {
+    return {QFontMetrics(_font(_size)).horizontalAdvance(text()) + 4, QFontMetrics(_font(_size)).height()};
+  }
+  QSize minimumSizeHint() const override { return {40, QFontMetrics(_font(_size)).height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    int size = _size;
+    while (size > 10 && QFontMetrics(_font(size)).horizontalAdvance(text()) > width()) --size;
+    setFont(_font(size));
+    QLabel::resizeEvent(e);
+  }
+
+ private:
+  static QFont _font(int size) { return GameSkin::tolvan().title(size, QFont::Black, 2); }
+  int _size;
+};
+
+}  // namespace
+
+MainMenuPage::MainMenuPage(RunningGame running, QWidget* parent) : QWidget(parent), _running(running) {
+  setObjectName("MainMenuPage");
+  _quit = [](QWidget* w) { quitApp(w); };
+  connect(&GameSettings::instance(), &GameSettings::changed, this, &MainMenuPage::_rebuild);
+  if (_running == RunningGame::none) {
+    connect(&MultiplayerSession::instance(), &MultiplayerSession::activeChanged, this,
+            &MainMenuPage::checkStoredGame);
+    _saved = SavedGame::load();
+  }
+  _rebuild();
+}
+
+MainMenuPage::~MainMenuPage() { *_alive = false; }
+
+void MainMenuPage::checkStoredGame() {
+  if (_running != RunningGame::none) return;
+  auto loaded = SavedGame::load();
+  if (loaded == _saved) return;
+  _saved = std::move(loaded);
+  _rebuild();
+}
+
+QWidget* MainMenuPage::_title(int size) {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(int(0.5 * size));
+  row->addStretch();
+  row->addWidget(new MenuEmblem(size));
+  auto* name = new FittedTitle(S::of().aboutAppName(), size);
+  name->setObjectName("MenuTitle");
+  row->addWidget(name);
+  row->addStretch();
+  return box;
+}
+
+void MainMenuPage::_rebuild() {
+  const TableStrings& t = TableStrings::of();
+  Navigator* nav = Navigator::of(this);
+  const bool hasGame = nav && nav->hasRoute("/game");
+  const bool hasOnline = nav && nav->hasRoute("/multiplayer");
+  QList<MenuAction> actions;
+  for (MenuEntry e : menuEntries(state(), hasGame, hasOnline)) {
+    switch (e) {
+      case MenuEntry::resumeGame: actions.append({tr8(t.resumeGame), [this] { return _resume(); }}); break;
+      case MenuEntry::leaveGame: actions.append({tr8(t.leaveGame), [this] { return _leave(); }}); break;
+      case MenuEntry::newGame: actions.append({tr8(t.newGame), [this] { return _newGame(); }}); break;
+      case MenuEntry::playOnline: actions.append({tr8(t.playOnline), [this] { return _playOnline(); }}); break;
+      case MenuEntry::settings: actions.append({tr8(t.settings), [this] { return _settings(); }}); break;
+    }
+  }
+  QPointer<MainMenuPage> self(this);
+  auto* rules = new CircleButton(Icon::question, QColor(0x4A4A4A), tr8(t.rules), [self] {
+    if (self && Navigator::of(self)) launch(uiExecutor(), Navigator::of(self)->pushNamed("/rules"));
+  });
+  rules->setObjectName("RulesButton");
+  auto* quit = new CircleButton(Icon::close, QColor(0xE53935), tr8(t.quit), [self] {
+    if (self) launch(uiExecutor(), self->_quitFlow());
+  });
+  quit->setObjectName("QuitButton");
+  const QString website = websiteFor(S::of().localeName().section('_', 0, 0));
+  const QString imprint = QString::fromUtf8(build::kImprintUrl);
+  QWidget* footer = makeMenuFooterLinks(new FooterLink("Impressum", [imprint] { openLink(imprint); }),
+                                        new FooterLink(S::of().menuWebsite(), [website] { openLink(website); }));
+  if (_scaffold) {
+    _scaffold->hide();
+    _scaffold->deleteLater();
+  }
+  _scaffold = new MenuScaffold(_title(30), _title(24), actions, {rules, quit}, footer, this);
+  _scaffold->setGeometry(rect());
+  _scaffold->show();
+}
+
+// The entries depend on the routes of the navigator the page is placed in.
+bool MainMenuPage::event(QEvent* e) {
+  if (e->type() == QEvent::ParentChange && _scaffold) _rebuild();
+  return QWidget::event(e);
+}
+
+void MainMenuPage::resizeEvent(QResizeEvent*) {
+  if (_scaffold) _scaffold->setGeometry(rect());
+}
+
+Task<void> MainMenuPage::_openAndRecheck(QString route, std::any argument) {
+  auto alive = _alive;
+  Navigator* nav = Navigator::of(this);
+  if (!nav) co_return;
+  Task<QVariant> pushed = nav->pushNamed(route, std::move(argument));
+  co_await std::move(pushed);
+  if (*alive) checkStoredGame();
+}
+
+Task<void> MainMenuPage::_resume() {
+  if (_running != RunningGame::none) {
+    Navigator::of(this)->pop(this, QVariant::fromValue(int(MenuOutcome::resume)));
+    co_return;
+  }
+  auto stored = SavedGame::load();
+  if (!stored) co_return;
+  Task<void> open = _openAndRecheck("/game", *stored);
+  co_await std::move(open);
+}
+
+Task<void> MainMenuPage::_newGame() {
+  auto alive = _alive;
+  const S s = S::of();
+  if (_running != RunningGame::none || _saved) {
+    if (GameSettings::instance().confirmQuit()) {
+      Task<bool> ask = showAppConfirm(this, s.newGameTitle(), s.leaveGameBody(), s.menuNewGame());
+      const bool yes = co_await std::move(ask);
+      if (!yes || !*alive) co_return;
+    }
+  }
+  if (_running != RunningGame::none) {
+    Navigator::of(this)->pop(this, QVariant::fromValue(int(MenuOutcome::newGame)));
+    co_return;
+  }
+  if (_saved) {
+    _saved.reset();
+    _rebuild();
+    SavedGame::remove();
+    if (!*alive) co_return;
+  }
+  Task<void> open = _openAndRecheck("/game");
+  co_await std::move(open);
+}
+
+Task<void> MainMenuPage::_playOnline() {
+  if (_running == RunningGame::none) {
+    Task<void> open = _openAndRecheck("/multiplayer");
+    co_await std::move(open);
+  } else {
+    Task<QVariant> replaced = Navigator::of(this)->replaceAboveRoot("/multiplayer");
+    co_await std::move(replaced);
+  }
+}
+
+Task<void> MainMenuPage::_settings() {
+  auto alive = _alive;
+  Navigator* nav = Navigator::of(this);
+  Task<QVariant> pushed = nav->push(new OptionsPage(_running));
+  co_await std::move(pushed);
+  if (*alive) checkStoredGame();
+}
+
+Task<void> MainMenuPage::_leave() {
+  auto alive = _alive;
+  const TableStrings& t = TableStrings::of();
+  Task<bool> ask = showAppConfirm(this, tr8(t.leaveTitle), tr8(t.leaveBody), tr8(t.leaveConfirm));
+  const bool yes = co_await std::move(ask);
+  if (yes && *alive) Navigator::of(this)->popUntilRoot();
+}
+
+Task<void> MainMenuPage::_quitFlow() {
+  auto alive = _alive;
+  if (GameSettings::instance().confirmQuit()) {
+    const S s = S::of();
+    Task<bool> ask = showAppConfirm(this, s.quitTitle(), s.quitMessage(), s.quitConfirm());
+    const bool yes = co_await std::move(ask);
+    if (!yes || !*alive) co_return;
+  }
+  _quit(this);
+}
+
+bool MainMenuPage::handleBack() {
+  if (_running != RunningGame::none) return false;  // the in-game menu closes without an outcome
+  launch(uiExecutor(), _quitFlow());
+  return true;  // the root menu never closes
+}
+
+}  // namespace tolvan

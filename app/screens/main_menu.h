@@ -1,0 +1,73 @@
+// MainMenuPage: the app's first screen (route "/") and, pushed over a running
+// match, the in-game menu. Which entries it offers follows MenuState; entries
+// whose screens this build lacks are not offered.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "game/saved_game.h"
+#include "kit/navigator.h"
+#include "kit/panels.h"
+
+namespace tolvan {
+
+class MenuScaffold;
+
+enum class MenuOutcome { resume, newGame };
+
+struct MenuState {
+  RunningGame runningGame = RunningGame::none;
+  bool save = false;
+  bool canResume() const { return runningGame != RunningGame::none || save; }
+  friend bool operator==(const MenuState&, const MenuState&) = default;
+};
+
+enum class MenuEntry { resumeGame, leaveGame, newGame, playOnline, settings };
+
+// The entries, top to bottom. hasGame and hasOnline say whether the game and
+// online screens exist in this build.
+std::vector<MenuEntry> menuEntries(const MenuState& state, bool hasGame, bool hasOnline);
+
+class MainMenuPage : public QWidget, public BackHandler {
+  Q_OBJECT
+ public:
+  using QuitAction = std::function<void(QWidget*)>;
+  explicit MainMenuPage(RunningGame running, QWidget* parent = nullptr);
+  ~MainMenuPage() override;
+
+  MenuState state() const { return {_running, _saved.has_value()}; }
+  MenuScaffold* scaffold() const { return _scaffold; }
+  // Closing the app; tests replace it.
+  void setQuitAction(QuitAction quit) { _quit = std::move(quit); }
+  // Looks for a stored game again (root menu only) and rebuilds.
+  void checkStoredGame();
+  bool handleBack() override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void _rebuild();
+  QWidget* _title(int size);
+  Task<void> _resume();
+  Task<void> _newGame();
+  Task<void> _playOnline();
+  Task<void> _settings();
+  Task<void> _leave();
+  Task<void> _quitFlow();
+  Task<void> _openAndRecheck(QString route, std::any argument = {});
+
+  RunningGame _running;
+  std::optional<SavedGame> _saved;
+  MenuScaffold* _scaffold = nullptr;
+  QuitAction _quit;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace tolvan

@@ -1,0 +1,234 @@
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app_test_support.h"
+#include "async/launch.h"
+#include "core/game_settings.h"
+#include "core/table_strings.h"
+#include "core/texts.h"
+#include "kit/dialog_scrim.h"
+#include "kit/game_skin.h"
+#include "kit/label_and_value.h"
+#include "kit/notice.h"
+#include "kit/panels.h"
+#include "kit/scaffolds.h"
+#include "widget_test_support.h"
+
+namespace tolvan {
+namespace {
+
+using testing::passGuardDelay;
+using testing::tap;
+using testing::waitFor;
+
+class KitTest : public testing::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    S::load(QLocale(QLocale::English));
+    window.resize(800, 600);
+    window.show();
+  }
+  QWidget window;
+};
+
+TEST_F(KitTest, TapGuardRunsOnceForTwoQuickTapsAndArmsAgain) {
+  int runs = 0;
+  auto* button = new PillButton("Go", [&] { ++runs; }, false, &window);
+  button->setGeometry(10, 10, 200, 62);
+  button->show();
+  tap(button);  // a new button is deaf for its first 500 ms
+  EXPECT_EQ(runs, 0);
+  passGuardDelay();
+  tap(button);
+  uiExecutor().advanceClock(300);
+  tap(button);
+  EXPECT_EQ(runs, 1);
+  uiExecutor().advanceClock(300);  // 600 ms after the first tap
+  tap(button);
+  EXPECT_EQ(runs, 2);
+}
+
+TEST_F(KitTest, CircleButtonFiresOnEveryTap) {
+  int runs = 0;
+  auto* button = new CircleButton(Icon::close, Qt::red, "Quit", [&] { ++runs; }, &window);
+  button->show();
+  for (int i = 0; i < 3; ++i) tap(button);
+  EXPECT_EQ(runs, 3);
+}
+
+TEST_F(KitTest, AccentButtonIsBusyWhileItsActionRuns) {
+  Completion<void> release(uiExecutor());
+  int starts = 0;
+  auto* button = new AccentButton("Deal", [&]() -> Task<void> {
+    ++starts;
+    co_await release;
+  }, &window);
+  button->setGeometry(10, 10, 300, 62);
+  button->show();
+  passGuardDelay();
+  tap(button);
+  ASSERT_TRUE(button->busy());
+  EXPECT_FALSE(button->isEnabled());
+  passGuardDelay();
+  tap(button);  // ignored while busy, however long it takes
+  EXPECT_EQ(starts, 1);
+  EXPECT_FALSE(button->pressed());
+  release.complete();
+  ASSERT_TRUE(waitFor([&] { return !button->busy(); }));
+  EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(KitTest, ConfirmationDismissedByTheBackdropIsFalse) {
+  Completion<bool> answer = launch(uiExecutor(), showAppConfirm(&window, "Reset?", "Sure?", "Reset"));
+  DialogRoute* route = DialogRoute::openOver(&window);
+  ASSERT_TRUE(route);
+  tap(route, QPoint(5, 5));  // outside the panel
+  ASSERT_TRUE(waitFor([&] { return answer.isDone(); }));
+  EXPECT_FALSE(answer.result());
+}
+
+TEST_F(KitTest, ConfirmButtonIsDeafRightAfterTheDialogOpens) {
+  Completion<bool> answer = launch(uiExecutor(), showAppConfirm(&window, "Reset?", "Sure?", "Reset"));
+  DialogRoute* route = DialogRoute::openOver(&window);
+  ASSERT_TRUE(route);
+  auto* confirm = testing::buttonLabelled<PillButton>(route, "Reset");
+  ASSERT_TRUE(confirm);
+  QTest::mousePress(confirm, Qt::LeftButton, {}, confirm->rect().center());
+  EXPECT_FALSE(confirm->pressed());
+  QTest::mouseRelease(confirm, Qt::LeftButton, {}, confirm->rect().center());
+  QTest::qWait(20);
+  EXPECT_FALSE(answer.isDone());
+  passGuardDelay();
+  tap(confirm);
+  ASSERT_TRUE(waitFor([&] { return answer.isDone(); }));
+  EXPECT_TRUE(answer.result());
+}
+
+TEST_F(KitTest, CancelAndEscapeAnswerNo) {
+  Completion<bool> first = launch(uiExecutor(), showAppConfirm(&window, "Quit", "Close?", "Quit"));
+  ASSERT_TRUE(testing::tapTextButton(&window, "Cancel"));
+  ASSERT_TRUE(waitFor([&] { return first.isDone(); }));
+  EXPECT_FALSE(first.result());
+  Completion<bool> second = launch(uiExecutor(), showAppConfirm(&window, "Quit", "Close?", "Quit"));
+  QTest::keyClick(DialogRoute::openOver(&window), Qt::Key_Escape);
+  ASSERT_TRUE(waitFor([&] { return second.isDone(); }));
+  EXPECT_FALSE(second.result());
+}
+
+TEST_F(KitTest, RestoreDefaultsRowResetsOnlyOnYes) {
+  int resets = 0;
+  SettingsLinkRow* row = makeRestoreDefaultsRow([&] { ++resets; });
+  row->setParent(&window);
+  row->setGeometry(0, 0, 400, 54);
+  row->show();
+  tap(row);
+  ASSERT_TRUE(testing::tapTextButton(&window, "Cancel"));
+  QTest::qWait(20);
+  EXPECT_EQ(resets, 0);
+  tap(row);
+  DialogRoute* route = DialogRoute::openOver(&window);
+  ASSERT_TRUE(route);
+  EXPECT_TRUE(route->panel()->findChild<QLabel*>() != nullptr);
+  passGuardDelay();
+  tap(testing::buttonLabelled<PillButton>(route, "Reset"));
+  ASSERT_TRUE(waitFor([&] { return resets == 1; }));
+}
+
+TEST_F(KitTest, LabelAndValueSharesALineOnlyWhenBothFit) {
+  struct Case {
+    int width;
+    bool oneLine;
+  };
+  for (const Case& c : {Case{300, true}, Case{150, false}}) {
+    QWidget holder;
+    auto* label = new QWidget;
+    label->setFixedSize(80, 20);
+    auto* value = new QWidget;
+    value->setFixedSize(100, 16);
+    auto* layout = new LabelAndValue(label, value, &holder);
+    holder.resize(c.width, layout->heightForWidth(c.width));
+    layout->setGeometry(holder.rect());
+    EXPECT_EQ(layout->fitsOneLine(c.width), c.oneLine);
+    if (c.oneLine) {
+      EXPECT_EQ(value->geometry().right() + 1, c.width);  // the note ends at the right edge
+      EXPECT_EQ(value->y(), 0);
+      EXPECT_EQ(layout->heightForWidth(c.width), 20);
+    } else {
+      EXPECT_EQ(value->x(), 0);
+      EXPECT_EQ(value->y(), 20 + 6);
+      EXPECT_EQ(layout->heightForWidth(c.width), 20 + 6 + 16);
+    }
+  }
+}
+
+TEST_F(KitTest, MenuScaffoldIsWideBelow520) {
+  EXPECT_TRUE(MenuScaffold::tallFor(std::nan("")));
+  for (int height : {519, 520}) {
+    auto* menu = new MenuScaffold(new QLabel("Tolvan"), new QLabel("Tolvan"),
+                                  {{"New game", []() -> Task<void> { co_return; }},
+                                   {"Settings", []() -> Task<void> { co_return; }}},
+                                  {}, nullptr, &window);
+    menu->setGeometry(0, 0, 800, height);
+    menu->show();
+    QTest::qWait(10);
+    EXPECT_EQ(menu->isTall(), height >= 520) << height;
+    for (AccentButton* b : menu->buttons()) {
+      if (height < 520) {
+        EXPECT_EQ(b->width(), 270);
+      } else {
+        EXPECT_LE(b->width(), 320);
+      }
+    }
+    delete menu;
+  }
+}
+
+TEST_F(KitTest, EndsMatchNote) {
+  struct Case {
+    RunningGame running;
+    bool stored;
+    const char* text;
+  };
+  const Case cases[] = {
+      {RunningGame::none, false, ""},
+      {RunningGame::none, true, "Changing these ends a game in progress."},
+      {RunningGame::singlePlayer, false, "Changing these ends a game in progress."},
+      {RunningGame::online, true, "Locked while a network game is on."},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<QLabel> note(makeEndsMatchNote(c.running, c.stored));
+    EXPECT_EQ(note->text(), c.text);
+  }
+}
+
+TEST_F(KitTest, NoticeReplacesTheLastAndFadesAway) {
+  showNotice(&window, "Table code copied", 400);
+  showNotice(&window, "Connection lost", 400);
+  QTest::qWait(10);
+  const auto notices = [&] {
+    QStringList texts;
+    for (auto* l : window.findChildren<QLabel*>("Notice", Qt::FindDirectChildrenOnly)) texts.append(l->text());
+    return texts;
+  };
+  EXPECT_EQ(notices(), QStringList{"Connection lost"});
+  EXPECT_TRUE(waitFor([&] { return notices().isEmpty(); }));
+}
+
+TEST(DialogScrim, ColourMatrixThenBlack) {
+  // Grey keeps its hue; the rows of the matrix each sum to one.
+  EXPECT_EQ(scrimColor(qRgb(100, 100, 100)), qRgb(58, 58, 58));
+  // Pure red: 0.56715 × 255 × 0.58 = 83.9, 0.11715 × 255 × 0.58 = 17.3.
+  EXPECT_EQ(scrimColor(qRgb(255, 0, 0)), qRgb(84, 17, 17));
+  QImage flat(40, 30, QImage::Format_RGB32);
+  flat.fill(qRgb(200, 200, 200));
+  const QImage scrim = makeScrim(flat);
+  EXPECT_EQ(scrim.pixel(5, 5), qRgb(116, 116, 116));  // a blur of a flat image changes nothing
+}
+
+TEST(TextHelpers, MixTowardBlack) {
+  EXPECT_EQ(mixTowardBlack(QColor(200, 100, 50), 0.4).rgb(), QColor(120, 60, 30).rgb());
+}
+
+}  // namespace
+}  // namespace tolvan

@@ -1,0 +1,76 @@
+// render_screens: draws every screen offscreen at the sizes and languages we
+// check by eye, into PNG files.  Usage: render_screens <output folder>
+#include <QApplication>
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app.h"
+#include "async/launch.h"
+#include "core/game_settings.h"
+#include "core/qt_executor.h"
+#include "kit/about.h"
+#include "kit/dialogs.h"
+#include "kit/navigator.h"
+#include "screens/options.h"
+#include "screens/rules.h"
+
+using namespace tolvan;
+
+namespace {
+
+void settle(int ms = 700) { QTest::qWait(ms); }
+
+void save(QWidget* w, const QString& path) {
+  settle();
+  w->grab().save(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  QApplication app(argc, argv);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
+  applyAppTheme(app);
+  const QDir out(argc > 1 ? argv[1] : "shots");
+  QDir().mkpath(out.path());
+  for (const QSize size : {QSize(1280, 720), QSize(800, 500)}) {
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::russian}) {
+      GameSettings::instance().setLanguage(language);
+      const QString tag = QString("%1x%2_%3").arg(size.width()).arg(size.height()).arg(
+          language == AppLanguage::english ? "en" : "ru");
+      auto* window = new TolvanApp(false);
+      window->resize(size);
+      window->show();
+      save(window, out.filePath("menu_" + tag + ".png"));
+      launch(uiExecutor(), showAppConfirm(window, "Quit", "Leave the game and close the app?", "Quit"));
+      if (language == AppLanguage::russian) {
+        DialogRoute::openOver(window)->close(std::nullopt);
+        settle(100);
+        launch(uiExecutor(), showAbout(window));
+        save(window, out.filePath("about_" + tag + ".png"));
+      } else {
+        save(window, out.filePath("confirm_" + tag + ".png"));
+      }
+      DialogRoute::openOver(window)->close(std::nullopt);
+      launch(uiExecutor(), window->navigator()->pushNamed("/options"));
+      save(window, out.filePath("options_" + tag + ".png"));
+      if (auto* options = qobject_cast<OptionsPage*>(window->navigator()->top())) {
+        options->findChild<QScrollArea*>()->verticalScrollBar()->setValue(100000);
+        save(window, out.filePath("options_end_" + tag + ".png"));
+      }
+      window->navigator()->popUntilRoot();
+      launch(uiExecutor(), window->navigator()->pushNamed("/rules"));
+      settle(300);
+      if (auto* rules = qobject_cast<RulesPage*>(window->navigator()->top())) rules->toggle(2);
+      save(window, out.filePath("rules_" + tag + ".png"));
+      delete window;
+    }
+  }
+  return 0;
+}

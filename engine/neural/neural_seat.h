@@ -1,0 +1,38 @@
+// The seat of the master strength. Widow and put-back are answered at once by
+// its NeuralAi; each card is asked of the neural worker within a budget that
+// grows as the hand shrinks, and the seat searches itself whenever the worker
+// cannot answer with a legal card. Without a service it always searches itself.
+#pragma once
+
+#include <memory>
+
+#include "neural/neural_ai.h"
+#include "neural/neural_service.h"
+#include "rules/controller.h"
+
+namespace tolvan {
+
+class NeuralSeat : public PlayerController {
+ public:
+  NeuralSeat(PascalRandom random, std::shared_ptr<NeuralService> service);
+  // A seat that always searches on the calling thread, on a model it does not own.
+  NeuralSeat(PascalRandom random, NeuralModel& model, SearchLimits limits);
+
+  Task<bool> takeWidow(WidowContext context) override;
+  Task<CardList> discard(DiscardContext context) override;
+  Task<Card> play(PlayContext context) override;
+
+  // The marks after a scored round, handed over by the driver.
+  void setMarks(const Marks& marks) { ai.marks = marks; }
+
+  static int budgetFor(std::size_t handSize);
+
+  NeuralAi ai;
+  bool widowTaken = true;
+  CardList discarded;
+
+ private:
+  std::shared_ptr<NeuralService> _service;
+};
+
+}  // namespace tolvan

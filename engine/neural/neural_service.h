@@ -1,0 +1,114 @@
+// The neural worker: one background thread with its own copy of the models
+// answers one card request at a time. The calling side sends (id, request)
+// pairs over a channel; the worker hands each (id, card) back to the calling
+// loop, where the pending request with that id is completed. A request waits
+// at most five seconds; disposal fails whatever still waits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "async/completion.h"
+#include "async/executor.h"
+#include "async/task.h"
+#include "neural/channel.h"
+#include "neural/model.h"
+#include "neural/play_request.h"
+
+namespace tolvan {
+
+// Why a request got no card from the worker; the seat then searches itself.
+struct NeuralWorkerError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+struct NeuralWorkerTimeout : NeuralWorkerError {
+  using NeuralWorkerError::NeuralWorkerError;
+};
+
+inline constexpr std::int64_t kNeuralAnswerTimeoutMs = 5000;
+
+struct ModelFiles {
+  std::optional<ModelBytes> hand, play, world;
+};
+
+struct WorkerRequest {
+  int id = 0;
+  Json request;
+};
+// The worker's first message: its own receiving end.
+struct WorkerReady {
+  std::shared_ptr<Channel<WorkerRequest>> inbox;
+};
+struct WorkerAnswer {
+  int id = 0;
+  int card = -1;  // -1 when answering failed
+};
+using WorkerMessage = std::variant<WorkerReady, WorkerAnswer>;
+
+// Hands a worker message to the calling loop; safe to call from the worker thread.
+using WorkerReply = std::function<void(WorkerMessage)>;
+// What runs on the worker thread; the real one is NeuralService::_worker.
+using WorkerBody = std::function<void(WorkerReply reply, ModelFiles files)>;
+// Reads one asset ("assets/models/play.bin"); none when it is missing.
+using AssetReader = std::function<std::optional<ModelBytes>(const std::string& name)>;
+// Runs a function on the calling loop from any thread (the loop's thread-safe post).
+using CrossThreadPost = std::function<void(std::function<void()>)>;
+
+class NeuralService : public std::enable_shared_from_this<NeuralService> {
+ public:
+  // A running service, or none when a model file is missing or damaged.
+  // post defaults to executor.post, which must then be safe from any thread.
+  static Task<std::shared_ptr<NeuralService>> load(Executor& executor, AssetReader read,
+                                                   CrossThreadPost post = nullptr, WorkerBody worker = nullptr);
+
+  ~NeuralService();
+
+  // The card number the worker chooses; fails with NeuralWorkerError.
+  Task<int> chooseCard(PlayRequest request);
+  void dispose();
+
+  NeuralModel& model() { return _model; }
+  bool disposed() const { return _disposed; }
+  std::size_t pendingCount() const { return _pending.size(); }
+
+  // The real worker: its own model, then one answer per request, in order.
+  static void _worker(WorkerReply reply, ModelFiles files);
+
+  struct Private;
+  NeuralService(Private, Executor& executor, NeuralModel model);
+
+ private:
+  // Worker messages pass through here so that none reaches the loop after disposal.
+  struct Mailbox {
+    std::mutex mutex;
+    bool closed = false;
+    CrossThreadPost post;
+  };
+
+  void _onMessage(WorkerMessage message);
+
+  Executor& _executor;
+  NeuralModel _model;
+  std::shared_ptr<Mailbox> _mailbox;
+  std::thread _thread;
+  std::shared_ptr<Channel<WorkerRequest>> _inbox;
+  std::optional<Completion<bool>> _ready;
+  std::map<int, Completion<int>> _pending;
+  int _nextId = 0;
+  bool _disposed = false;
+};
+
+// The model files of a folder, for the tools and tests: "assets/models/x.bin" is read as folder/x.bin.
+AssetReader modelFolderReader(std::string folder);
+// The folder of the models shipped with this build (overridden by TOLVAN_MODEL_DIR).
+std::string shippedModelFolder();
+
+}  // namespace tolvan

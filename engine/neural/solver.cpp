@@ -1,0 +1,76 @@
+#include "neural/solver.h"
+
+#include <limits>
+
+#include "neural/outcome.h"
+
+namespace tolvan {
+
+// The lowest value the player to move can still reach: -2 only while a sweep
+// for its side is possible, else 0 (every point total has a side at 0 or less).
+int ExactSolver::_floor(const SearchState& state, bool soloist) {
+  const int solo = state.soloistPoints();
+  int others = 0;
+  for (int s = 0; s < 3; ++s) {
+    if (s != state.soloist) others += state.points[static_cast<std::size_t>(s)];
+  }
+  return (soloist ? others == 0 : solo == 0) ? -2 : 0;
+}
+
+int ExactSolver::finalSoloistPoints(const SearchState& state) {
+  _memo.clear();
+  return state.soloistPoints() + _soloPointsFromHere(state);
+}
+
+// Ties keep the first card in legal order; both defenders use the defender values.
+int ExactSolver::_soloPointsFromHere(const SearchState& state) {
+  // 1..2.
+  if (state.isOver()) return 0;
+  const int p = state.toPlay();
+  const CardList legal = state.legalFor(p);
+  if (legal.empty()) return 0;
+  const SearchState::Key key = state.key();
+  if (const auto it = _memo.find(key); it != _memo.end()) return it->second;
+  // 3.
+  const int here = state.soloistPoints();
+  const bool soloist = p == state.soloist;
+  const int floor = _floor(state, soloist);
+  int best = std::numeric_limits<int>::max();
+  int result = 0;
+  for (Card c : legal) {
+    SearchState copy = state;
+    copy.play(p, c);
+    const int gain = (copy.soloistPoints() - here) + _soloPointsFromHere(copy);
+    const int v = neuralOutcome(here + gain, soloist);
+    if (v < best) {
+      best = v;
+      result = gain;
+      // No later card can be strictly better, so the first-in-order choice is settled.
+      if (v <= floor) break;
+    }
+  }
+  // 4.
+  _memo.emplace(key, result);
+  return result;
+}
+
+Card ExactSolver::bestCard(const SearchState& state) {
+  _memo.clear();
+  const int p = state.toPlay();
+  const CardList legal = state.legalFor(p);
+  Card bestCard = legal[0];
+  int best = std::numeric_limits<int>::max();
+  for (Card c : legal) {
+    SearchState copy = state;
+    copy.play(p, c);
+    const int total = copy.soloistPoints() + _soloPointsFromHere(copy);
+    const int v = neuralOutcome(total, p == state.soloist);
+    if (v < best) {
+      best = v;
+      bestCard = c;
+    }
+  }
+  return bestCard;
+}
+
+}  // namespace tolvan

@@ -1,0 +1,28 @@
+// The exact solver for the last cards of a sampled deal: with every hand
+// known, each player plays the card that minimizes its own outcome value, and
+// the positions met on the way are memoized.
+#pragma once
+
+#include <unordered_map>
+
+#include "neural/search_state.h"
+
+namespace tolvan {
+
+class ExactSolver {
+ public:
+  // The soloist's final card points from state, with a fresh memo.
+  int finalSoloistPoints(const SearchState& state);
+  // The soloist's further card points from state, reusing the memo.
+  int _soloPointsFromHere(const SearchState& state);
+  // The card the player to move chooses, with a fresh memo (for labelling data).
+  Card bestCard(const SearchState& state);
+
+  std::size_t memoSize() const { return _memo.size(); }
+
+ private:
+  static int _floor(const SearchState& state, bool soloist);
+  std::unordered_map<SearchState::Key, int, SearchKeyHash> _memo;
+};
+
+}  // namespace tolvan

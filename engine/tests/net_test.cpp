@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "neural/features.h"
+#include "neural/model.h"
+#include "neural_support.h"
+
+// GCC cannot see that the replaced operators below pair malloc with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Counts every allocation of the test program, to show that forward makes none.
+namespace {
+std::atomic<long long> gAllocations{0};
+}
+void* operator new(std::size_t size) {
+  ++gAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace tolvan {
+namespace {
+
+using testing::FileWriter;
+
+std::string formatError(const std::vector<std::uint8_t>& bytes) {
+  try {
+    DenseNet::fromBytes(bytes);
+  } catch (const ModelFormatException& e) {
+    return e.message();
+  }
+  return "(accepted)";
+}
+
+TEST(ModelFile, EveryFormatCheckHasItsMessage) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::string message;
+  };
+  auto truncated = [](std::vector<std::uint8_t> b, std::size_t n) {
+    b.resize(n);
+    return b;
+  };
+  const auto oneLayer = FileWriter().header(1).zeros(2, 1).bytes;
+  const std::vector<Case> cases = {
+      {"19 bytes", std::vector<std::uint8_t>(19), "model file is too short to be a net"},
+      {"no layers", FileWriter().header(0).bytes, "implausible layer count 0"},
+      {"65 layers", FileWriter().header(65).bytes, "implausible layer count 65"},
+      {"magic as text", [] {
+         auto b = FileWriter().header(1).zeros(2, 1).bytes;
+         b[0] = 0x54, b[1] = 0x4E, b[2] = 0x4E, b[3] = 0x31;
+         return b;
+       }(), "not a TNN1 model file"},
+      {"version 2", FileWriter().header(1, 2).zeros(2, 1).bytes, "model format 2, expected 1"},
+      {"schema 3", FileWriter().header(1, 1, 3).zeros(2, 1).bytes,
+       "model was trained against feature schema 3, but this build encodes schema 1"},
+      {"cut in layer header", truncated(oneLayer, 30), "model truncated in the header of layer 0"},
+      {"cut in layer body", truncated(oneLayer, oneLayer.size() - 1), "model truncated in the body of layer 0"},
+      {"cut in second header", FileWriter().header(2).zeros(2, 2).bytes, "model truncated in the header of layer 1"},
+      {"huge declared shape", FileWriter().header(1).u32(0xFFFFFFFF).u32(0xFFFFFFFF).u32(0).u32(0).bytes,
+       "model truncated in the body of layer 0"},
+      {"activation 2", FileWriter().header(1).layer(2, 1, 2, 0, {0, 0}, {0}).bytes, "unknown activation code 2"},
+      {"layers do not chain", FileWriter().header(2).zeros(120, 64).zeros(32, 7).bytes,
+       "layer 1 input 32 does not match layer 0 output 64"},
+      {"residual 8 to 9", FileWriter().header(1).zeros(8, 9, 1).bytes,
+       "residual layer needs matching dims, got 8 -> 9"},
+      {"valid", oneLayer, "(accepted)"},
+      {"valid with trailing bytes", FileWriter().header(1).zeros(2, 1).u32(7).bytes, "(accepted)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatError(c.bytes), c.message) << c.name;
+}
+
+TEST(ModelFile, ExceptionPrintsItsTypeBeforeTheMessage) {
+  const ModelFormatException e("net has no layers");
+  EXPECT_STREQ(e.what(), "ModelFormatException: net has no layers");
+  EXPECT_THROW(DenseNet({}), ModelFormatException);
+}
+
+TEST(DenseLayer, ChecksItsOwnShape) {
+  auto message = [](auto build) {
+    try {
+      build();
+    } catch (const ModelFormatException& e) {
+      return e.message();
+    }
+    return std::string("(accepted)");
+  };
+  EXPECT_EQ(message([] { DenseLayer(Activation::linear, {0, 0}, 2, false, 3, false, {1, 2, 3, 4, 5}); }),
+            "layer expects 6 weights, got 5");
+  EXPECT_EQ(message([] { DenseLayer(Activation::linear, {0}, 2, false, 3, false, {1, 2, 3, 4, 5, 6}); }),
+            "layer expects 3 biases, got 1");
+}
+
+TEST(DenseNet, OneLayerWorkedEvaluations) {
+  struct Case {
+    std::uint32_t code;
+    std::uint32_t flags;
+    float expected;
+  };
+  for (const Case& c : {Case{0, 0, -1.75f}, Case{1, 0, 0.0f}, Case{0, 2, -1.75f}, Case{1, 2, 0.0f}}) {
+    DenseNet net = DenseNet::fromBytes(FileWriter().header(1).layer(2, 1, c.code, c.flags, {0.5f, -1.0f}, {0.25f}).bytes);
+    float out[1];
+    const float in[2] = {2, 3};
+    net.forward(in, out);
+    EXPECT_FLOAT_EQ(out[0], c.expected) << c.code << " " << c.flags;
+  }
+}
+
+TEST(DenseNet, SparseLayoutIsInputMajor) {
+  // Weight of input i for output j: dense at j*I + i, sparse at i*O + j.
+  const std::vector<float> dense = {1, 2, 3, 4, 5, 6};   // rows per output: (1,2) (3,4) (5,6)
+  const std::vector<float> sparse = {1, 3, 5, 2, 4, 6};  // rows per input
+  DenseNet a = DenseNet::fromBytes(FileWriter().header(1).layer(2, 3, 0, 0, dense, {0.5f, 0, -1}).bytes);
+  DenseNet b = DenseNet::fromBytes(FileWriter().header(1).layer(2, 3, 0, 2, sparse, {0.5f, 0, -1}).bytes);
+  const float in[2] = {0, 2};  // a zero input is skipped by the sparse pass
+  float outA[3], outB[3];
+  a.forward(in, outA);
+  b.forward(in, outB);
+  for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(outA[j], outB[j]);
+  EXPECT_FLOAT_EQ(outA[1], 8.0f);
+}
+
+TEST(DenseNet, ResidualAddsTheLayerInput) {
+  DenseNet net = DenseNet::fromBytes(FileWriter().header(1).layer(2, 2, 1, 1, {1, 0, 0, 1}, {0, 0}).bytes);
+  const float in[2] = {1.5f, -4};
+  float out[2];
+  net.forward(in, out);
+  EXPECT_FLOAT_EQ(out[0], 3.0f);
+  EXPECT_FLOAT_EQ(out[1], 0.0f);
+}
+
+TEST(DenseNet, BytesRoundTrip) {
+  const DenseNet net = testing::seededNet({197, 16, 8, 3}, 9);
+  const auto bytes = net.toBytes();
+  EXPECT_EQ(DenseNet::fromBytes(bytes).toBytes(), bytes);
+}
+
+TEST(DenseNet, ForwardAllocatesNothing) {
+  NeuralModel model = testing::seededModel();
+  std::vector<float> world(kWorldFeatureCount, 0.0f), hand(kHandFeatureCount, 0.0f), play(kPlayFeatureCount, 0.0f);
+  world[3] = hand[5] = play[240] = 1.0f;
+  const long long before = gAllocations.load();
+  for (int i = 0; i < 100; ++i) {
+    model.world.evaluate(world);
+    model.play.evaluate(play);
+    model.hand.bandProbabilities(model.hand.evaluate(hand));
+  }
+  EXPECT_EQ(gAllocations.load() - before, 0);
+}
+
+TEST(Heads, RejectNetsOfTheWrongShape) {
+  struct Case {
+    ModelBytes hand, play, world;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {testing::seededNet({121, 4, 7}, 1).toBytes(), testing::playBytes(), testing::worldBytes(),
+       "hand net takes 121 inputs, but the encoder produces 120"},
+      {testing::seededNet({120, 4, 6}, 1).toBytes(), testing::playBytes(), testing::worldBytes(),
+       "hand net has 6 outputs, expected 7"},
+      {testing::handBytes(), testing::playBytes(), testing::seededNet({196, 3}, 1).toBytes(),
+       "world net takes 196 inputs, but the encoder produces 197"},
+      {testing::handBytes(), testing::playBytes(), testing::seededNet({197, 2}, 1).toBytes(),
+       "world net has 2 outputs, expected 3"},
+      {testing::handBytes(), testing::seededNet({241, 24}, 1).toBytes(), testing::worldBytes(),
+       "play net has 24 outputs, expected 27"},
+      // With several bad files the play file's error comes first.
+      {ModelBytes(3), testing::seededNet({240, 27}, 1).toBytes(), ModelBytes(3),
+       "play net takes 240 inputs, but the encoder produces 241"},
+  };
+  for (const Case& c : cases) {
+    try {
+      NeuralModel::fromBytes(c.hand, c.play, c.world);
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const ModelFormatException& e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+    EXPECT_FALSE(NeuralModel::tryFromBytes(c.hand, c.play, c.world).has_value());
+  }
+}
+
+TEST(Heads, TryFromBytesNeedsAllThreeFiles) {
+  EXPECT_TRUE(NeuralModel::tryFromBytes(testing::handBytes(), testing::playBytes(), testing::worldBytes()));
+  EXPECT_FALSE(NeuralModel::tryFromBytes(std::nullopt, testing::playBytes(), testing::worldBytes()));
+  EXPECT_FALSE(NeuralModel::tryFromBytes(testing::handBytes(), std::nullopt, testing::worldBytes()));
+  EXPECT_FALSE(NeuralModel::tryFromBytes(testing::handBytes(), testing::playBytes(), std::nullopt));
+}
+
+TEST(Softmax, SumsToOneOrFallsBackToUniform) {
+  float out[6];
+  const float equal[6] = {3, 3, 3, 3, 3, 3};
+  softmax(equal, out);
+  for (float p : out) EXPECT_FLOAT_EQ(p, 1.0f / 6.0f);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float withInfinity[6] = {0, inf, 1, 2, 3, 4};
+  softmax(withInfinity, out);
+  for (float p : out) EXPECT_FLOAT_EQ(p, 1.0f / 6.0f);
+  const float mixed[6] = {0, std::log(3.0f), 0, 0, 0, 0};
+  softmax(mixed, out);
+  EXPECT_NEAR(out[1], 3.0f / 8.0f, 1e-6);
+  EXPECT_NEAR(out[0], 1.0f / 8.0f, 1e-6);
+}
+
+}  // namespace
+}  // namespace tolvan

@@ -1,0 +1,57 @@
+// The lobby: every table of the server by its code, and which table each
+// connected peer sits at. It turns client messages into table operations and
+// answers every refusal with an "error" frame and its code. No socket code:
+// tests drive it in-process with their own peers and a manual executor.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "computer_seats.h"
+#include "peer.h"
+#include "protocol/messages.h"
+#include "server_settings.h"
+#include "table.h"
+
+namespace tolvan::server {
+
+class Lobby {
+ public:
+  Lobby(Executor& executor, ServerSettings settings, SeatFactory factory = computerSeat);
+  ~Lobby();
+
+  void handle(Peer& peer, const ClientMessage& message);
+  // The peer's connection is gone; its seat waits for the grace period.
+  void disconnected(Peer& peer);
+
+  std::size_t tableCount() const { return _tables.size(); }
+  const ServerSettings& settings() const { return _settings; }
+  std::shared_ptr<Table> tableByCode(const std::string& code) const;
+
+ private:
+  void _create(Peer& peer, const std::string& name, int aiSkill, const GameRules& rules, bool quick);
+  void _join(Peer& peer, const JoinRoom& message);
+  void _rejoin(Peer& peer, const Rejoin& message);
+  void _quickMatch(Peer& peer, const QuickMatch& message);
+  void _leaveCurrent(Peer& peer);
+  std::shared_ptr<Table> _tableOf(Peer& peer) const;
+  std::optional<std::string> _checkName(Peer& peer, const std::string& name);
+  bool _checkSkillAndRules(Peer& peer, int aiSkill, const GameRules& rules);
+  void _onClosed(const std::string& code, const std::vector<Peer*>& peers);
+
+  Executor& _executor;
+  ServerSettings _settings;
+  SeatFactory _factory;
+  std::unordered_map<std::string, std::shared_ptr<Table>> _tables;
+  std::unordered_map<Peer*, std::string> _members;  // peer -> code of its table
+};
+
+// Trimmed, upper-cased ASCII: how a typed code is compared.
+std::string normalizeCode(const std::string& code);
+// The trimmed name, or nothing when it is empty, too long, not printable text.
+std::optional<std::string> cleanName(const std::string& name, std::size_t maxChars);
+// Only the deal this engine plays: seven cards a seat and a widow of three.
+bool playableRules(const GameRules& rules);
+
+}  // namespace tolvan::server

@@ -1,0 +1,64 @@
+#include "secrets.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace tolvan::server {
+namespace {
+
+void ensureSodium() {
+  static const bool ready = sodium_init() >= 0;
+  if (!ready) throw std::runtime_error("libsodium could not start");
+}
+
+std::string hex(const unsigned char* bytes, std::size_t size) {
+  std::string out(size * 2 + 1, '\0');
+  sodium_bin2hex(out.data(), out.size(), bytes, size);
+  out.pop_back();
+  return out;
+}
+
+std::string randomHex(std::size_t bytes) {
+  ensureSodium();
+  std::string raw(bytes, '\0');
+  randombytes_buf(raw.data(), raw.size());
+  return hex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+}
+
+}  // namespace
+
+std::string newRoomCode() {
+  ensureSodium();
+  std::string code;
+  for (std::size_t i = 0; i < kCodeLength; ++i) {
+    code += kCodeAlphabet[randombytes_uniform(static_cast<std::uint32_t>(kCodeAlphabet.size()))];
+  }
+  return code;
+}
+
+std::string newToken() { return randomHex(32); }
+
+TokenHash hashToken(std::string_view token) {
+  TokenHash h{};
+  crypto_hash_sha256(h.data(), reinterpret_cast<const unsigned char*>(token.data()), token.size());
+  return h;
+}
+
+bool sameHash(const TokenHash& a, const TokenHash& b) { return sodium_memcmp(a.data(), b.data(), a.size()) == 0; }
+
+std::uint32_t newSeed() {
+  ensureSodium();
+  return randombytes_random();
+}
+
+std::string newSalt() { return randomHex(16); }
+
+std::string seedCommitment(std::uint32_t seed, std::string_view salt) {
+  const std::string text = std::to_string(seed) + ":" + std::string(salt);
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return hex(digest, sizeof digest);
+}
+
+}  // namespace tolvan::server

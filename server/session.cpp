@@ -1,0 +1,182 @@
+#include "session.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <chrono>
+
+#include "server_log.h"
+
+namespace tolvan::server {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+constexpr auto kTuple = net::as_tuple(net::use_awaitable);
+
+std::string safeText(const std::string& text, std::size_t maxChars) {
+  std::string out;
+  for (const char c : text) {
+    if (out.size() == maxChars) break;
+    out += (c >= 0x20 && c < 0x7F) ? c : '?';
+  }
+  return out;
+}
+
+Session::Session(tcp::socket socket, Lobby& lobby, Listener& listener, std::string address)
+    : _ws(std::move(socket)),
+      _lobby(lobby),
+      _listener(listener),
+      _address(std::move(address)),
+      _wake(_ws.get_executor()),
+      _rate(lobby.settings().messagesPerSecond, lobby.settings().messageBurst) {}
+
+net::awaitable<void> Session::run() {
+  auto self = shared_from_this();
+  websocket::stream_base::timeout timeouts{};
+  timeouts.handshake_timeout = std::chrono::seconds(10);
+  timeouts.idle_timeout = std::chrono::seconds(60);  // pings find peers that vanished
+  timeouts.keep_alive_pings = true;
+  _ws.set_option(timeouts);
+  _ws.read_message_max(kMaxFrameBytes);
+  auto [acceptError] = co_await _ws.async_accept(kTuple);
+  if (!acceptError) {
+    _ws.text(true);
+    net::co_spawn(_ws.get_executor(), _writeLoop(), net::detached);
+    beast::flat_buffer buffer;
+    for (;;) {
+      auto [ec, size] = co_await _ws.async_read(buffer, kTuple);
+      if (ec) {
+        if (ec == websocket::error::message_too_big) logLine("closed " + _address + ": frame too large");
+        break;
+      }
+      _onFrame(beast::buffers_to_string(buffer.data()), _ws.got_text());
+      buffer.consume(buffer.size());
+    }
+  }
+  _readDone = true;
+  _wake.cancel();
+  _lobby.disconnected(*this);
+  _listener.release(_address);
+}
+
+net::awaitable<void> Session::_writeLoop() {
+  auto self = shared_from_this();
+  while (!_readDone) {
+    if (_outbox.empty()) {
+      if (_closeRequested) {
+        co_await _ws.async_close(websocket::close_code::policy_error, kTuple);
+        break;
+      }
+      _wake.expires_at(net::steady_timer::time_point::max());
+      co_await _wake.async_wait(kTuple);
+      continue;
+    }
+    auto [ec, size] = co_await _ws.async_write(net::buffer(_outbox.front()), kTuple);
+    if (ec) break;
+    _outbox.pop_front();
+  }
+  _outbox.clear();
+}
+
+void Session::send(const std::string& frame) {
+  if (_readDone || _closeRequested) return;
+  if (utf16Length(frame) > kMaxFrameChars) {
+    logLine("dropped an outgoing frame past the size limit to " + _address);
+    return;
+  }
+  if (_outbox.size() >= _lobby.settings().maxQueuedFrames) {
+    logLine("closed " + _address + ": not reading its frames");
+    return close();
+  }
+  _outbox.push_back(frame);
+  _wake.cancel();
+}
+
+void Session::close() {
+  _closeRequested = true;
+  _wake.cancel();
+}
+
+void Session::_reject(const char* code, const std::string& reason) {
+  logLine("rejected frame from " + _address + ": " + safeText(reason));
+  send(encode(ErrorMsg{code, safeText(reason)}));
+}
+
+void Session::_onFrame(const std::string& text, bool isText) {
+  if (_closeRequested) return;
+  using namespace std::chrono;
+  const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  if (!_rate.allow(now)) {
+    // One error for a run of dropped frames; a sender that keeps on is cut off.
+    if (++_throttled == 1) _reject("rate_limited", "too many messages");
+    if (_throttled >= 200) {
+      logLine("closed " + _address + ": flooding");
+      close();
+    }
+    return;
+  }
+  _throttled = 0;
+  if (!isText) return _reject("bad_frame", "frames are JSON text");
+  ClientMessage message;
+  try {
+    message = decodeClientMessage(text);
+  } catch (const ProtocolException& e) {
+    return _reject(e.message() == "frame too large" ? "frame_too_large" : "bad_frame", e.message());
+  }
+  try {
+    _lobby.handle(*this, message);
+  } catch (const std::exception& e) {
+    // A fault of ours must not take the server down with it.
+    logLine(std::string("error handling a ") + wireType(message) + " from " + _address + ": " + e.what());
+    send(encode(ErrorMsg{"server_error", "The server could not handle that"}));
+  }
+}
+
+Listener::Listener(net::io_context& io, Lobby& lobby) : _io(io), _lobby(lobby), _acceptor(io) {}
+
+tcp::endpoint Listener::listen(const tcp::endpoint& endpoint) {
+  _acceptor.open(endpoint.protocol());
+  _acceptor.set_option(net::socket_base::reuse_address(true));
+  _acceptor.bind(endpoint);
+  _acceptor.listen(net::socket_base::max_listen_connections);
+  return _acceptor.local_endpoint();
+}
+
+net::awaitable<void> Listener::acceptLoop() {
+  const ServerSettings& settings = _lobby.settings();
+  for (;;) {
+    auto [ec, socket] = co_await _acceptor.async_accept(kTuple);
+    if (ec) {
+      if (ec == net::error::operation_aborted) co_return;
+      logLine("accept failed: " + ec.message());  // out of descriptors: try again shortly
+      net::steady_timer pauseTimer(_io, std::chrono::milliseconds(100));
+      co_await pauseTimer.async_wait(kTuple);
+      continue;
+    }
+    boost::system::error_code addressError;
+    const std::string address = socket.remote_endpoint(addressError).address().to_string();
+    if (addressError) continue;
+    if (_open >= settings.maxConnections || _perAddress[address] >= settings.maxConnectionsPerAddress) {
+      logLine("refused a connection from " + address + ": too many connections");
+      if (_perAddress[address] == 0) _perAddress.erase(address);
+      continue;  // the socket closes as it goes out of scope
+    }
+    ++_open;
+    ++_perAddress[address];
+    socket.set_option(tcp::no_delay(true), addressError);  // small frames must not wait for each other
+    auto session = std::make_shared<Session>(std::move(socket), _lobby, *this, address);
+    net::co_spawn(_io, session->run(), net::detached);
+  }
+}
+
+void Listener::release(const std::string& address) {
+  --_open;
+  if (auto it = _perAddress.find(address); it != _perAddress.end() && --it->second == 0) _perAddress.erase(it);
+}
+
+}  // namespace tolvan::server

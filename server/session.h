@@ -1,0 +1,69 @@
+// The thin socket layer: one WebSocket connection as a Peer of the lobby, and
+// the listener that accepts connections within the limits per address and in
+// all. Reads and writes are C++20 coroutines on the server's one io_context.
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "lobby.h"
+#include "peer.h"
+#include "rate_limiter.h"
+
+namespace tolvan::server {
+
+class Listener;
+
+class Session : public Peer, public std::enable_shared_from_this<Session> {
+ public:
+  Session(boost::asio::ip::tcp::socket socket, Lobby& lobby, Listener& listener, std::string address);
+
+  boost::asio::awaitable<void> run();
+  void send(const std::string& frame) override;
+  void close() override;
+  std::string describe() const override { return _address; }
+
+ private:
+  boost::asio::awaitable<void> _writeLoop();
+  void _onFrame(const std::string& text, bool isText);
+  void _reject(const char* code, const std::string& reason);
+
+  boost::beast::websocket::stream<boost::beast::tcp_stream> _ws;
+  Lobby& _lobby;
+  Listener& _listener;
+  std::string _address;
+  std::deque<std::string> _outbox;
+  boost::asio::steady_timer _wake;
+  RateLimiter _rate;
+  int _throttled = 0;  // frames dropped in a row for the rate
+  bool _closeRequested = false;
+  bool _readDone = false;
+};
+
+class Listener {
+ public:
+  Listener(boost::asio::io_context& io, Lobby& lobby);
+  // Binds and listens; the endpoint actually bound (port 0 picks one).
+  boost::asio::ip::tcp::endpoint listen(const boost::asio::ip::tcp::endpoint& endpoint);
+  boost::asio::awaitable<void> acceptLoop();
+  void release(const std::string& address);
+
+ private:
+  boost::asio::io_context& _io;
+  Lobby& _lobby;
+  boost::asio::ip::tcp::acceptor _acceptor;
+  std::map<std::string, std::size_t> _perAddress;
+  std::size_t _open = 0;
+};
+
+// Printable ASCII, at most maxChars: outside text made safe for a log line or
+// an error message.
+std::string safeText(const std::string& text, std::size_t maxChars = 120);
+
+}  // namespace tolvan::server

@@ -1,0 +1,218 @@
+// The lobby side of a table: seating, leaving, dropping and coming back, the
+// host's deal, and the timers that end a table nobody is at.
+#include "table.h"
+
+#include "server_log.h"
+#include "table_play.h"
+
+namespace tolvan::server {
+
+Table::Table(Executor& executor, const ServerSettings& settings, SeatFactory factory, TableOptions options,
+             ClosedFn onClosed)
+    : _executor(executor),
+      _settings(settings),
+      _factory(std::move(factory)),
+      _options(std::move(options)),
+      _onClosed(std::move(onClosed)) {
+  logLine("table " + _options.code + " opened" + (_options.quick ? " (quick match)" : ""));
+}
+
+Table::~Table() = default;
+
+bool Table::hasFreeSeat() const {
+  if (_started) return false;
+  for (const Seat& s : _seats) {
+    if (!s.person) return true;
+  }
+  return false;
+}
+
+int Table::connectedPeople() const {
+  int n = 0;
+  for (const Seat& s : _seats) n += s.peer != nullptr;
+  return n;
+}
+
+int Table::_seatOf(const Peer& peer) const {
+  for (int i = 0; i < 3; ++i) {
+    if (_seats[i].peer == &peer) return i;
+  }
+  return -1;
+}
+
+void Table::_send(int seat, const ServerMessage& message) {
+  if (Peer* p = _seats[seat].peer) p->send(encode(message));
+}
+
+void Table::_sendError(Peer& peer, const char* code, const std::string& message) {
+  peer.send(encode(ErrorMsg{code, message}));
+}
+
+void Table::_sendRoomState() {
+  RoomStateMsg state{_options.code, {}, _hostSeat, 0, _started};
+  for (int i = 0; i < 3; ++i) {
+    const Seat& s = _seats[i];
+    state.seats.push_back(SeatDto{i, s.name, _computerPlays(i), s.peer != nullptr});
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!_seats[i].peer) continue;
+    state.yourSeat = i;
+    _send(i, state);
+  }
+}
+
+int Table::seatPerson(Peer& peer, const std::string& name) {
+  int seat = 0;
+  while (_seats[seat].person) ++seat;
+  Seat& s = _seats[seat];
+  const std::string token = newToken();
+  s.person = true;
+  s.away = false;
+  s.name = name;
+  s.peer = &peer;
+  s.tokenHash = hashToken(token);
+  _idleTimer.cancel();
+  if (!_seats[_hostSeat].person) _hostSeat = seat;
+  _send(seat, SessionTokenMsg{token, seat});
+  _sendRoomState();
+  if (_options.quick && !hasFreeSeat()) _beginMatch();
+  return seat;
+}
+
+void Table::_freeSeat(int seat) {
+  Seat& s = _seats[seat];
+  s.grace.cancel();
+  s = Seat{};
+  if (seat == _hostSeat) {
+    for (int i = 0; i < 3; ++i) {
+      if (_seats[i].person) {
+        _hostSeat = i;
+        break;
+      }
+    }
+  }
+}
+
+// The computer plays the seat from now on, starting with a question that may
+// already wait for the person.
+void Table::_goAway(int seat) {
+  Seat& s = _seats[seat];
+  s.away = true;
+  s.grace.cancel();
+  if (s.pending) launch(_executor, _takeOver(shared_from_this(), seat, s.pending->id));
+}
+
+void Table::leave(Peer& peer) {
+  const int seat = _seatOf(peer);
+  if (seat < 0) return;
+  auto self = shared_from_this();
+  if (!_started) {
+    _freeSeat(seat);
+    bool anyone = false;
+    for (const Seat& s : _seats) anyone |= s.person;
+    if (!anyone) return close("left empty", false);
+  } else {
+    // The token stays valid: the player may come back to the seat.
+    _seats[seat].peer = nullptr;
+    _goAway(seat);
+  }
+  _sendRoomState();
+  _checkIdle();
+}
+
+void Table::drop(Peer& peer) {
+  const int seat = _seatOf(peer);
+  if (seat < 0) return;
+  auto self = shared_from_this();
+  Seat& s = _seats[seat];
+  s.peer = nullptr;
+  logLine("table " + _options.code + ": player at seat " + std::to_string(seat) + " dropped");
+  std::weak_ptr<Table> weak = self;
+  s.grace = _executor.postAfter(_settings.graceMs, [weak, seat] {
+    auto table = weak.lock();
+    if (!table || table->_closing || table->_seats[seat].peer) return;
+    if (!table->_started) {
+      table->_freeSeat(seat);
+      bool anyone = false;
+      for (const Seat& other : table->_seats) anyone |= other.person;
+      if (!anyone) return table->close("left empty", false);
+    } else {
+      table->_goAway(seat);
+    }
+    table->_sendRoomState();
+  });
+  _sendRoomState();
+  _checkIdle();
+}
+
+std::optional<int> Table::rejoin(Peer& peer, const std::string& token, Peer*& displaced) {
+  displaced = nullptr;
+  const TokenHash hash = hashToken(token);
+  int seat = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (_seats[i].person && sameHash(_seats[i].tokenHash, hash)) seat = i;
+  }
+  if (seat < 0) return std::nullopt;
+  Seat& s = _seats[seat];
+  if (s.peer && s.peer != &peer) displaced = s.peer;
+  s.peer = &peer;
+  s.away = false;
+  s.grace.cancel();
+  _idleTimer.cancel();
+  logLine("table " + _options.code + ": player at seat " + std::to_string(seat) + " rejoined");
+  _sendRoomState();
+  if (_started && _engine) {
+    _send(seat, GameStartedMsg{_options.rules, _commitment});
+    ResyncStartMsg resync;
+    const Marks& marks = _engine->marks();
+    resync.marks.assign(marks.begin(), marks.end());
+    resync.history = _engine->records();
+    _send(seat, resync);
+    for (const std::string& frame : s.roundLog) peer.send(frame);
+    _send(seat, ResyncEndMsg{});
+    if (s.pending) _send(seat, DecisionRequestMsg{s.pending->request});
+  }
+  return seat;
+}
+
+void Table::start(Peer& peer) {
+  const int seat = _seatOf(peer);
+  if (seat != _hostSeat) return _sendError(peer, "not_host", "Only the host deals");
+  if (_started) return _sendError(peer, "already_started", "The game has already begun");
+  _beginMatch();
+}
+
+void Table::_checkIdle() {
+  if (connectedPeople() > 0 || _closing) return;
+  _idleTimer.cancel();
+  std::weak_ptr<Table> weak = shared_from_this();
+  _idleTimer = _executor.postAfter(_settings.idleMs, [weak] {
+    if (auto table = weak.lock(); table && table->connectedPeople() == 0) table->close("idle", false);
+  });
+}
+
+void Table::close(const char* reason, bool stuck) {
+  if (_closing) return;
+  auto self = shared_from_this();
+  _closing = true;
+  _idleTimer.cancel();
+  _stuckTimer.cancel();
+  logLine("table " + _options.code + " closed: " + reason);
+  std::vector<Peer*> peers;
+  for (Seat& s : _seats) {
+    s.grace.cancel();
+    if (s.peer) {
+      if (stuck) _sendError(*s.peer, "table_stuck", "The table stopped responding and was ended");
+      peers.push_back(s.peer);
+      s.peer = nullptr;
+    }
+    if (s.pending) {
+      Completion<Decision> done = s.pending->done;
+      s.pending.reset();
+      done.fail(TableClosed{});
+    }
+  }
+  _onClosed(_options.code, peers);
+}
+
+}  // namespace tolvan::server

@@ -1,0 +1,137 @@
+// One online table: three seats, the people sitting at them, and the match the
+// rules engine plays there. The table has no socket code: it talks to Peers.
+// Each seat sees only its own events (its hand, the widow when it owns it, the
+// cards it put back); a person's decisions arrive as answers to requests, and
+// a seat nobody plays, or whose player has gone, is played by the computer.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "async/completion.h"
+#include "async/launch.h"
+#include "async/executor.h"
+#include "computer_seats.h"
+#include "peer.h"
+#include "protocol/messages.h"
+#include "rules/match_engine.h"
+#include "secrets.h"
+#include "server_settings.h"
+
+namespace tolvan::server {
+
+struct TableOptions {
+  std::string code;
+  GameRules rules;
+  int aiSkill = 0;
+  bool quick = false;  // opened by quick match: strangers may be seated
+};
+
+// Thrown into a waiting engine when its table is closed.
+struct TableClosed : std::runtime_error {
+  TableClosed() : std::runtime_error("table closed") {}
+};
+
+class Table : public std::enable_shared_from_this<Table> {
+ public:
+  // onClosed gets the code and the peers that were seated when the table ended.
+  using ClosedFn = std::function<void(const std::string& code, const std::vector<Peer*>& peers)>;
+
+  Table(Executor& executor, const ServerSettings& settings, SeatFactory factory, TableOptions options,
+        ClosedFn onClosed);
+  ~Table();
+
+  const std::string& code() const { return _options.code; }
+  const TableOptions& options() const { return _options; }
+  bool started() const { return _started; }
+  bool finished() const { return _finished; }
+  bool hasFreeSeat() const;
+  int connectedPeople() const;
+
+  // Seats a person in the first free seat: sends the session token and the
+  // room state. Only before the deal and with a free seat.
+  int seatPerson(Peer& peer, const std::string& name);
+  void leave(Peer& peer);
+  // The connection went away: the seat waits for its player for the grace period.
+  void drop(Peer& peer);
+  // The seat whose token this is, now played by peer; nullopt for an unknown token.
+  // displaced is set to the connection that held the seat before, if any.
+  std::optional<int> rejoin(Peer& peer, const std::string& token, Peer*& displaced);
+  void start(Peer& peer);
+  void answer(Peer& peer, const ClientMessage& answer);
+  void close(const char* reason, bool stuck);
+
+ private:
+  using Context = std::variant<WidowContext, DiscardContext, PlayContext>;
+  struct Pending {
+    std::int64_t id = 0;
+    Context context;
+    AnyRequest request;
+    Completion<Decision> done;
+  };
+  struct Seat {
+    bool person = false;  // a person holds this seat (connected or not)
+    bool away = false;    // the person is gone: the computer plays the seat
+    std::string name;
+    Peer* peer = nullptr;
+    TokenHash tokenHash{};
+    TimerHandle grace;
+    std::optional<Pending> pending;
+    std::vector<std::string> roundLog;  // this seat's event frames of the round in progress
+  };
+  class SeatController;
+  class Feed;
+
+  int _seatOf(const Peer& peer) const;
+  bool _computerPlays(int seat) const { return !_seats[seat].person || _seats[seat].away; }
+  void _sendRoomState();
+  void _send(int seat, const ServerMessage& message);
+  void _sendError(Peer& peer, const char* code, const std::string& message);
+  void _freeSeat(int seat);
+  void _goAway(int seat);
+  void _checkIdle();
+  void _armStuckWatch();
+  void _beginMatch();
+
+  // play
+  static Task<> _run(std::shared_ptr<Table> self);
+  Task<Decision> _decide(int seat, Context context);
+  Task<Decision> _computerDecision(int seat, Context context);
+  static Task<> _takeOver(std::shared_ptr<Table> self, int seat, std::int64_t id);
+  void _settle(int seat, std::int64_t id, Decision decision);
+  void _emit(int seat, const GameEvent& event);
+  void _emitAll(const GameEvent& event);
+  void _progress();
+  std::optional<std::string> _invalidAnswer(const Pending& pending, const ClientMessage& answer) const;
+
+  Executor& _executor;
+  const ServerSettings& _settings;
+  SeatFactory _factory;
+  TableOptions _options;
+  ClosedFn _onClosed;
+  std::array<Seat, 3> _seats;
+  int _hostSeat = 0;
+  bool _started = false;
+  bool _finished = false;
+  bool _closing = false;
+  std::int64_t _nextRequestId = 0;
+  std::int64_t _lastProgressMs = 0;
+  TimerHandle _idleTimer;
+  TimerHandle _stuckTimer;
+
+  std::uint32_t _seed = 0;
+  std::string _salt;
+  std::string _commitment;
+  std::unique_ptr<PascalRandom> _random;
+  std::array<std::unique_ptr<PlayerController>, 3> _computers;
+  std::array<std::unique_ptr<SeatController>, 3> _controllers;
+  std::unique_ptr<Feed> _feed;
+  std::unique_ptr<MatchEngine> _engine;
+};
+
+}  // namespace tolvan::server

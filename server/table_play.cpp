@@ -1,0 +1,322 @@
+#include "table_play.h"
+
+#include <algorithm>
+
+#include "server_log.h"
+
+namespace tolvan::server {
+namespace {
+
+int pointsOf(const CardList& cards) {
+  int p = 0;
+  for (Card c : cards) p += c.points();
+  return p;
+}
+
+std::vector<PlayedCard> playsOf(const Trick& trick) { return {trick.plays.begin(), trick.plays.end()}; }
+
+AnyRequest requestFor(std::int64_t id, int seat, const std::variant<WidowContext, DiscardContext, PlayContext>& c) {
+  if (const auto* w = std::get_if<WidowContext>(&c)) {
+    TakeWidowRequest r;
+    r.id = id;
+    r.seat = seat;
+    r.hand = w->hand;
+    r.widow = w->widow;
+    r.marks.assign(w->marks.begin(), w->marks.end());
+    return r;
+  }
+  if (const auto* d = std::get_if<DiscardContext>(&c)) {
+    DiscardRequest r;
+    r.id = id;
+    r.seat = seat;
+    r.hand = d->hand;
+    r.dealtHand = d->dealtHand;
+    r.widow = d->widow;
+    return r;
+  }
+  const auto& p = std::get<PlayContext>(c);
+  PlayRequest r;
+  r.id = id;
+  r.seat = seat;
+  r.hand = p.hand;
+  r.legalCards = p.legal;
+  r.trickLeader = p.trick.leader;
+  r.trickPlays = playsOf(p.trick);
+  for (const Trick& t : p.completedTricks) r.completedTricks.push_back(TrickDto{t.leader, playsOf(t)});
+  r.soloistSeat = p.soloist;
+  r.trickPoints.assign(p.points.begin(), p.points.end());
+  return r;
+}
+
+bool contains(const CardList& cards, Card c) { return std::find(cards.begin(), cards.end(), c) != cards.end(); }
+
+}  // namespace
+
+// ----- seats -----
+
+Task<bool> Table::SeatController::takeWidow(WidowContext context) {
+  const Decision d = co_await _table._decide(_seat, std::move(context));
+  co_return std::get<TakeWidowDecision>(d).take;
+}
+
+Task<CardList> Table::SeatController::discard(DiscardContext context) {
+  const Decision d = co_await _table._decide(_seat, std::move(context));
+  co_return std::get<DiscardDecision>(d).cards;
+}
+
+Task<Card> Table::SeatController::play(PlayContext context) {
+  const Decision d = co_await _table._decide(_seat, std::move(context));
+  co_return std::get<PlayDecision>(d).card;
+}
+
+// ----- the match -----
+
+void Table::_beginMatch() {
+  _started = true;
+  _seed = newSeed();
+  _salt = newSalt();
+  _commitment = seedCommitment(_seed, _salt);
+  _random = std::make_unique<PascalRandom>(_seed);
+  _feed = std::make_unique<Feed>(*this);
+  MatchEngineOptions options;
+  for (int i = 0; i < 3; ++i) {
+    _computers[i] = _factory(_options.aiSkill, *_random);
+    _controllers[i] = std::make_unique<SeatController>(*this, i);
+    options.controllers[i] = _controllers[i].get();
+  }
+  options.observer = _feed.get();
+  options.random = _random.get();
+  options.seed = _seed;
+  options.rules = _options.rules;
+  _engine = std::make_unique<MatchEngine>(std::move(options));
+  logLine("table " + _options.code + " started");
+  _sendRoomState();
+  for (int i = 0; i < 3; ++i) _send(i, GameStartedMsg{_options.rules, _commitment});
+  _progress();
+  _armStuckWatch();
+  launch(_executor, _run(shared_from_this()));
+}
+
+Task<> Table::_run(std::shared_ptr<Table> self) {
+  std::optional<MatchResult> result;
+  std::string failure;
+  try {
+    result = co_await self->_engine->run();
+  } catch (const TableClosed&) {
+    co_return;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (self->_closing) co_return;
+  if (!result) {
+    logLine("table " + self->code() + ": the match stopped: " + failure);
+    self->close("engine failed", true);
+    co_return;
+  }
+  self->_emitAll(MatchFinishedEvent{result->tolvan, {result->marks.begin(), result->marks.end()}});
+  for (int i = 0; i < 3; ++i) self->_send(i, SeedRevealMsg{self->_seed, self->_salt});
+  self->_finished = true;
+  self->_stuckTimer.cancel();
+  logLine("table " + self->code() + " finished");
+  self->_checkIdle();
+}
+
+void Table::_progress() { _lastProgressMs = _executor.nowMs(); }
+
+// A match that has not moved for stuckMs while nobody was asked is stuck:
+// waiting for a person is the grace period's business, not this watch's.
+void Table::_armStuckWatch() {
+  std::weak_ptr<Table> weak = shared_from_this();
+  _stuckTimer = _executor.postAfter(_settings.stuckMs, [weak] {
+    auto table = weak.lock();
+    if (!table || table->_closing || table->_finished) return;
+    bool waitingForPerson = false;
+    for (const Seat& s : table->_seats) waitingForPerson |= s.pending.has_value();
+    if (!waitingForPerson && table->_executor.nowMs() - table->_lastProgressMs >= table->_settings.stuckMs) {
+      return table->close("stuck", true);
+    }
+    table->_armStuckWatch();
+  });
+}
+
+Task<Decision> Table::_decide(int seat, Context context) {
+  if (_closing) throw TableClosed{};
+  _progress();
+  const bool computer = _computerPlays(seat);
+  _emitAll(TurnEvent{seat, computer});
+  if (computer) co_return co_await _computerDecision(seat, std::move(context));
+
+  Seat& s = _seats[seat];
+  const std::int64_t id = ++_nextRequestId;
+  AnyRequest request = requestFor(id, seat, context);
+  Completion<Decision> done(_executor);
+  s.pending.emplace(Pending{id, std::move(context), std::move(request), done});
+  _send(seat, DecisionRequestMsg{s.pending->request});
+  const Decision decision = co_await done;
+  _progress();
+  co_return decision;
+}
+
+Task<Decision> Table::_computerDecision(int seat, Context context) {
+  PlayerController& computer = *_computers[seat];
+  if (auto* w = std::get_if<WidowContext>(&context)) co_return TakeWidowDecision{co_await computer.takeWidow(*w)};
+  if (auto* d = std::get_if<DiscardContext>(&context)) co_return DiscardDecision{co_await computer.discard(*d)};
+  co_return PlayDecision{co_await computer.play(std::get<PlayContext>(context))};
+}
+
+Task<> Table::_takeOver(std::shared_ptr<Table> self, int seat, std::int64_t id) {
+  const auto& pending = self->_seats[seat].pending;
+  if (!pending || pending->id != id) co_return;
+  const Decision decision = co_await self->_computerDecision(seat, pending->context);
+  self->_settle(seat, id, decision);
+}
+
+// The first answer to a request wins, the person's or the computer's.
+void Table::_settle(int seat, std::int64_t id, Decision decision) {
+  auto& pending = _seats[seat].pending;
+  if (!pending || pending->id != id) return;
+  Completion<Decision> done = pending->done;
+  pending.reset();
+  done.complete(std::move(decision));
+}
+
+std::optional<std::string> Table::_invalidAnswer(const Pending& pending, const ClientMessage& answer) const {
+  if (const auto* w = std::get_if<TakeWidowAnswer>(&answer)) {
+    if (!std::holds_alternative<WidowContext>(pending.context)) return "a widow answer to another question";
+    (void)w;
+    return std::nullopt;
+  }
+  if (const auto* d = std::get_if<DiscardAnswer>(&answer)) {
+    const auto* c = std::get_if<DiscardContext>(&pending.context);
+    if (!c) return "a put-back to another question";
+    if (static_cast<int>(d->cards.size()) != c->rules.widowSize) return "wrong number of cards put back";
+    CardList rest = c->hand;
+    for (Card card : d->cards) {
+      auto it = std::find(rest.begin(), rest.end(), card);
+      if (it == rest.end()) return "put back a card not in the hand";
+      rest.erase(it);
+    }
+    return std::nullopt;
+  }
+  const auto& p = std::get<PlayAnswer>(answer);
+  const auto* c = std::get_if<PlayContext>(&pending.context);
+  if (!c) return "a card to another question";
+  if (!contains(c->legal, p.card)) return "a card that may not be played now";
+  return std::nullopt;
+}
+
+void Table::answer(Peer& peer, const ClientMessage& answer) {
+  const int seat = _seatOf(peer);
+  if (seat < 0) return _sendError(peer, "not_in_room", "You have no seat at a table");
+  const auto& pending = _seats[seat].pending;
+  if (!pending) return _sendError(peer, "not_your_turn", "Nothing is asked of your seat");
+  const std::int64_t id = std::visit(
+      [](const auto& m) -> std::int64_t {
+        if constexpr (requires { m.id; }) return m.id;
+        return -1;
+      },
+      answer);
+  if (id != pending->id) return _sendError(peer, "illegal_move", "No such question for your seat");
+  if (auto why = _invalidAnswer(*pending, answer)) return _sendError(peer, "illegal_move", *why);
+  Decision decision = std::visit(
+      [](const auto& m) -> Decision {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, TakeWidowAnswer>) return TakeWidowDecision{m.take};
+        else if constexpr (std::is_same_v<M, DiscardAnswer>) return DiscardDecision{m.cards};
+        else if constexpr (std::is_same_v<M, PlayAnswer>) return PlayDecision{m.card};
+        else return TakeWidowDecision{};
+      },
+      answer);
+  _settle(seat, id, std::move(decision));
+}
+
+// ----- events -----
+
+void Table::_emit(int seat, const GameEvent& event) {
+  std::string frame = encode(GameEventMsg{event});
+  Seat& s = _seats[seat];
+  if (s.peer) s.peer->send(frame);
+  s.roundLog.push_back(std::move(frame));
+}
+
+void Table::_emitAll(const GameEvent& event) {
+  const std::string frame = encode(GameEventMsg{event});
+  for (Seat& s : _seats) {
+    if (s.peer) s.peer->send(frame);
+    s.roundLog.push_back(frame);
+  }
+}
+
+Task<> Table::Feed::onDeal(Deal deal) {
+  _table._progress();
+  _scored = false;
+  _points = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    _table._seats[i].roundLog.clear();
+    _table._emit(i, DealEvent{deal.hands[i], _table._engine->round()});
+  }
+  co_return;
+}
+
+Task<> Table::Feed::onWidowOwner(int owner, CardList widow) {
+  _soloist = owner;
+  for (int i = 0; i < 3; ++i) {
+    _table._emit(i, WidowOwnerEvent{owner, i == owner ? std::optional<CardList>(widow) : std::nullopt});
+  }
+  _widowPoints = pointsOf(widow);
+  co_return;
+}
+
+Task<> Table::Feed::onWidowDecision(int owner, bool take) {
+  _take = take;
+  if (!take) _points[owner] += _widowPoints;
+  _table._emitAll(WidowDecisionEvent{owner, take, _widowPoints});
+  co_return;
+}
+
+Task<> Table::Feed::onDiscard(int owner, CardList cards) {
+  const int points = pointsOf(cards);
+  _points[owner] += points;
+  for (int i = 0; i < 3; ++i) {
+    _table._emit(i, DiscardEvent{owner, i == owner ? std::optional<CardList>(cards) : std::nullopt, points});
+  }
+  co_return;
+}
+
+Task<> Table::Feed::onRoles(int soloist) {
+  std::vector<int> defenders;
+  for (int i = 0; i < 3; ++i) {
+    if (i != soloist) defenders.push_back(i);
+  }
+  _table._emitAll(RolesEvent{soloist, defenders});
+  co_return;
+}
+
+Task<> Table::Feed::onTrickStart(int leader, int trickIndex) {
+  _table._emitAll(TrickStartEvent{leader, trickIndex});
+  co_return;
+}
+
+Task<> Table::Feed::onCardPlayed(int seat, Card card, const Trick&) {
+  _table._emitAll(CardPlayedEvent{seat, card});
+  co_return;
+}
+
+Task<> Table::Feed::onTrickWon(int winner, int points) {
+  _points[winner] += points;
+  _table._emitAll(TrickWonEvent{winner, points});
+  co_return;
+}
+
+Task<> Table::Feed::onRoundFinished() {
+  if (!_scored) _table._emitAll(RoundFinishedEvent{_soloist, _take, _points});
+  co_return;
+}
+
+Task<> Table::Feed::onRoundScored(RoundRecord record) {
+  _scored = true;
+  _table._emitAll(RoundScoredEvent{record});
+  co_return;
+}
+
+}  // namespace tolvan::server

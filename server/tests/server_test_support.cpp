@@ -1,0 +1,212 @@
+#include "server_test_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/asio/connect.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace tolvan::server::testing {
+
+ClientMessage botAnswer(const AnyRequest& request) {
+  if (const auto* w = std::get_if<TakeWidowRequest>(&request)) return TakeWidowAnswer{w->id, true};
+  if (const auto* d = std::get_if<DiscardRequest>(&request)) {
+    return DiscardAnswer{d->id, CardList(d->hand.begin(), d->hand.begin() + 3)};
+  }
+  const auto& p = std::get<PlayRequest>(request);
+  return PlayAnswer{p.id, p.legalCards[0]};
+}
+
+std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat) {
+  std::set<int> own;      // dealt to this seat, or the widow it owned this round
+  std::set<int> visible;  // played openly this round
+  auto seen = [&](Card c, const char* where) -> std::string {
+    if (own.count(c.number()) || visible.count(c.number())) return "";
+    return std::string("seat ") + std::to_string(seat) + " was shown card " + std::to_string(c.number()) +
+           " in " + where;
+  };
+  for (const ServerMessage& m : frames) {
+    if (const auto* e = std::get_if<GameEventMsg>(&m)) {
+      std::string breach;
+      std::visit(
+          [&](const auto& ev) {
+            using E = std::decay_t<decltype(ev)>;
+            if constexpr (std::is_same_v<E, DealEvent>) {
+              own.clear();
+              visible.clear();
+              for (Card c : ev.hand) own.insert(c.number());
+            } else if constexpr (std::is_same_v<E, WidowOwnerEvent>) {
+              if (ev.widow && ev.seat != seat) breach = "another seat's widow shown to seat " + std::to_string(seat);
+              if (ev.widow) {
+                for (Card c : *ev.widow) own.insert(c.number());
+              }
+            } else if constexpr (std::is_same_v<E, DiscardEvent>) {
+              if (ev.cards && ev.seat != seat) breach = "another seat's put-back shown to seat " + std::to_string(seat);
+              if (ev.cards) {
+                for (Card c : *ev.cards) {
+                  if (breach.empty()) breach = seen(c, "a put-back");
+                }
+              }
+            } else if constexpr (std::is_same_v<E, CardPlayedEvent>) {
+              visible.insert(ev.card.number());
+            }
+          },
+          e->event);
+      if (!breach.empty()) return breach;
+    } else if (const auto* r = std::get_if<DecisionRequestMsg>(&m)) {
+      const DecisionRequest& base = requestBase(r->request);
+      if (base.seat != seat) return "a request for seat " + std::to_string(base.seat) + " went to " + std::to_string(seat);
+      std::string breach;
+      std::visit(
+          [&](const auto& req) {
+            for (Card c : req.hand) {
+              if (breach.empty()) breach = seen(c, "a request's hand");
+            }
+          },
+          r->request);
+      if (!breach.empty()) return breach;
+    } else if (const auto* t = std::get_if<SessionTokenMsg>(&m)) {
+      if (t->seat != seat) return "a token for seat " + std::to_string(t->seat);
+    }
+  }
+  return "";
+}
+
+// ----- ServerProcess -----
+
+ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs) {
+  static int serial = 0;
+  _logPath = "server_test_" + std::to_string(getpid()) + "_" + std::to_string(serial++) + ".log";
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  // Bots answer at machine speed, far above the rate a person can reach.
+  std::vector<std::string> args = {TOLVAN_SERVER_BINARY, "--listen", "127.0.0.1:0", "--rate", "10000", "--burst", "10000"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  _pid = fork();
+  if (_pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    const int logFd = open(_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (logFd >= 0) dup2(logFd, STDERR_FILENO);
+    close(out[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char ch;
+  while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+  close(out[0]);
+  const auto colon = line.rfind(':');
+  if (line.rfind("tolvan-server listening on 127.0.0.1:", 0) != 0 || colon == std::string::npos) {
+    throw std::runtime_error("the server did not start: " + line);
+  }
+  _port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+}
+
+ServerProcess::~ServerProcess() {
+  if (_pid > 0) {
+    kill(_pid, SIGTERM);
+    waitpid(_pid, nullptr, 0);
+  }
+  std::remove(_logPath.c_str());
+}
+
+std::string ServerProcess::log() const {
+  std::ifstream in(_logPath);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// ----- WsClient -----
+
+WsClient::WsClient(unsigned short port, int timeoutSeconds) : _ws(_io), _timeoutSeconds(timeoutSeconds) {
+  namespace net = boost::asio;
+  _ws.next_layer().connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  _ws.next_layer().set_option(net::ip::tcp::no_delay(true));
+  _ws.read_message_max(1 << 20);
+  _ws.handshake("127.0.0.1", "/");
+  _ws.text(true);
+}
+
+void WsClient::sendText(const std::string& text) { _ws.write(boost::asio::buffer(text)); }
+
+void WsClient::send(const ClientMessage& message) {
+  std::visit(
+      [&](const auto& m) {
+        if constexpr (requires { m.id; }) {
+          if (_unanswered && requestBase(*_unanswered).id == m.id) _unanswered.reset();
+        }
+      },
+      message);
+  sendText(encode(message));
+}
+
+ServerMessage WsClient::next() {
+  // An asynchronous read run for a bounded time: a silent server fails the
+  // test instead of hanging it.
+  boost::beast::flat_buffer buffer;
+  boost::system::error_code error;
+  bool done = false;
+  _ws.async_read(buffer, [&](boost::system::error_code ec, std::size_t) {
+    error = ec;
+    done = true;
+  });
+  _io.restart();
+  _io.run_for(std::chrono::seconds(_timeoutSeconds));
+  if (!done) {
+    boost::system::error_code ignored;
+    _ws.next_layer().cancel(ignored);
+    _io.restart();
+    _io.run();
+    throw std::runtime_error("no frame from the server in time");
+  }
+  if (error) throw boost::system::system_error(error);
+  const std::string text = boost::beast::buffers_to_string(buffer.data());
+  if (text.size() > kMaxFrameChars) throw std::runtime_error("the server sent a frame past the limit");
+  ServerMessage m = decodeServerMessage(text);
+  if (const auto* r = std::get_if<DecisionRequestMsg>(&m)) _unanswered = r->request;
+  received.push_back(m);
+  return m;
+}
+
+void WsClient::playToEnd() {
+  // A request read while waiting for something else is answered first.
+  if (_unanswered) send(botAnswer(*_unanswered));
+  for (;;) {
+    const ServerMessage m = next();
+    if (const auto* r = std::get_if<DecisionRequestMsg>(&m)) send(botAnswer(r->request));
+    if (const auto* e = std::get_if<GameEventMsg>(&m); e && std::holds_alternative<MatchFinishedEvent>(e->event)) {
+      return;
+    }
+  }
+}
+
+void WsClient::dropConnection() {
+  boost::system::error_code ignored;
+  _ws.next_layer().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+  _ws.next_layer().close(ignored);
+}
+
+bool WsClient::closedByServer() {
+  try {
+    for (;;) next();
+  } catch (const boost::system::system_error& e) {
+    return e.code() == boost::beast::websocket::error::closed || e.code() == boost::asio::error::eof ||
+           e.code() == boost::asio::error::connection_reset;
+  }
+}
+
+}  // namespace tolvan::server::testing

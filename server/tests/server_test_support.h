@@ -1,0 +1,91 @@
+// What the server tests share: a bot's answer to a request, a check that a
+// seat never saw another seat's hidden cards, and for the socket tests a real
+// tolvan-server process and a real WebSocket client.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/websocket/stream.hpp>
+#include <string>
+#include <vector>
+
+#include "protocol/messages.h"
+
+namespace tolvan::server::testing {
+
+// Takes the widow, puts back the first cards, plays the first legal card.
+ClientMessage botAnswer(const AnyRequest& request);
+
+// Every card a seat was shown is its own, the widow it owned, a card it put
+// back or a card somebody played; the widow and put-back cards of others never
+// arrive. Returns a description of the first breach, or "".
+std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat);
+
+template <class T>
+std::vector<T> all(const std::vector<ServerMessage>& frames) {
+  std::vector<T> out;
+  for (const ServerMessage& m : frames) {
+    if (const T* t = std::get_if<T>(&m)) out.push_back(*t);
+  }
+  return out;
+}
+
+template <class E>
+std::vector<E> events(const std::vector<ServerMessage>& frames) {
+  std::vector<E> out;
+  for (const auto& m : all<GameEventMsg>(frames)) {
+    if (const E* e = std::get_if<E>(&m.event)) out.push_back(*e);
+  }
+  return out;
+}
+
+// A tolvan-server started on an ephemeral port of 127.0.0.1 and stopped with
+// the object; its log goes to a file beside the test.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::vector<std::string>& extraArgs = {});
+  ~ServerProcess();
+  unsigned short port() const { return _port; }
+  int pid() const { return _pid; }
+  std::string log() const;
+
+ private:
+  int _pid = -1;
+  unsigned short _port = 0;
+  std::string _logPath;
+};
+
+// A blocking WebSocket client; every read gives up after a bound so that a
+// test never hangs on a server that stays silent.
+class WsClient {
+ public:
+  explicit WsClient(unsigned short port, int timeoutSeconds = 20);
+  void sendText(const std::string& text);
+  void send(const ClientMessage& message);
+  // The next frame, decoded; throws when none comes in time or the server closed.
+  ServerMessage next();
+  template <class T>
+  T nextOf() {
+    for (;;) {
+      ServerMessage m = next();
+      if (T* t = std::get_if<T>(&m)) return *t;
+    }
+  }
+  ErrorMsg nextError() { return nextOf<ErrorMsg>(); }
+  // Answers requests like a bot until "matchFinished".
+  void playToEnd();
+  // Drops the TCP connection without a closing handshake.
+  void dropConnection();
+  bool closedByServer();
+
+  std::vector<ServerMessage> received;
+
+ private:
+  std::optional<AnyRequest> _unanswered;  // the last request, until an answer with its id goes out
+  boost::asio::io_context _io;
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> _ws;
+  int _timeoutSeconds;
+};
+
+}  // namespace tolvan::server::testing

@@ -1,0 +1,218 @@
+// The real tolvan-server on an ephemeral port of 127.0.0.1, driven by real
+// WebSocket clients: whole matches, quick match, a drop and a rejoin, and bad
+// frames of every kind answered while the match goes on.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "secrets.h"
+#include "server_test_support.h"
+
+namespace tolvan::server {
+namespace {
+
+using testing::all;
+using testing::botAnswer;
+using testing::events;
+using testing::hiddenCardBreach;
+using testing::ServerProcess;
+using testing::WsClient;
+
+// Plays each client's seat on its own thread until the match is over.
+void playTogether(std::vector<WsClient*> clients) {
+  std::vector<std::thread> threads;
+  std::vector<std::string> failures(clients.size());
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    threads.emplace_back([&, i] {
+      try {
+        clients[i]->playToEnd();
+      } catch (const std::exception& e) {
+        failures[i] = e.what();
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& f : failures) EXPECT_EQ(f, "");
+}
+
+TEST(ServerSockets, ThreePeoplePlayAWholeMatchAndSeeOnlyTheirOwnCards) {
+  ServerProcess server;
+  WsClient a(server.port()), b(server.port()), c(server.port());
+  a.send(CreateRoom{"Ann", 1, GameRules{}});
+  const std::string code = a.nextOf<RoomStateMsg>().code;
+  b.send(JoinRoom{code, "Bob"});
+  EXPECT_EQ(b.nextOf<SessionTokenMsg>().seat, 1);
+  c.send(JoinRoom{code, "Cy"});
+  EXPECT_EQ(c.nextOf<SessionTokenMsg>().seat, 2);
+  a.send(StartGame{});
+  playTogether({&a, &b, &c});
+  for (int seat = 0; WsClient* client : {&a, &b, &c}) {
+    EXPECT_EQ(hiddenCardBreach(client->received, seat), "") << "seat " << seat;
+    const auto requests = all<DecisionRequestMsg>(client->received);
+    EXPECT_FALSE(requests.empty());
+    // The seed revealed after the match fits the commitment sent before the deal.
+    const SeedRevealMsg reveal = client->nextOf<SeedRevealMsg>();
+    EXPECT_EQ(seedCommitment(static_cast<std::uint32_t>(reveal.seed), reveal.salt),
+              all<GameStartedMsg>(client->received).at(0).seedCommitment);
+    ++seat;
+  }
+  // All three saw the same public events in the same order.
+  EXPECT_EQ(events<CardPlayedEvent>(a.received), events<CardPlayedEvent>(c.received));
+  EXPECT_EQ(events<RoundScoredEvent>(a.received), events<RoundScoredEvent>(b.received));
+}
+
+TEST(ServerSockets, OnePersonPlaysAgainstTwoComputers) {
+  ServerProcess server;
+  WsClient a(server.port());
+  a.send(CreateRoom{"Ann", 2, GameRules{}.copyWith(true)});
+  a.nextOf<RoomStateMsg>();
+  a.send(StartGame{});
+  EXPECT_TRUE(a.nextOf<GameStartedMsg>().rules.mustBeat);
+  a.playToEnd();
+  EXPECT_EQ(hiddenCardBreach(a.received, 0), "");
+  const auto room = all<RoomStateMsg>(a.received).back();
+  EXPECT_TRUE(room.seats[1].isAi && room.seats[2].isAi);
+  EXPECT_FALSE(events<TurnEvent>(a.received).empty());
+}
+
+TEST(ServerSockets, QuickMatchPairsPlayersAndDealsWhenFull) {
+  ServerProcess server;
+  WsClient a(server.port()), b(server.port()), c(server.port());
+  for (WsClient* client : {&a, &b, &c}) {
+    client->send(QuickMatch{"Q", 0, GameRules{}});
+    client->nextOf<SessionTokenMsg>();
+  }
+  const std::string code = a.nextOf<GameStartedMsg>().seedCommitment;
+  EXPECT_EQ(b.nextOf<GameStartedMsg>().seedCommitment, code);
+  EXPECT_EQ(c.nextOf<GameStartedMsg>().seedCommitment, code);
+  playTogether({&a, &b, &c});
+}
+
+TEST(ServerSockets, ADropMidTrickAndARejoinLoseNothing) {
+  ServerProcess server;
+  WsClient a(server.port());
+  auto b = std::make_unique<WsClient>(server.port());
+  a.send(CreateRoom{"Ann", 0, GameRules{}});
+  const std::string code = a.nextOf<RoomStateMsg>().code;
+  b->send(JoinRoom{code, "Bob"});
+  const std::string token = b->nextOf<SessionTokenMsg>().token;
+  a.send(StartGame{});
+
+  // Ann plays on her own thread; Bob plays until he is asked for a card in a
+  // trick that already holds one, then drops without answering.
+  std::thread annThread([&] { a.playToEnd(); });
+  std::int64_t droppedId = -1;
+  std::size_t answeredBefore = 0;
+  while (droppedId < 0) {
+    const ServerMessage m = b->next();
+    const auto* r = std::get_if<DecisionRequestMsg>(&m);
+    if (!r) continue;
+    const auto* play = std::get_if<PlayRequest>(&r->request);
+    if (play && !play->trickPlays.empty()) {
+      droppedId = play->id;
+    } else {
+      b->send(botAnswer(r->request));
+      ++answeredBefore;
+    }
+  }
+  const auto cardsBefore = events<CardPlayedEvent>(b->received);
+  b->dropConnection();
+  b.reset();
+
+  WsClient back(server.port());
+  back.send(Rejoin{code, token});
+  const auto room = back.nextOf<RoomStateMsg>();
+  EXPECT_EQ(room.yourSeat, 1);
+  back.nextOf<ResyncStartMsg>();
+  const ServerMessage afterEnd = [&] {
+    back.nextOf<ResyncEndMsg>();
+    return back.next();
+  }();
+  // The catch-up held the round so far, and the unanswered question comes again.
+  EXPECT_EQ(events<CardPlayedEvent>(back.received), cardsBefore);
+  ASSERT_TRUE(std::holds_alternative<DecisionRequestMsg>(afterEnd));
+  EXPECT_EQ(requestBase(std::get<DecisionRequestMsg>(afterEnd).request).id, droppedId);
+  const auto deals = events<DealEvent>(back.received);
+  ASSERT_FALSE(deals.empty());
+  back.send(botAnswer(std::get<DecisionRequestMsg>(afterEnd).request));
+  back.playToEnd();
+  annThread.join();
+
+  // Bob's answer after the rejoin is the card the table saw for his seat.
+  const auto played = events<CardPlayedEvent>(a.received);
+  const auto answered = std::get<PlayRequest>(std::get<DecisionRequestMsg>(afterEnd).request).legalCards[0];
+  EXPECT_NE(std::find(played.begin(), played.end(), CardPlayedEvent{1, answered}), played.end());
+  EXPECT_EQ(hiddenCardBreach(back.received, 1), "");
+  EXPECT_EQ(hiddenCardBreach(a.received, 0), "");
+  EXPECT_NE(server.log().find("dropped"), std::string::npos);
+  EXPECT_EQ(server.log().find(token), std::string::npos);  // never logged
+  (void)answeredBefore;
+}
+
+TEST(ServerSockets, BadFramesAreAnsweredWithTheirCodesWhileTheMatchGoesOn) {
+  ServerProcess server;
+  WsClient a(server.port());
+  a.send(CreateRoom{"Ann", 0, GameRules{}});
+  a.nextOf<RoomStateMsg>();
+  a.send(StartGame{});
+  DecisionRequestMsg request = a.nextOf<DecisionRequestMsg>();
+  const std::int64_t id = requestBase(request.request).id;
+
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"garbage", "bad_frame"},
+      {"[]", "bad_frame"},
+      {R"({"v":1,"type":"startGame"})", "bad_frame"},
+      {R"({"v":2,"type":"dance"})", "bad_frame"},
+      {R"({"v":2,"type":"playAnswer","id":1,"card":99})", "bad_frame"},
+      {R"({"v":2,"type":"pong","pad":")" + std::string(9000, 'x') + "\"}", "frame_too_large"},
+      {encode(PlayAnswer{id + 7, cardOf(1)}), "illegal_move"},
+      {encode(StartGame{}), "already_started"},
+  };
+  for (const auto& [text, code] : cases) {
+    a.sendText(text);
+    EXPECT_EQ(a.nextError().code, code) << text.substr(0, 40);
+  }
+  // An answer of the wrong kind, an illegal card, then a right answer.
+  if (const auto* play = std::get_if<PlayRequest>(&request.request)) {
+    a.send(TakeWidowAnswer{id, true});
+    EXPECT_EQ(a.nextError().code, "illegal_move");
+    (void)play;
+  } else {
+    a.send(PlayAnswer{id, cardOf(1)});
+    EXPECT_EQ(a.nextError().code, "illegal_move");
+  }
+  a.send(botAnswer(request.request));
+  a.send(botAnswer(request.request));  // the same answer twice: now out of turn or a stale id
+  const ErrorMsg again = a.nextError();
+  EXPECT_TRUE(again.code == "not_your_turn" || again.code == "illegal_move") << again.code;
+  a.playToEnd();
+  EXPECT_EQ(events<MatchFinishedEvent>(a.received).size(), 1u);
+  EXPECT_NE(server.log().find("rejected frame"), std::string::npos);
+}
+
+TEST(ServerSockets, FramesPastTheByteLimitAndFloodsCloseTheConnection) {
+  ServerProcess server({"--rate", "5", "--burst", "5", "--max-per-address", "3"});
+  {
+    WsClient big(server.port());
+    big.sendText(std::string(kMaxFrameBytes + 1, ' '));
+    EXPECT_TRUE(big.closedByServer());
+  }
+  {
+    WsClient flood(server.port());
+    for (int i = 0; i < 300; ++i) flood.sendText(R"({"v":2,"type":"leaveRoom"})");
+    const auto firstNotInRoom = flood.nextError();
+    EXPECT_EQ(firstNotInRoom.code, "not_in_room");
+    bool limited = false;
+    for (int i = 0; i < 10 && !limited; ++i) limited = flood.nextError().code == "rate_limited";
+    EXPECT_TRUE(limited);
+    EXPECT_TRUE(flood.closedByServer());
+  }
+  // The server still serves, within three connections from one address.
+  WsClient one(server.port()), two(server.port()), three(server.port());
+  one.send(CreateRoom{"Ann", 0, GameRules{}});
+  EXPECT_EQ(one.nextOf<RoomStateMsg>().seats.size(), 3u);
+  EXPECT_THROW(WsClient(server.port(), 5).next(), std::exception);
+}
+
+}  // namespace
+}  // namespace tolvan::server

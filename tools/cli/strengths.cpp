@@ -1,0 +1,49 @@
+#include "strengths.h"
+
+#include "ai/ai_seats.h"
+#include "args.h"
+
+namespace tolvan::cli {
+namespace {
+
+Strength difficulty(AiDifficulty d) {
+  return {nameOf(d), [d](PascalRandom& random) { return controllerFor(d, random); }};
+}
+
+}  // namespace
+
+const std::vector<Strength>& strengths() {
+  static const std::vector<Strength> table = {
+      difficulty(AiDifficulty::easy),
+      difficulty(AiDifficulty::normal),
+      difficulty(AiDifficulty::hard),
+  };
+  return table;
+}
+
+const Strength& strengthNamed(std::string_view name) {
+  for (const Strength& s : strengths()) {
+    if (s.name == name) return s;
+  }
+  throw UsageError("unknown strength " + std::string(name) + " (one of " + strengthNames() + ")");
+}
+
+std::array<const Strength*, 3> seatsNamed(const std::string& list) {
+  std::array<const Strength*, 3> seats{};
+  std::size_t start = 0;
+  for (std::size_t seat = 0; seat < 3; ++seat) {
+    const std::size_t comma = list.find(',', start);
+    if ((seat < 2) != (comma != std::string::npos)) throw UsageError("--seats needs three strengths: " + list);
+    seats[seat] = &strengthNamed(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    start = comma + 1;
+  }
+  return seats;
+}
+
+std::string strengthNames() {
+  std::string names;
+  for (const Strength& s : strengths()) names += (names.empty() ? "" : ", ") + std::string(s.name);
+  return names;
+}
+
+}  // namespace tolvan::cli

@@ -1,0 +1,31 @@
+// The computer strengths the tools can seat, as a table: each entry makes one
+// seat for a match whose generator is given, exactly as the game makes it.
+// A new strength is one more row; match, arena and bench read only this table.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/controller.h"
+#include "rules/rng.h"
+
+namespace tolvan::cli {
+
+struct Strength {
+  std::string_view name;
+  std::function<std::unique_ptr<PlayerController>(PascalRandom&)> make;
+};
+
+// Every strength the tools know, weakest first.
+const std::vector<Strength>& strengths();
+// Throws UsageError for a name that is not in the table.
+const Strength& strengthNamed(std::string_view name);
+// "a,b,c": three strengths, one per seat.
+std::array<const Strength*, 3> seatsNamed(const std::string& list);
+std::string strengthNames();
+
+}  // namespace tolvan::cli
