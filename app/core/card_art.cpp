@@ -113,6 +113,7 @@ Task<std::shared_ptr<const DeckArt>> CardArt::deckFor(Executor& executor, QStrin
     // The load runs as its own step, so a second caller in this step joins it.
     executor.post([language] {
       DeckCache& c = cache();
+      if (!c.pending.contains(language)) return;  // finished meanwhile by deckNow
       auto waiters = c.pending.take(language);
       try {
         auto deck = buildDeck(language);
@@ -124,6 +125,15 @@ Task<std::shared_ptr<const DeckArt>> CardArt::deckFor(Executor& executor, QStrin
     });
   }
   co_return co_await mine;
+}
+
+std::shared_ptr<const DeckArt> CardArt::deckNow(const QString& language) {
+  DeckCache& c = cache();
+  if (auto found = c.finished.find(language); found != c.finished.end()) return *found;
+  auto deck = buildDeck(language);
+  c.finished.insert(language, deck);
+  for (auto& w : c.pending.take(language)) w.complete(deck);
+  return deck;
 }
 
 int CardArt::loadsStarted() { return cache().started; }

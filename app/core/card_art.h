@@ -51,6 +51,9 @@ class CardArt {
   // The deck of a language ("en", "ru"): finished decks come back at once,
   // a load in progress is joined, a failed one is not remembered.
   static Task<std::shared_ptr<const DeckArt>> deckFor(Executor& executor, QString language);
+  // The deck of a language now: a finished one, or built at once (any load
+  // in progress for it is finished with the result).
+  static std::shared_ptr<const DeckArt> deckNow(const QString& language);
   // How many deck loads have started (for tests of the joining).
   static int loadsStarted();
   // Forgets every finished deck (tests).

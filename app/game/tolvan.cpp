@@ -70,7 +70,9 @@ Task<> Tolvan::_load(QSizeF viewport) {
   _background = new Background();
   _scene.addItem(_background);
   const QString language = GameSettings::instance().effectiveLocale().name().left(2);
-  TableArt art{co_await CardArt::deckFor(_executor, language), CardArt::loadDeckSprites()};
+  // The art is usually warm from start-up; building it here keeps this step from
+  // waiting on a load that might outlive the game.
+  TableArt art{CardArt::deckNow(language), CardArt::loadDeckSprites()};
   _table = std::make_unique<CardTable>(_scene, _executor, art);
   _appliedSize = _pendingSize.width() > 0 ? _pendingSize : viewport;
   _scene.setSceneRect(QRectF(QPointF(0, 0), _appliedSize));

@@ -93,6 +93,7 @@ void PromptOverlay::rebuild(const PromptOverlayState& state, QSize screen) {
   // Room for the panel's drop shadow around it.
   constexpr int kMargin = 16;
   _panel->setGeometry(kMargin, kMargin, w, h);
+  _panel->show();
   resize(w + 2 * kMargin, h + 2 * kMargin);
   int top = (screen.height() - h) / 2;
   if (!state.result && state.prompt) {
@@ -118,30 +119,30 @@ QWidget* PromptOverlay::_build(const PromptOverlayState& state) {
   if (!state.prompt || state.prompt->answered()) return nullptr;
   switch (state.prompt->kind()) {
     case PromptKind::roundResult:
-      return _roundResult(state, static_cast<RoundResultPrompt&>(*state.prompt));
+      return _roundResult(state, std::static_pointer_cast<RoundResultPrompt>(state.prompt));
     case PromptKind::acknowledge:
-      return _acknowledge(static_cast<AcknowledgePrompt&>(*state.prompt));
+      return _acknowledge(std::static_pointer_cast<AcknowledgePrompt>(state.prompt));
     case PromptKind::discard:
       return _discardBar(state);
     case PromptKind::takeWidow:
-      return _widowPanel(static_cast<TakeWidowPrompt&>(*state.prompt));
+      return _widowPanel(std::static_pointer_cast<TakeWidowPrompt>(state.prompt));
   }
   return nullptr;
 }
 
-QWidget* PromptOverlay::_widowPanel(TakeWidowPrompt& prompt) {
+QWidget* PromptOverlay::_widowPanel(std::shared_ptr<TakeWidowPrompt> prompt) {
   const S s = S::of();
   GamePanel* p = makePanel(this);
   p->setObjectName("widowPanel");
   auto* column = new QVBoxLayout(p);
   column->setContentsMargins(18, 14, 18, 16);
   column->setSpacing(12);
-  QLabel* text = label(s.widowPointsRegardless(prompt.widowPoints()), bodyFont(13), "#A9AE92", p);
+  QLabel* text = label(s.widowPointsRegardless(prompt->widowPoints()), bodyFont(13), "#A9AE92", p);
   text->setWordWrap(true);
   text->setFixedWidth(kPanelMaxWidth - 36);
   column->addWidget(text);
-  column->addWidget(buttonRow(p, {{s.widowTake(), [&prompt] { if (!prompt.answered()) prompt.take(); }},
-                                  {s.widowRefuse(), [&prompt] { if (!prompt.answered()) prompt.refuse(); }}},
+  column->addWidget(buttonRow(p, {{s.widowTake(), [prompt] { if (!prompt->answered()) prompt->take(); }},
+                                  {s.widowRefuse(), [prompt] { if (!prompt->answered()) prompt->refuse(); }}},
                               {"widowTake", "widowRefuse"}));
   return p;
 }
@@ -160,21 +161,21 @@ QWidget* PromptOverlay::_discardBar(const PromptOverlayState& state) {
   return p;
 }
 
-QWidget* PromptOverlay::_acknowledge(AcknowledgePrompt& prompt) {
+QWidget* PromptOverlay::_acknowledge(std::shared_ptr<AcknowledgePrompt> prompt) {
   auto* holder = new QWidget(this);
   holder->setObjectName("acknowledge");
   auto* layout = new QHBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* ok = new GameDialogButton(S::of().commonOk(), [&prompt] { if (!prompt.answered()) prompt.ok(); }, holder);
+  auto* ok = new GameDialogButton(S::of().commonOk(), [prompt] { if (!prompt->answered()) prompt->ok(); }, holder);
   ok->setObjectName("acknowledgeOk");
   ok->setFixedWidth(kButtonWidth);
   layout->addWidget(ok);
   return holder;
 }
 
-QWidget* PromptOverlay::_roundResult(const PromptOverlayState& state, RoundResultPrompt& prompt) {
+QWidget* PromptOverlay::_roundResult(const PromptOverlayState& state, std::shared_ptr<RoundResultPrompt> prompt) {
   const S s = S::of();
-  const RoundRecord& r = prompt.record;
+  const RoundRecord& r = prompt->record;
   GamePanel* p = makePanel(this);
   p->setObjectName("roundResult");
   auto* column = new QVBoxLayout(p);
@@ -217,7 +218,7 @@ QWidget* PromptOverlay::_roundResult(const PromptOverlayState& state, RoundResul
   row(0, state.names.value(r.soloistSeat), true, r.soloistPoints, delta[r.soloistSeat]);
   row(1, pair.join(" + "), false, r.pairPoints, delta[lowerPairSeat]);
   column->addLayout(grid);
-  column->addWidget(buttonRow(p, {{s.commonOk(), [&prompt] { if (!prompt.answered()) prompt.dismiss(); }}},
+  column->addWidget(buttonRow(p, {{s.commonOk(), [prompt] { if (!prompt->answered()) prompt->dismiss(); }}},
                               {"roundResultOk"}));
   return p;
 }

@@ -36,10 +36,10 @@ class PromptOverlay : public QWidget {
 
  private:
   QWidget* _build(const PromptOverlayState& state);
-  QWidget* _widowPanel(TakeWidowPrompt& prompt);
+  QWidget* _widowPanel(std::shared_ptr<TakeWidowPrompt> prompt);
   QWidget* _discardBar(const PromptOverlayState& state);
-  QWidget* _acknowledge(AcknowledgePrompt& prompt);
-  QWidget* _roundResult(const PromptOverlayState& state, RoundResultPrompt& prompt);
+  QWidget* _acknowledge(std::shared_ptr<AcknowledgePrompt> prompt);
+  QWidget* _roundResult(const PromptOverlayState& state, std::shared_ptr<RoundResultPrompt> prompt);
   QWidget* _gameOver(const PromptOverlayState& state);
 
   QWidget* _panel = nullptr;

@@ -38,6 +38,7 @@ const std::array<std::vector<QPointF>, 12>& tolvanFigureStrokes() {
 
 void paintTolvanFigure(QPainter& painter, int marks, QSizeF area) {
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);  // the head is a closed stroke, never a fill
   const int m = std::min(marks, 12);
   QColor faint = kAmber;
   faint.setAlphaF(0.13);

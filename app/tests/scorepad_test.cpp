@@ -1,0 +1,57 @@
+// The scorepad's geometry and figure, the trump lesson's chips.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "screens/scorepad.h"
+#include "screens/trump_lesson.h"
+
+namespace tolvan {
+namespace {
+
+TEST(ScorepadTest, CompactAndColumns) {
+  EXPECT_FALSE(TolvanScorepad::compactFor({480, 600}, 344));
+  EXPECT_TRUE(TolvanScorepad::compactFor({480, 559}, 344));
+  EXPECT_TRUE(TolvanScorepad::compactFor({360, 800}, 224));
+  EXPECT_TRUE(TolvanScorepad::compactFor({2000, 500}, 1864));
+  EXPECT_DOUBLE_EQ(TolvanScorepad::columnWidth(252), 66);
+  EXPECT_DOUBLE_EQ(TolvanScorepad::columnWidth(174), 40);
+}
+
+// Counts pixels drawn in the strong stroke colour.
+int strongPixels(int marks, QColor strong) {
+  QImage image(200, 140, QImage::Format_ARGB32);
+  image.fill(Qt::black);
+  QPainter p(&image);
+  paintTolvanFigure(p, marks, QSizeF(200, 140));
+  p.end();
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += QColor(image.pixel(x, y)) == strong;
+  }
+  return count;
+}
+
+TEST(ScorepadTest, FigureGrowsStrokeByStrokeAndTurnsRedAtTwelve) {
+  const QColor amber(0xE0, 0xA8, 0x68), red(0xE2, 0x66, 0x4A);
+  EXPECT_EQ(strongPixels(0, amber), 0);
+  const int body = strongPixels(4, amber);
+  EXPECT_GT(body, 0);
+  EXPECT_GT(strongPixels(8, amber), body);
+  EXPECT_EQ(strongPixels(12, amber), 0);
+  EXPECT_GT(strongPixels(12, red), 0);
+  EXPECT_EQ(strongPixels(15, red), strongPixels(12, red));
+}
+
+TEST(TrumpLessonTest, ChipsInOrderWithTheirColours) {
+  const QStringList& chips = TrumpLesson::chips();
+  ASSERT_EQ(chips.size(), 12);
+  EXPECT_EQ(chips.front(), QString::fromUtf8("K♣"));
+  EXPECT_EQ(chips.back(), QString::fromUtf8("6♣"));
+  EXPECT_TRUE(TrumpLesson::chipIsRed(QString::fromUtf8("J♥")));
+  EXPECT_FALSE(TrumpLesson::chipIsRed(QString::fromUtf8("J♠")));
+}
+
+}  // namespace
+}  // namespace tolvan
