@@ -10,13 +10,17 @@
 #include <QTranslator>
 
 #include "build_config.h"
+#include "core/card_art.h"
 #include "core/crash_reporter.h"
+#include "core/game_audio.h"
 #include "core/game_settings.h"
 #include "core/texts.h"
 #include "kit/boot_splash.h"
 #include "kit/game_skin.h"
 #include "kit/navigator.h"
 #include "kit/skin_style.h"
+#include "game/saved_game.h"
+#include "screens/main_game_page.h"
 #include "screens/main_menu.h"
 #include "screens/options.h"
 #include "screens/rules.h"
@@ -24,10 +28,14 @@
 namespace tolvan {
 namespace {
 
-// The named routes. "/game" and "/multiplayer" join when their screens exist;
-// until then the menu does not offer them.
+// The named routes. "/multiplayer" joins when its screen exists; until then
+// the menu does not offer it.
 void addRoutes(Navigator& navigator) {
   navigator.addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
+  navigator.addRoute("/game", [](const std::any& argument) {
+    const auto* save = std::any_cast<SavedGame>(&argument);
+    return new MainGamePage(save ? std::optional<SavedGame>(*save) : std::nullopt);
+  });
   navigator.addRoute("/options", [](const std::any&) { return new OptionsPage(RunningGame::none); });
   navigator.addRoute("/rules", [](const std::any&) { return new RulesPage; });
 }
@@ -140,6 +148,11 @@ int appMain(QApplication& app, const AppStart& start) {
           });
         }
         window->show();
+        // The card art and the move sound get ready while the menu shows.
+        QTimer::singleShot(0, &app, [] {
+          CardArt::warm();
+          GameAudio::preload();
+        });
         if (start.windowCreated) start.windowCreated(window);
       },
       GameSettings::instance().crashReportsOn(), release);

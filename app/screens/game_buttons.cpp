@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/qt_executor.h"
 
 namespace tolvan {
 
@@ -18,49 +17,6 @@ QFont bodyFont(int pixelSize) {
   QFont font("Ropa");
   font.setPixelSize(pixelSize);
   return font;
-}
-
-GameDialogButton::GameDialogButton(const QString& label, std::function<void()> action, QWidget* parent)
-    : QPushButton(label, parent), _action(std::move(action)) {
-  setFixedHeight(38);
-  setCursor(Qt::PointingHandCursor);
-  setFont([] {
-    QFont f = bodyFont(15);
-    f.setBold(true);
-    return f;
-  }());
-  _disarm();
-  connect(this, &QPushButton::clicked, this, [this] {
-    if (!armed()) return;
-    _disarm();
-    if (_action) _action();
-  });
-}
-
-bool GameDialogButton::armed() const { return uiExecutor().nowMs() >= _armedAt; }
-
-void GameDialogButton::_disarm() { _armedAt = uiExecutor().nowMs() + kArmDelayMs; }
-
-void GameDialogButton::showEvent(QShowEvent* event) {
-  QPushButton::showEvent(event);
-  _disarm();
-}
-
-void GameDialogButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const bool down = isDown() && armed();
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-  p.fillPath(shape, down ? QColor(0x8A, 0x5A, 0x22) : QColor(0xE0, 0xA8, 0x68));
-  p.setFont(font());
-  const QString label = fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12);
-  if (!down) {
-    p.setPen(QColor(0, 0, 0, 110));
-    p.drawText(rect().translated(0, 1), Qt::AlignCenter, label);
-  }
-  p.setPen(Qt::white);
-  p.drawText(rect(), Qt::AlignCenter, label);
 }
 
 CornerButton::CornerButton(CornerIcon icon, const QString& tooltip, std::function<void()> action, QWidget* parent)

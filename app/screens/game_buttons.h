@@ -1,30 +1,14 @@
-// The buttons the game screen needs until the interface kit lands: a flat
-// dialog button that stays deaf for 500 ms after it appears and after each
-// tap (so a panel that shows up under a finger is not answered by accident),
-// and the round translucent icon button of the screen's corner.
+// The game screen's own pieces beside the interface kit: the round translucent
+// icon buttons of the screen's corner and the look of the prompt panels.
 #pragma once
 
 #include <functional>
 
 #include <QPushButton>
 
+#include "kit/buttons.h"
+
 namespace tolvan {
-
-class GameDialogButton : public QPushButton {
- public:
-  static constexpr int kArmDelayMs = 500;
-  GameDialogButton(const QString& label, std::function<void()> action, QWidget* parent = nullptr);
-  bool armed() const;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
- private:
-  void _disarm();
-  std::function<void()> _action;
-  std::int64_t _armedAt = 0;
-};
 
 enum class CornerIcon { menu, undo };
 

@@ -12,7 +12,11 @@
 #include "core/storage.h"
 #include "core/table_strings.h"
 #include "core/texts.h"
+#include "async/launch.h"
 #include "game/table_view.h"
+#include "kit/dialogs.h"
+#include "kit/navigator.h"
+#include "screens/main_menu.h"
 #include "game/tolvan.h"
 #include "screens/game_buttons.h"
 #include "screens/prompt_overlay.h"
@@ -34,6 +38,7 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
   _scorepad = new TolvanScorepad(this);
   _menuButton = new CornerButton(CornerIcon::menu, S::of().menuTitle(), [this] {
     if (openMenu) openMenu();
+    else if (Navigator::of(this)) launch(uiExecutor(), _openGameMenu());
     else _showLocalMenu();
   }, this);
   _menuButton->setObjectName("menuButton");
@@ -164,9 +169,7 @@ void MainGamePage::rebuild() {
     state.confirmDiscard = [this] {
       if (_game) _game->confirmDiscard();
     };
-    state.toMenu = [this] {
-      if (toMenu) toMenu();
-    };
+    state.toMenu = [this] { _leave(); };
     state.rematch = [this] { QTimer::singleShot(0, this, [this] { restart(); }); };
     state.result = _game->result();
     _overlay->rebuild(state, size());
@@ -228,7 +231,7 @@ QWidget* infoPanel(QWidget* parent, const QString& title, const QString& body,
     column->addWidget(b);
   }
   for (const auto& [label, action] : actions) {
-    auto* button = new GameDialogButton(label, action, panel);
+    auto* button = new DialogButton(label, action, panel);
     column->addWidget(button);
   }
   panel->setFixedWidth(std::min(360, parent->width() - 56));
@@ -238,7 +241,42 @@ QWidget* infoPanel(QWidget* parent, const QString& title, const QString& body,
 }
 }  // namespace
 
+void MainGamePage::_leave() {
+  if (toMenu) {
+    toMenu();
+  } else if (Navigator* nav = Navigator::of(this)) {
+    nav->pop(this);
+  }
+}
+
+// The main menu slides in over the game; a new game restarts, anything else
+// (resume, or closed without a choice) checks the rules the match was dealt under.
+Task<void> MainGamePage::_openGameMenu() {
+  auto alive = _alive;
+  Navigator* nav = Navigator::of(this);
+  Task<QVariant> pushed = nav->push(new MainMenuPage(RunningGame::singlePlayer), Transition::slideFromLeft);
+  const QVariant outcome = co_await std::move(pushed);
+  if (!*alive) co_return;
+  if (outcome.isValid() && outcome.toInt() == int(MenuOutcome::newGame)) {
+    restart();
+  } else {
+    checkStaleRules();
+  }
+}
+
+Task<void> MainGamePage::_rulesChangedDialog() {
+  auto alive = _alive;
+  const S s = S::of();
+  Task<void> shown = showAppInfo(this, s.rulesChangedTitle(), s.rulesChangedBody());
+  co_await std::move(shown);
+  if (*alive) restart();
+}
+
 void MainGamePage::_showRulesChanged() {
+  if (Navigator::of(this)) {
+    launch(uiExecutor(), _rulesChangedDialog());
+    return;
+  }
   if (_dialog) return;
   const S s = S::of();
   _dialog = infoPanel(this, s.rulesChangedTitle(), s.rulesChangedBody(), {{TableStrings::of().ok, [this] {
@@ -267,7 +305,7 @@ void MainGamePage::_showLocalMenu() {
                         }},
                        {tr8(t.back), [this, close] {
                           close();
-                          if (toMenu) toMenu();
+                          _leave();
                         }}});
   rebuild();
 }

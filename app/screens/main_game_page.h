@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "ai/ai_difficulty.h"
+#include "async/task.h"
 #include "game/saved_game.h"
 #include "game/table_narrator.h"
 #include "rules/rules.h"
@@ -33,9 +34,11 @@ class MainGamePage : public QWidget, public TableNarrator {
   explicit MainGamePage(std::optional<SavedGame> resume = std::nullopt, QWidget* parent = nullptr);
   ~MainGamePage() override;
 
-  // Closes this screen and returns to the main menu (set by the shell).
+  // Closes this screen and returns to the main menu; by default through the
+  // shell's navigator.
   std::function<void()> toMenu;
-  // Opens the in-game menu; without a shell a small local menu stands in.
+  // Opens the in-game menu; by default the main menu slides in over the game,
+  // and without a navigator (the table tool) a small local menu stands in.
   std::function<void()> openMenu;
   // Where the neural opponent's service will start when the screen opens for
   // Master; none yet, so Master plays with the classic seats.
@@ -70,6 +73,9 @@ class MainGamePage : public QWidget, public TableNarrator {
   void _createGame();
   void _dropGame();
   void _showLocalMenu();
+  void _leave();
+  Task<void> _openGameMenu();
+  Task<void> _rulesChangedDialog();
   void _showRulesChanged();
   void _queueRebuild();
 

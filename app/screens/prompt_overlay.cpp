@@ -46,7 +46,7 @@ QWidget* buttonRow(QWidget* parent, std::initializer_list<std::pair<QString, std
   layout->addStretch();
   int i = 0;
   for (const auto& [text, action] : buttons) {
-    auto* b = new GameDialogButton(text, action, row);
+    auto* b = new DialogButton(text, action, row);
     b->setFixedWidth(kButtonWidth);
     if (i < names.size()) b->setObjectName(names[i]);
     layout->addWidget(b);
@@ -166,7 +166,7 @@ QWidget* PromptOverlay::_acknowledge(std::shared_ptr<AcknowledgePrompt> prompt) 
   holder->setObjectName("acknowledge");
   auto* layout = new QHBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* ok = new GameDialogButton(S::of().commonOk(), [prompt] { if (!prompt->answered()) prompt->ok(); }, holder);
+  auto* ok = new DialogButton(S::of().commonOk(), [prompt] { if (!prompt->answered()) prompt->ok(); }, holder);
   ok->setObjectName("acknowledgeOk");
   ok->setFixedWidth(kButtonWidth);
   layout->addWidget(ok);

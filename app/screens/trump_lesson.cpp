@@ -106,7 +106,7 @@ TrumpLesson::TrumpLesson(std::function<void()> dismiss, QWidget* parent) : QWidg
   column->addSpacing(8);
   column->addWidget(text(s.lessonTrumpsOrder(), bodyFont(12), "#A9AE92", _card));
   column->addSpacing(16);
-  auto* button = new GameDialogButton(s.tutorialGotIt(), std::move(dismiss), _card);
+  auto* button = new DialogButton(s.tutorialGotIt(), std::move(dismiss), _card);
   button->setObjectName("lessonGotIt");
   button->setFixedWidth(150);
   column->addWidget(button, 0, Qt::AlignHCenter);

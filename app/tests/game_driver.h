@@ -48,13 +48,15 @@ inline bool waitFor(const std::function<bool()>& done, int limitMs = 10000) {
   return true;
 }
 
-inline QAbstractButton* button(QWidget& root, const QString& name) {
-  auto* b = root.findChild<QAbstractButton*>(name);
-  return b && b->isVisible() ? b : nullptr;
+inline QWidget* button(QWidget& root, const QString& name) {
+  for (QWidget* b : root.findChildren<QWidget*>(name)) {
+    if (b->isVisible()) return b;
+  }
+  return nullptr;
 }
 
 inline bool press(QWidget& root, const QString& name) {
-  QAbstractButton* b = button(root, name);
+  QWidget* b = button(root, name);
   if (!b) return false;
   uiExecutor().advanceClock(600);
   QTest::mouseClick(b, Qt::LeftButton);

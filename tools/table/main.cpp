@@ -3,12 +3,15 @@
 //   tolvan-table [--size WxH] [--lang en|ru] [--seed S]     play a match
 //   tolvan-table --shots DIR [--size WxH] [--lang en|ru]    save PNGs of the
 //       start of a round, the widow panel, a trick, the round result and game over
+//   tolvan-table --measure [--size WxH]    print frame time, memory and resume time
 // Settings live in the usual preferences store; --shots uses a private one.
 #include <cstdio>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,6 +63,67 @@ int shots(const QString& dir, QSize size, const QString& lang) {
   return 0;
 }
 
+long rssKb() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  }
+  return -1;
+}
+
+// Figures: the time to draw the table (software rendering) while a trick's
+// cards fly, the memory after ten rounds, and how long resuming a save taken
+// late in a round takes (every pause at zero).
+int measure(QSize size) {
+  GameSettings& s = GameSettings::instance();
+  s.setAnimationSpeed(AnimationSpeed::normal);
+  s.setTapToClear(false);
+  s.setTutorialMode(false);
+  s.setSoundOn(false);
+  s.setAiDifficulty(AiDifficulty::easy);
+  GameRules rules;
+  rules.tolvanMarks = 999;  // the match outlasts the ten rounds
+  s.setRules(rules);
+  auto page = std::make_unique<MainGamePage>(freshMatch(seedWithWidowForPerson(11), rules));
+  page->resize(size);
+  page->show();
+  // Frame time: draw the whole screen whenever a card is in flight.
+  QElapsedTimer clock;
+  double frameMs = 0;
+  int frames = 0, rounds = 0, plays = 0;
+  std::optional<SavedGame> late;
+  for (Question q = nextQuestion(*page); rounds < 10; q = nextQuestion(*page)) {
+    if (q == Question::none) return 1;
+    if (q == Question::play && rounds == 1 && ++plays == 7) late = SavedGame::load();
+    if (q == Question::roundResult) ++rounds;
+    answer(*page, q);
+    if (q == Question::play && frames < 200) {
+      for (int i = 0; i < 20; ++i) {
+        clock.start();
+        page->grab();
+        frameMs += clock.nsecsElapsed() / 1e6;
+        ++frames;
+        QCoreApplication::processEvents();
+      }
+    }
+    if (rounds == 1) s.setAnimationSpeed(AnimationSpeed::instant);
+  }
+  std::printf("frame (whole screen %dx%d, software): %.2f ms mean over %d frames during flights\n", size.width(),
+              size.height(), frameMs / frames, frames);
+  std::printf("resident memory after 10 rounds: %ld MB\n", rssKb() / 1024);
+  page.reset();
+  if (!late) return 1;
+  clock.start();
+  auto resumed = std::make_unique<MainGamePage>(late);
+  resumed->resize(size);
+  resumed->show();
+  if (nextQuestion(*resumed) != Question::play) return 1;
+  std::printf("resume of a save with %zu decisions to its question: %.1f ms\n", late->match.decisions.size(),
+              clock.nsecsElapsed() / 1e6);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,10 +132,11 @@ int main(int argc, char** argv) {
   parser.addOptions({{"shots", "Save screenshots into a folder.", "dir"},
                      {"size", "Window size.", "WxH", "1280x720"},
                      {"lang", "Language: en or ru.", "lang", "en"},
-                     {"seed", "Match seed.", "seed"}});
+                     {"seed", "Match seed.", "seed"},
+                     {"measure", "Print the table's figures."}});
   parser.process(app);
   QTemporaryDir privateStore;
-  if (parser.isSet("shots")) {
+  if (parser.isSet("shots") || parser.isSet("measure")) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, privateStore.path());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(privateStore.path()));
   }
@@ -83,6 +148,7 @@ int main(int argc, char** argv) {
   const QStringList wh = parser.value("size").split('x');
   const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
   if (parser.isSet("shots")) return shots(parser.value("shots"), size, lang);
+  if (parser.isSet("measure")) return measure(size);
 
   std::optional<SavedGame> save = SavedGame::load();
   if (parser.isSet("seed")) save = freshMatch(parser.value("seed").toLongLong(), GameSettings::instance().rules());
