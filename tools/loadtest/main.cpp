@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@ struct Options {
   int seconds = 120;
   int skill = 0;
   int port = 0;  // 0: start a server of our own
+  int thinkMs = 0;  // how long a bot waits before it answers
   std::string server = TOLVAN_SERVER_BINARY;
 };
 
@@ -84,7 +87,8 @@ net::awaitable<bool> sendFrame(websocket::stream<beast::tcp_stream>& ws, std::st
   co_return !ec;
 }
 
-net::awaitable<void> bot(Stats& stats, int port, int skill, bool host, std::shared_ptr<TableMeeting> meeting) {
+net::awaitable<void> bot(Stats& stats, int port, int skill, int thinkMs, bool host,
+                         std::shared_ptr<TableMeeting> meeting) {
   auto ex = co_await net::this_coro::executor;
   websocket::stream<beast::tcp_stream> ws(ex);
   beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
@@ -127,6 +131,15 @@ net::awaitable<void> bot(Stats& stats, int port, int skill, bool host, std::shar
     ++stats.frames;
     const std::string text = beast::buffers_to_string(buffer.data());
     buffer.consume(buffer.size());
+    // Most frames are plain events: counting them needs no decoding, which
+    // keeps the bots' own thread from being what is measured.
+    if (text.rfind(R"({"v":2,"type":"event")", 0) == 0 && text.find("matchFinished") == std::string::npos) {
+      if (answeredAt) {
+        stats.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - *answeredAt).count());
+        answeredAt.reset();
+      }
+      continue;
+    }
     ServerMessage message;
     try {
       message = decodeServerMessage(text);
@@ -154,8 +167,12 @@ net::awaitable<void> bot(Stats& stats, int port, int skill, bool host, std::shar
         stats.playingPeak = std::max(stats.playingPeak, ++stats.playingNow);
       }
     } else if (const auto* request = std::get_if<DecisionRequestMsg>(&message)) {
-      answeredAt = Clock::now();
+      if (thinkMs > 0) {
+        net::steady_timer think(ex, std::chrono::milliseconds(thinkMs));
+        co_await think.async_wait(kTuple);
+      }
       std::string answer = encode(answerFor(request->request));
+      answeredAt = Clock::now();
       const bool sent = co_await sendFrame(ws, std::move(answer));
       if (!sent) break;
     } else if (const auto* event = std::get_if<GameEventMsg>(&message)) {
@@ -174,6 +191,19 @@ net::awaitable<void> bot(Stats& stats, int port, int skill, bool host, std::shar
   }
   beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(2));
   co_await ws.async_close(websocket::close_code::normal, kTuple);
+}
+
+// User plus system CPU seconds of a process.
+double cpuSeconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stol(field);
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 long memoryKb(int pid, const char* field) {
@@ -228,9 +258,10 @@ int main(int argc, char** argv) {
     else if (name == "--seconds") o.seconds = std::max(1, std::stoi(value));
     else if (name == "--skill") o.skill = std::clamp(std::stoi(value), 0, 3);
     else if (name == "--port") o.port = std::stoi(value);
+    else if (name == "--think-ms") o.thinkMs = std::max(0, std::stoi(value));
     else if (name == "--server") o.server = value;
     else {
-      std::cerr << "usage: tolvan-loadtest [--tables N] [--seconds S] [--skill 0-3] [--port P | --server PATH]\n";
+      std::cerr << "usage: tolvan-loadtest [--tables N] [--seconds S] [--skill 0-3] [--think-ms T] [--port P | --server PATH]\n";
       return 2;
     }
   }
@@ -256,7 +287,7 @@ int main(int argc, char** argv) {
   for (int t = 0; t < o.tables; ++t) {
     auto meeting = std::make_shared<TableMeeting>(io.get_executor());
     for (int seat = 0; seat < 3; ++seat) {
-      net::co_spawn(io, bot(stats, port, o.skill, seat == 0, meeting), net::detached);
+      net::co_spawn(io, bot(stats, port, o.skill, o.thinkMs, seat == 0, meeting), net::detached);
     }
   }
   long peakRssKb = 0;
@@ -280,6 +311,8 @@ int main(int argc, char** argv) {
   if (serverPid > 0) {
     std::printf("server memory: peak resident %.1f MB (high-water %.1f MB)\n", peakRssKb / 1024.0,
                 memoryKb(serverPid, "VmHWM:") / 1024.0);
+    std::printf("cpu: server %.1f s, bots %.1f s, over %.1f s of wall time\n", cpuSeconds(serverPid),
+                cpuSeconds(getpid()), seconds);
     kill(serverPid, SIGTERM);
     waitpid(serverPid, nullptr, 0);
   }
