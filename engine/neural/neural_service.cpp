@@ -56,7 +56,11 @@ Task<std::shared_ptr<NeuralService>> NeuralService::load(Executor& executor, Ass
 #ifdef __linux__
       pthread_setname_np(pthread_self(), "tolvan-neural");
 #endif
-      body(reply, files);
+      try {
+        body(reply, files);
+      } catch (...) {
+        // A worker that fails leaves its requests to time out; the seats search themselves.
+      }
     });
   } catch (...) {
     co_return nullptr;

@@ -37,7 +37,9 @@ void playOn(Position& position, int plies, PascalRandom& random, int randomPerce
   BinaryAi classic(random);
   for (int k = 0; k < plies && !position.state.isOver(); ++k) {
     const PlayContext ctx = position.context();
-    const Card card = random.next(100) < randomPercent
+    // At 100 percent no draw decides between the two, as in purely random play.
+    const bool randomCard = randomPercent >= 100 || random.next(100) < randomPercent;
+    const Card card = randomCard
                           ? ctx.legal[static_cast<std::size_t>(random.next(static_cast<int>(ctx.legal.size())))]
                           : classic.playAnswer(ctx);
     position.play(ctx.seat, card);
