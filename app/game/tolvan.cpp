@@ -2,6 +2,8 @@
 // save points and what the screen reads. Input routing is in tolvan_input.cpp.
 #include "game/tolvan.h"
 
+#include "neural/neural_seat.h"
+
 #include <QDebug>
 
 #include "ai/ai_seats.h"
@@ -98,7 +100,7 @@ Task<> Tolvan::_runMatch() {
   _random = std::make_unique<PascalRandom>(_options.seed);
   for (int i = 0; i < 2; ++i) {
     if (usesNeural(_options.dealtUnder) && _options.neuralSeatFactory) {
-      _computers[i] = _options.neuralSeatFactory(i + 1);
+      _computers[i] = _options.neuralSeatFactory(i + 1, *_random);
     } else {
       _computers[i] = controllerFor(_options.dealtUnder, *_random);
     }
@@ -215,6 +217,10 @@ Task<> Tolvan::_acknowledge() {
 
 Task<> Tolvan::_roundScored(RoundRecord record) {
   _marks = record.marksAfter;
+  // The neural seats weigh their choices by the marks of the match.
+  for (auto& seat : _computers) {
+    if (auto* neural = dynamic_cast<NeuralSeat*>(seat.get())) neural->setMarks(_marks);
+  }
   auto prompt = std::make_shared<RoundResultPrompt>(_executor, record);
   auto answer = prompt->completion();
   _raise(prompt);

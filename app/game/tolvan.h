@@ -45,7 +45,8 @@ struct TolvanOptions {
   std::int64_t seed = 0;
   TableNarrator* narrator = nullptr;
   // Makes a neural computer seat; none until the neural opponent is available.
-  std::function<std::unique_ptr<PlayerController>(int seat)> neuralSeatFactory;
+  // Master seats; given the match generator for the classic fallback.
+  std::function<std::unique_ptr<PlayerController>(int seat, PascalRandom& random)> neuralSeatFactory;
   std::function<void(const MatchResult&)> onMatchOver;
   std::function<void(const MatchSnapshot&, const DecisionList&)> onPersist;
   std::function<void()> onChanged;  // required

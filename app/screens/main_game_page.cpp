@@ -1,6 +1,7 @@
 #include "screens/main_game_page.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -18,6 +19,8 @@
 #include "kit/navigator.h"
 #include "screens/main_menu.h"
 #include "game/tolvan.h"
+#include "neural/master_seats.h"
+#include "neural/neural_service.h"
 #include "screens/game_buttons.h"
 #include "screens/prompt_overlay.h"
 #include "screens/scorepad.h"
@@ -25,10 +28,16 @@
 
 namespace tolvan {
 
-std::function<std::function<std::unique_ptr<PlayerController>(int seat)>()> MainGamePage::neuralSeats;
-
 namespace {
 std::int64_t nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// The model files from the app's asset store.
+std::optional<ModelBytes> readModelAsset(const std::string& name) {
+  QFile file(":/" + QString::fromStdString(name));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  return ModelBytes(bytes.begin(), bytes.end());
+}
 }  // namespace
 
 MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
@@ -58,6 +67,29 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
 MainGamePage::~MainGamePage() {
   *_alive = false;
   _dropGame();
+  if (_neural) _neural->dispose();
+}
+
+AiDifficulty MainGamePage::_nextDifficulty() const {
+  if (_pendingSave) return _pendingSave->difficulty;
+  if (!_seed && _resume) return _resume->difficulty;
+  return GameSettings::instance().aiDifficulty();
+}
+
+// Loads the models on the worker; the screen shows the felt alone meanwhile. A
+// missing or damaged model leaves no service, and Master plays the classic seats.
+Task<> MainGamePage::_loadNeural(MainGamePage* page, std::shared_ptr<bool> alive) {
+  AssetReader read = readModelAsset;
+  Task<std::shared_ptr<NeuralService>> loading = NeuralService::load(uiExecutor(), read);
+  std::shared_ptr<NeuralService> service = co_await std::move(loading);
+  if (!*alive) {
+    if (service) service->dispose();
+    co_return;
+  }
+  page->_neural = service;
+  page->_neuralLoading = false;
+  page->_neuralTried = true;
+  page->_queueRebuild();
 }
 
 void MainGamePage::_queueRebuild() {
@@ -89,7 +121,11 @@ void MainGamePage::_createGame() {
   options.dealtUnder = _dealtUnder;
   options.seed = *_seed;
   options.narrator = this;
-  if (usesNeural(_dealtUnder) && neuralSeats) options.neuralSeatFactory = neuralSeats();
+  if (usesNeural(_dealtUnder)) {
+    options.neuralSeatFactory = [service = _neural, seed = *_seed](int, PascalRandom& random) {
+      return masterSeat(service, seed, random);
+    };
+  }
   options.onMatchOver = [](const MatchResult&) { SavedGame::remove(); };
   options.onPersist = [this](const MatchSnapshot& snapshot, const DecisionList& decisions) {
     SavedGame{MatchSave{snapshot, decisions}, _dealtUnder}.store();
@@ -127,6 +163,20 @@ void MainGamePage::_dropGame() {
 }
 
 void MainGamePage::rebuild() {
+  if (!_game && usesNeural(_nextDifficulty()) && !_neuralTried) {
+    if (!_neuralLoading) {
+      _neuralLoading = true;
+      launch(uiExecutor(), _loadNeural(this, _alive));
+    }
+    _view->setGeometry(0, 0, width(), height());
+    _scorepad->hide();
+    _menuButton->hide();
+    _undoButton->hide();
+    _overlay->hide();
+    return;
+  }
+  _scorepad->show();
+  _menuButton->show();
   if (!_game) _createGame();
   const int W = width(), H = height();
   const int L = 0, T = 0;

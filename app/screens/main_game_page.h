@@ -28,6 +28,7 @@ class PromptOverlay;
 class TrumpLesson;
 class CornerButton;
 class Executor;
+class NeuralService;
 
 class MainGamePage : public QWidget, public TableNarrator {
  public:
@@ -40,9 +41,10 @@ class MainGamePage : public QWidget, public TableNarrator {
   // Opens the in-game menu; by default the main menu slides in over the game,
   // and without a navigator (the table tool) a small local menu stands in.
   std::function<void()> openMenu;
-  // Where the neural opponent's service will start when the screen opens for
-  // Master; none yet, so Master plays with the classic seats.
-  static std::function<std::function<std::unique_ptr<PlayerController>(int seat)>()> neuralSeats;
+  // True while the neural opponent's models load for a Master match.
+  bool loadingNeural() const { return _neuralLoading; }
+  // Whether the models loaded; without them Master plays the classic seats.
+  bool neuralReady() const { return _neural != nullptr; }
 
   Tolvan* game() const { return _game.get(); }
   TableView* view() const { return _view; }
@@ -71,6 +73,8 @@ class MainGamePage : public QWidget, public TableNarrator {
 
  private:
   void _createGame();
+  AiDifficulty _nextDifficulty() const;
+  static Task<> _loadNeural(MainGamePage* page, std::shared_ptr<bool> alive);
   void _dropGame();
   void _showLocalMenu();
   void _leave();
@@ -94,6 +98,9 @@ class MainGamePage : public QWidget, public TableNarrator {
   TrumpLesson* _lesson = nullptr;
   QWidget* _dialog = nullptr;
   bool _rebuildQueued = false;
+  std::shared_ptr<NeuralService> _neural;
+  bool _neuralLoading = false;
+  bool _neuralTried = false;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -81,6 +81,23 @@ TEST_F(GameScreen, PlaysAWholeMatchByTapsAndButtons) {
   EXPECT_FALSE(SavedGame::load().has_value());
 }
 
+TEST_F(GameScreen, MasterShowsTheFeltWhileItsModelsLoadThenPlays) {
+  GameSettings::instance().setAiDifficulty(AiDifficulty::master);
+  auto page = open(newMatch());
+  EXPECT_TRUE(page->loadingNeural());
+  EXPECT_EQ(page->game(), nullptr) << "nothing but the felt while the models load";
+  ASSERT_TRUE(waitFor([&] { return page->game() != nullptr; }));
+  EXPECT_FALSE(page->loadingNeural());
+  EXPECT_TRUE(page->neuralReady()) << "the shipped models load from the asset store";
+  // The neural seats answer through their worker and the round goes on.
+  for (int i = 0; i < 30; ++i) {
+    const Question q = nextQuestion(*page);
+    ASSERT_NE(q, Question::none) << "stalled after " << i << " questions";
+    if (q == Question::gameOver) break;
+    answer(*page, q);
+  }
+}
+
 TEST_F(GameScreen, LeavingAndResumingFindsTheSameHandAndQuestion) {
   std::vector<Card> hand, legal;
   {
