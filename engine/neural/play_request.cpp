@@ -4,16 +4,11 @@
 
 #include "neural/belief.h"
 #include "neural/search.h"
+#include "rules/match_save.h"
 
 namespace tolvan {
 
 namespace {
-
-Json numbers(const CardList& cards) {
-  Json out = Json::array();
-  for (Card c : cards) out.push_back(c.number());
-  return out;
-}
 
 Card cardAt(const Json& value) {
   const auto card = cardByNumber(value.get<long long>());
@@ -62,16 +57,16 @@ Json PlayRequest::encode() const {
   Json completedJson = Json::array();
   for (const auto& t : completed) completedJson.push_back({t[0], t[1], t[2], t[3]});
   return Json{{"seat", seat},
-              {"hand", numbers(hand)},
-              {"legal", numbers(legal)},
-              {"trick", numbers(trick)},
+              {"hand", cardsToJson(hand)},
+              {"legal", cardsToJson(legal)},
+              {"trick", cardsToJson(trick)},
               {"leader", leader},
               {"completed", completedJson},
               {"soloist", soloist},
               {"points", {points[0], points[1], points[2]}},
               {"marks", {marks[0], marks[1], marks[2]}},
               {"widowTaken", widowTaken},
-              {"discarded", numbers(discarded)},
+              {"discarded", cardsToJson(discarded)},
               {"budgetMs", budgetMs}};
 }
 

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "rules/match_save.h"
+
 namespace tolvan {
 namespace {
 
@@ -157,11 +159,7 @@ CardList decodeCards(const Json& array) {
   return cards;
 }
 
-Json encodeCards(const CardList& cards) {
-  Json array = Json::array();
-  for (const Card c : cards) array.push_back(c.number());
-  return array;
-}
+Json encodeCards(const CardList& cards) { return cardsToJson(cards); }
 
 Json envelope(std::string_view type) {
   Json j = Json::object();

@@ -3,12 +3,6 @@
 namespace tolvan {
 namespace {
 
-Json cardsToJson(const CardList& cards) {
-  Json a = Json::array();
-  for (Card c : cards) a.push_back(c.number());
-  return a;
-}
-
 Card cardFromJson(const Json& value) {
   const auto n = jsonInteger(value);
   const auto card = n ? cardByNumber(*n) : std::nullopt;
@@ -17,6 +11,12 @@ Card cardFromJson(const Json& value) {
 }
 
 }  // namespace
+
+Json cardsToJson(const CardList& cards) {
+  Json a = Json::array();
+  for (Card c : cards) a.push_back(c.number());
+  return a;
+}
 
 std::optional<std::int64_t> jsonInteger(const Json& value) {
   if (value.is_number_unsigned()) return static_cast<std::int64_t>(value.get<std::uint64_t>());

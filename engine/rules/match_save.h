@@ -22,6 +22,9 @@ struct MatchSave {
   friend bool operator==(const MatchSave&, const MatchSave&) = default;
 };
 
+// Cards as their numbers, in order: the one outside form of a card list.
+Json cardsToJson(const CardList& cards);
+
 // {"t":"w","take":…}, {"t":"d","cards":[…]}, {"t":"p","card":n}
 Json decisionToJson(const Decision& decision);
 // Throws FormatError for anything but the three forms above.

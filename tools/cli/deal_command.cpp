@@ -3,19 +3,11 @@
 #include "args.h"
 #include "commands.h"
 #include "rules/deck.h"
+#include "rules/match_save.h"
 #include "rules/rules.h"
 #include "rules/trick.h"
 
 namespace tolvan::cli {
-namespace {
-
-Json numbersOf(const CardList& cards) {
-  Json a = Json::array();
-  for (Card c : cards) a.push_back(c.number());
-  return a;
-}
-
-}  // namespace
 
 // The deal of round R of a match seeded S: a fresh generator advanced by R deals.
 int dealCommand(const std::vector<std::string>& words) {
@@ -27,8 +19,8 @@ int dealCommand(const std::vector<std::string>& words) {
   for (std::int64_t r = 0; r < round; ++r) Deal::next(random);
   const Deal deal = Deal::next(random);
   Json out = Json::object();
-  out["hands"] = Json::array({numbersOf(deal.hands[0]), numbersOf(deal.hands[1]), numbersOf(deal.hands[2])});
-  out["widow"] = numbersOf(deal.widow);
+  out["hands"] = Json::array({cardsToJson(deal.hands[0]), cardsToJson(deal.hands[1]), cardsToJson(deal.hands[2])});
+  out["widow"] = cardsToJson(deal.widow);
   std::cout << out.dump() << '\n';
   return 0;
 }
