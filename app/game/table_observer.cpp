@@ -28,6 +28,11 @@ int TableObserver::_beat() const {
   return GameSettings::instance().beatMs();  // zero while fast-forwarding
 }
 
+CardTable::Hold TableObserver::_sweepHold(int owner) {
+  if (owner != 0) return [this]() -> Task<> { co_await _holdForPlayer(); };
+  return [this]() -> Task<> { co_await _pause(); };
+}
+
 Task<> TableObserver::_pause(std::optional<std::int64_t> ms) {
   const std::int64_t d = ms ? *ms : _beat();
   if (d <= 0) co_return;
@@ -73,12 +78,7 @@ Task<> TableObserver::onWidowDecision(int owner, bool take) {
     points[owner] += widowPointsOverride ? *widowPointsOverride : cardPoints(widow);
     widowPointsOverride.reset();
     _pushScores();
-    CardTable::Hold between;
-    if (owner != 0) {
-      between = [this]() -> Task<> { co_await _holdForPlayer(); };
-    } else {
-      between = [this]() -> Task<> { co_await _pause(); };
-    }
+    const CardTable::Hold between = _sweepHold(owner);
     co_await _table.sweepToSeat(widow, owner, between);
   }
   co_await _pause();
@@ -89,12 +89,7 @@ Task<> TableObserver::onDiscard(int owner, CardList cards) {
   points[owner] += discardPointsOverride ? *discardPointsOverride : cardPoints(cards);
   discardPointsOverride.reset();
   _pushScores();
-  CardTable::Hold between;
-  if (owner != 0) {
-    between = [this]() -> Task<> { co_await _holdForPlayer(); };
-  } else {
-    between = [this]() -> Task<> { co_await _pause(); };
-  }
+  const CardTable::Hold between = _sweepHold(owner);
   co_await _table.sweepToSeat(cards, owner, between);
   _table.setBanner(std::nullopt);
   co_await _pause();

@@ -49,6 +49,8 @@ class TableObserver : public GameObserver {
   int _beat() const;
   Task<> _pause(std::optional<std::int64_t> ms = std::nullopt);
   Task<> _holdForPlayer();
+  // What the sweep to a seat waits for between its flights.
+  CardTable::Hold _sweepHold(int owner);
   void _pushScores();
 
  private:
