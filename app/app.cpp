@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QTranslator>
+#include <QUrl>
 
 #include "build_config.h"
 #include "core/card_art.h"
@@ -22,20 +23,21 @@
 #include "game/saved_game.h"
 #include "screens/main_game_page.h"
 #include "screens/main_menu.h"
+#include "screens/multiplayer_page.h"
 #include "screens/options.h"
 #include "screens/rules.h"
 
 namespace tolvan {
 namespace {
 
-// The named routes. "/multiplayer" joins when its screen exists; until then
-// the menu does not offer it.
+// The named routes.
 void addRoutes(Navigator& navigator) {
   navigator.addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
   navigator.addRoute("/game", [](const std::any& argument) {
     const auto* save = std::any_cast<SavedGame>(&argument);
     return new MainGamePage(save ? std::optional<SavedGame>(*save) : std::nullopt);
   });
+  navigator.addRoute("/multiplayer", [](const std::any&) { return new MultiplayerPage; });
   navigator.addRoute("/options", [](const std::any&) { return new OptionsPage(RunningGame::none); });
   navigator.addRoute("/rules", [](const std::any&) { return new RulesPage; });
 }
@@ -125,10 +127,36 @@ bool TolvanApp::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+std::variant<std::monostate, QString, ServerOptionError> serverOption(const QStringList& arguments) {
+  for (int i = 0; i < arguments.size(); ++i) {
+    QString value;
+    if (arguments[i] == "--server") {
+      if (i + 1 >= arguments.size()) return ServerOptionError{};
+      value = arguments[i + 1];
+    } else if (arguments[i].startsWith("--server=")) {
+      value = arguments[i].mid(9);
+    } else {
+      continue;
+    }
+    const QUrl url(value, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != "ws" && url.scheme() != "wss")) {
+      return ServerOptionError{};
+    }
+    return url.toString();
+  }
+  return std::monostate{};
+}
+
 int appMain(QApplication& app, const AppStart& start) {
   QElapsedTimer clock = start.sinceLaunch;
   if (!clock.isValid()) clock.start();
   const bool measure = start.arguments.contains("--measure-startup");
+  const auto server = serverOption(start.arguments);
+  if (std::holds_alternative<ServerOptionError>(server)) {
+    std::fprintf(stderr, "usage: tolvan [--server ws://HOST:PORT or wss://HOST/PATH]\n");
+    return 2;
+  }
+  if (const auto* url = std::get_if<QString>(&server)) GameSettings::instance().serverUrl = *url;
   GameSettings::instance().load();
   const QString release =
       releaseName(QString::fromUtf8(build::kVersionName), QString::fromUtf8(build::kBuildNumber));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <variant>
 
 #include <QElapsedTimer>
 #include <QRect>
@@ -27,6 +28,11 @@ struct AppStart {
   // The host's platform touches on the new window (the Windows title bar).
   std::function<void(QWidget*)> windowCreated;
 };
+
+// The game server named by "--server URL" (or "--server=URL"): none when the
+// option is absent, the error when the address is not a ws:// or wss:// one.
+struct ServerOptionError {};
+std::variant<std::monostate, QString, ServerOptionError> serverOption(const QStringList& arguments);
 
 // TolvanApp: the root element. It follows GameSettings: every change
 // re-installs the language (texts, Qt's own translations) and the title.

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "build_config.h"
+
 #include "core/crash_reporter.h"
 #include "core/storage.h"
 
@@ -19,6 +21,13 @@ FeltColors feltColors(TableFelt felt) {
 
 GameSettings& GameSettings::instance() {
   static GameSettings settings;
+  static const bool endpointSet = [] {
+    const QByteArray fromEnvironment = qgetenv("TOLVAN_SERVER_URL");
+    settings.serverUrl =
+        fromEnvironment.isEmpty() ? QString::fromUtf8(build::kServerUrl) : QString::fromUtf8(fromEnvironment);
+    return true;
+  }();
+  (void)endpointSet;
   return settings;
 }
 

@@ -115,6 +115,10 @@ class GameSettings : public QObject {
   // Announces nothing.
   bool fastForward = false;
 
+  // Transient: the game server's WebSocket endpoint; the build's setting unless
+  // the command line or TOLVAN_SERVER_URL names another.
+  QString serverUrl;
+
   // "en", or ru_RU; the platform's preferred locales decide only for system.
   QLocale resolveLocale(const QStringList& preferred) const;
   QLocale effectiveLocale() const;

@@ -13,31 +13,9 @@
 
 namespace tolvan {
 
-// The match's outermost coroutine. It stays suspended at its end so the game
-// object can always destroy it, finished or not, when it goes.
-struct Tolvan::Root {
-  struct promise_type {
-    Root get_return_object() { return Root{std::coroutine_handle<promise_type>::from_promise(*this)}; }
-    std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
-    void return_void() noexcept {}
-    void unhandled_exception() noexcept {}
-  };
-  std::coroutine_handle<promise_type> handle;
-};
-
-namespace {
-Tolvan::Root runRoot(Task<> task) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    // Already logged where it happened; the table stays as it is.
-  }
-}
-}  // namespace
 
 Tolvan::Tolvan(TolvanOptions options, Executor& executor)
-    : _options(std::move(options)), _executor(executor) {
+    : _options(std::move(options)), _executor(executor), _loaded(_executor) {
   _rules = _options.snapshot ? _options.snapshot->rules : _options.rules;
   while (_options.names.size() < 3) _options.names.append(QString());
 }
@@ -45,7 +23,7 @@ Tolvan::Tolvan(TolvanOptions options, Executor& executor)
 Tolvan::~Tolvan() {
   _executor.close();
   if (_table) _table->silence();
-  if (_root) _root.destroy();
+  _root.reset();
   if (_observer && _observer->replaying) GameSettings::instance().fastForward = false;
   _engine.reset();
   _observer.reset();
@@ -65,7 +43,7 @@ std::unique_ptr<Tolvan> Tolvan::network(TableNarrator& narrator, std::function<v
 
 void Tolvan::load(QSizeF viewport) {
   if (_root) return;
-  _root = runRoot(_load(viewport)).handle;
+  _root = OwnedTask(_load(viewport));
 }
 
 Task<> Tolvan::_load(QSizeF viewport) {
@@ -93,6 +71,7 @@ Task<> Tolvan::_load(QSizeF viewport) {
       [this](RoundRecord record) -> Task<> { co_await _roundScored(record); });
   _table->positionElements();
   _changed();
+  _loaded.complete();
   if (!_options.network) co_await _runMatch();
 }
 

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include "ai/ai_difficulty.h"
+#include "async/owned_task.h"
 #include "game/prompts.h"
 #include "game/scoped_executor.h"
 #include "game/table_narrator.h"
@@ -69,6 +70,8 @@ class Tolvan : public QObject {
   // starts the match (locally); the steps after the art run when it arrives.
   void load(QSizeF viewport);
   bool loaded() const { return _table != nullptr; }
+  // Completes once the table and the observer exist.
+  Completion<void> loadedCompletion() const { return _loaded; }
   CardTable* table() const { return _table.get(); }
   TableObserver* observer() const { return _observer.get(); }
 
@@ -122,8 +125,6 @@ class Tolvan : public QObject {
 
   bool _playCard(Card card);
 
-  struct Root;
-
  private:
   Task<> _load(QSizeF viewport);
   Task<> _runMatch();
@@ -140,6 +141,7 @@ class Tolvan : public QObject {
 
   TolvanOptions _options;
   ScopedExecutor _executor;
+  Completion<void> _loaded;
   GameRules _rules;
   QGraphicsScene _scene;
   Background* _background = nullptr;
@@ -165,8 +167,7 @@ class Tolvan : public QObject {
   bool _sizeQueued = false;
   std::optional<RoundScoreDisplay> _roundScore;
   std::optional<QPointF> _pointer;
-  std::coroutine_handle<> _root;
-  std::shared_ptr<bool> _rootDone = std::make_shared<bool>(false);
+  OwnedTask _root;
 };
 
 }  // namespace tolvan

@@ -219,6 +219,40 @@ void DialogButton::paintEvent(QPaintEvent*) {
              QColor(0, 0, 0, 140));
 }
 
+// Secondary button.
+
+SecondaryButton::SecondaryButton(Icon icon, QString label, std::function<void()> action, QWidget* parent)
+    : RaisedButton(std::move(label), true, parent), _icon(icon), _action(std::move(action)) {
+  setFixedHeight(38);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize SecondaryButton::sizeHint() const {
+  return {QFontMetrics(GameSkin::of(this).body(15, QFont::Bold)).horizontalAdvance(label()) + 32 + 26, 38};
+}
+
+void SecondaryButton::_onTap() { _guard.fireOnTap(_action); }
+
+void SecondaryButton::paintEvent(QPaintEvent*) {
+  const GameSkin& skin = GameSkin::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double drop = pressed() ? 2 : 0;
+  const QRectF face = QRectF(rect()).adjusted(0.5, 0.5 + drop, -0.5, -2.5 + drop);
+  p.setPen(QPen(QColor(0xE0A868), 1.2));
+  p.setBrush(pressed() ? skin.panelColors[1] : skin.panelColors[0]);
+  p.drawRoundedRect(face, 7, 7);
+  const QFont font = skin.body(15, QFont::Bold);
+  const double textWidth = QFontMetrics(font).horizontalAdvance(label());
+  const double iconSize = 18;
+  const double left = face.center().x() - (iconSize + 8 + textWidth) / 2;
+  paintIcon(p, _icon, QRectF(left, face.center().y() - iconSize / 2, iconSize, iconSize), QColor(0xE0A868));
+  p.setFont(font);
+  p.setPen(skin.textColor);
+  p.drawText(QRectF(left + iconSize + 8, face.top(), textWidth + 2, face.height()), Qt::AlignVCenter | Qt::AlignLeft,
+             label());
+}
+
 // Circle button.
 
 CircleButton::CircleButton(Icon icon, QColor iconColor, QString tooltip, std::function<void()> action, QWidget* parent)

@@ -93,6 +93,23 @@ class DialogButton : public RaisedButton {
   std::function<void()> _action;
 };
 
+// The secondary action beside a DialogButton: an outlined face with an icon
+// before the label.
+class SecondaryButton : public RaisedButton {
+  Q_OBJECT
+ public:
+  SecondaryButton(Icon icon, QString label, std::function<void()> action, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+ protected:
+  void _onTap() override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Icon _icon;
+  std::function<void()> _action;
+};
+
 class CircleButton : public RaisedButton {
   Q_OBJECT
  public:

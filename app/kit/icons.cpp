@@ -1,6 +1,9 @@
 #include "kit/icons.h"
 
+#include <cmath>
+
 #include <QPainterPath>
+#include <QPolygonF>
 
 namespace tolvan {
 
@@ -62,6 +65,61 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& box, const QColor& color) {
       p.drawLine(QPointF(9.5, 6), QPointF(15.5, 12));
       p.drawLine(QPointF(15.5, 12), QPointF(9.5, 18));
       break;
+    case Icon::person:
+      p.drawEllipse(QPointF(12, 8), 3.8, 3.8);
+      p.drawArc(QRectF(4.5, 14, 15, 12), 0, 180 * 16);
+      break;
+    case Icon::key: {
+      p.drawEllipse(QPointF(8, 12), 4, 4);
+      p.drawLine(QPointF(12, 12), QPointF(21, 12));
+      p.drawLine(QPointF(18, 12), QPointF(18, 15.5));
+      p.drawLine(QPointF(21, 12), QPointF(21, 15));
+      break;
+    }
+    case Icon::bolt: {
+      QPolygonF bolt({QPointF(13.5, 2.5), QPointF(5.5, 13.5), QPointF(11.5, 13.5), QPointF(10.5, 21.5),
+                      QPointF(18.5, 10.5), QPointF(12.5, 10.5)});
+      p.setBrush(color);
+      p.setPen(QPen(color, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPolygon(bolt);
+      break;
+    }
+    case Icon::signIn:
+      p.drawLine(QPointF(14, 4.5), QPointF(18.5, 4.5));
+      p.drawLine(QPointF(18.5, 4.5), QPointF(18.5, 19.5));
+      p.drawLine(QPointF(18.5, 19.5), QPointF(14, 19.5));
+      p.drawLine(QPointF(3.5, 12), QPointF(13.5, 12));
+      p.drawLine(QPointF(13.5, 12), QPointF(9.5, 8));
+      p.drawLine(QPointF(13.5, 12), QPointF(9.5, 16));
+      break;
+    case Icon::copy:
+      p.drawRoundedRect(QRectF(8.5, 8.5, 11, 12), 2, 2);
+      p.drawLine(QPointF(5, 16), QPointF(4.5, 16));
+      p.drawPolyline(QPolygonF({QPointF(4.5, 15.5), QPointF(4.5, 4.5), QPointF(14.5, 4.5), QPointF(14.5, 5.5)}));
+      break;
+    case Icon::robot:
+      p.drawRoundedRect(QRectF(5, 8, 14, 11), 3, 3);
+      p.drawLine(QPointF(12, 8), QPointF(12, 4.5));
+      p.drawLine(QPointF(2.5, 12.5), QPointF(2.5, 15));
+      p.drawLine(QPointF(21.5, 12.5), QPointF(21.5, 15));
+      p.setBrush(color);
+      p.setPen(Qt::NoPen);
+      p.drawEllipse(QPointF(12, 3.8), 1.5, 1.5);
+      p.drawEllipse(QPointF(9.2, 13), 1.6, 1.6);
+      p.drawEllipse(QPointF(14.8, 13), 1.6, 1.6);
+      break;
+    case Icon::star: {
+      QPolygonF star;
+      for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? 9.5 : 4.2;
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        star << QPointF(12 + r * std::cos(a), 12.5 + r * std::sin(a));
+      }
+      p.setBrush(color);
+      p.setPen(QPen(color, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawPolygon(star);
+      break;
+    }
   }
   p.restore();
 }

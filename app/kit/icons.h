@@ -7,7 +7,7 @@
 
 namespace tolvan {
 
-enum class Icon { info, restore, question, close, back, chevronDown, chevronRight };
+enum class Icon { info, restore, question, close, back, chevronDown, chevronRight, person, key, bolt, signIn, copy, robot, star };
 
 // Draws icon centred in box with strokes in color.
 void paintIcon(QPainter& painter, Icon icon, const QRectF& box, const QColor& color);

@@ -94,8 +94,10 @@ void Spinner::timerEvent(QTimerEvent*) {
 void Spinner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(_color, 4, Qt::SolidLine, Qt::RoundCap));
-  p.drawArc(QRectF(4, 4, 32, 32), -_angle * 16, 270 * 16);
+  // 4 px on the usual 40 px ring; thinner on smaller ones.
+  const double pen = std::max(2.0, width() / 10.0);
+  p.setPen(QPen(_color, pen, Qt::SolidLine, Qt::RoundCap));
+  p.drawArc(QRectF(rect()).adjusted(pen, pen, -pen, -pen), -_angle * 16, 270 * 16);
 }
 
 }  // namespace tolvan

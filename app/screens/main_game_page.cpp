@@ -41,7 +41,7 @@ std::optional<ModelBytes> readModelAsset(const std::string& name) {
 }  // namespace
 
 MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
-    : QWidget(parent), _resume(std::move(resume)) {
+    : QWidget(parent), _resume(std::move(resume)), _narrator([this] { return _names; }) {
   setObjectName("mainGame");
   _view = new TableView(this);
   _scorepad = new TolvanScorepad(this);
@@ -120,7 +120,7 @@ void MainGamePage::_createGame() {
   TolvanOptions options;
   options.dealtUnder = _dealtUnder;
   options.seed = *_seed;
-  options.narrator = this;
+  options.narrator = &_narrator;
   if (usesNeural(_dealtUnder)) {
     options.neuralSeatFactory = [service = _neural, seed = *_seed](int, PascalRandom& random) {
       return masterSeat(service, seed, random);
@@ -359,27 +359,5 @@ void MainGamePage::_showLocalMenu() {
                         }}});
   rebuild();
 }
-
-QString MainGamePage::widowOwner(int seat) const {
-  return seat == 0 ? S::of().widowOwnerYou() : S::of().widowOwner(_names.value(seat));
-}
-QString MainGamePage::widowTaken(int seat) const {
-  return seat == 0 ? S::of().widowTakenByYou() : S::of().widowTakenBy(_names.value(seat));
-}
-QString MainGamePage::widowRefused(int seat) const {
-  return seat == 0 ? S::of().widowRefusedByYou() : S::of().widowRefusedBy(_names.value(seat));
-}
-QString MainGamePage::discarded(int seat) const {
-  return seat == 0 ? S::of().discardByYou() : S::of().discardBy(_names.value(seat));
-}
-QString MainGamePage::trickWon(int seat, int points) const {
-  return seat == 0 ? S::of().trickWonByYou(points) : S::of().trickWonBy(_names.value(seat), points);
-}
-QString MainGamePage::roundResult(const RoundRecord& r) const {
-  return r.soloistSeat == 0 ? S::of().roundResultYou(r.soloistPoints, r.pairPoints)
-                            : S::of().roundResultLine(_names.value(r.soloistSeat), r.soloistPoints, r.pairPoints);
-}
-QString MainGamePage::takeLabel() const { return S::of().widowTake(); }
-QString MainGamePage::refuseLabel() const { return S::of().widowRefuse(); }
 
 }  // namespace tolvan

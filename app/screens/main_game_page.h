@@ -2,7 +2,7 @@
 // table over the whole screen, the scorepad at the top, the menu and undo
 // buttons at the top left, the prompt overlay and the trump lesson. It owns
 // the local match's life (new, resumed, undone, restarted), stores each save
-// point, and words the table's banners as its TableNarrator.
+// point, and words the table's banners through its SeatNarrator.
 #pragma once
 
 #include <array>
@@ -16,7 +16,7 @@
 #include "ai/ai_difficulty.h"
 #include "async/task.h"
 #include "game/saved_game.h"
-#include "game/table_narrator.h"
+#include "screens/seat_narrator.h"
 #include "rules/rules.h"
 
 namespace tolvan {
@@ -30,7 +30,7 @@ class CornerButton;
 class Executor;
 class NeuralService;
 
-class MainGamePage : public QWidget, public TableNarrator {
+class MainGamePage : public QWidget {
  public:
   explicit MainGamePage(std::optional<SavedGame> resume = std::nullopt, QWidget* parent = nullptr);
   ~MainGamePage() override;
@@ -58,16 +58,6 @@ class MainGamePage : public QWidget, public TableNarrator {
   void checkStaleRules();
   void rebuild();
 
-  // TableNarrator.
-  QString widowOwner(int seat) const override;
-  QString widowTaken(int seat) const override;
-  QString widowRefused(int seat) const override;
-  QString discarded(int seat) const override;
-  QString trickWon(int seat, int points) const override;
-  QString roundResult(const RoundRecord& record) const override;
-  QString takeLabel() const override;
-  QString refuseLabel() const override;
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
@@ -84,6 +74,7 @@ class MainGamePage : public QWidget, public TableNarrator {
   void _queueRebuild();
 
   std::optional<SavedGame> _resume;
+  SeatNarrator _narrator;
   std::optional<SavedGame> _pendingSave;
   std::optional<std::int64_t> _seed;
   AiDifficulty _dealtUnder = AiDifficulty::normal;

@@ -1,0 +1,273 @@
+#include "net/network_driver.h"
+
+#include <QDebug>
+
+#include "core/game_settings.h"
+#include "game/prompts.h"
+#include "game/tolvan.h"
+#include "net/game_client.h"
+
+namespace tolvan {
+
+namespace {
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+Marks marksOf(const std::vector<int>& list) {
+  if (list.size() != 3) throw ProtocolException("expected three marks");
+  return {list[0], list[1], list[2]};
+}
+
+QString cardText(Card card) { return QString::number(card.number()); }
+}  // namespace
+
+NetworkMatchDriver::NetworkMatchDriver(ComputerName computerName, GameClient& client, Tolvan& game, int mySeat,
+                                       GameRules rules, Executor& executor)
+    : _computerName(std::move(computerName)),
+      _client(client),
+      _game(game),
+      _mySeat(mySeat),
+      _rules(std::move(rules)),
+      _executor(executor) {
+  _chain = OwnedTask(_pump());
+}
+
+NetworkMatchDriver::~NetworkMatchDriver() {
+  dispose();
+  _chain.reset();
+}
+
+void NetworkMatchDriver::deliver(ServerMessage message) {
+  if (_disposed) return;
+  _queue.push_back(std::move(message));
+  if (_wake && !_wake->isDone()) _wake->complete();
+}
+
+void NetworkMatchDriver::dispose() {
+  if (_disposed) return;
+  _disposed = true;
+  _executor.close();
+  _queue.clear();
+  _setCatchingUp(false);
+}
+
+// One message after another; nothing is handled before the table exists.
+Task<> NetworkMatchDriver::_pump() {
+  Completion<void> loaded = _game.loadedCompletion();
+  co_await loaded;
+  for (;;) {
+    while (_queue.empty()) {
+      _wake.emplace(_executor);
+      Completion<void> wake = *_wake;
+      co_await wake;
+    }
+    ServerMessage message = std::move(_queue.front());
+    _queue.pop_front();
+    _busy = true;
+    try {
+      Task<> handling = _handle(std::move(message));
+      co_await std::move(handling);
+    } catch (const PromptAbandoned&) {
+      _busy = false;
+      co_return;  // the game is being left
+    } catch (const std::exception& e) {
+      qDebug().noquote() << "NetworkMatchDriver: " + QString::fromUtf8(e.what());
+    }
+    _busy = false;
+  }
+}
+
+Task<> NetworkMatchDriver::_handle(ServerMessage message) {
+  const SeatMap toLocal = seatRotation(_mySeat);
+  if (auto* room = std::get_if<RoomStateMsg>(&message)) {
+    for (const SeatDto& seat : room->seats) {
+      const int local = toLocal(seat.seat);
+      _game.renameSeat(local, seat.isAi ? _computerName(local) : QString::fromStdString(seat.name));
+    }
+  } else if (auto* resync = std::get_if<ResyncStartMsg>(&message)) {
+    _setCatchingUp(true);
+    if (TableObserver* observer = _game.observer()) observer->forgetOwnCard();
+    std::vector<RoundRecord> history;
+    for (const RoundRecord& record : resync->history) history.push_back(mapRecordSeats(record, toLocal));
+    _history = std::move(history);
+    _game.restoreMarks(marksOf(mapSeatList(resync->marks, toLocal)));
+  } else if (std::holds_alternative<ResyncEndMsg>(message)) {
+    _setCatchingUp(false);
+  } else if (auto* request = std::get_if<DecisionRequestMsg>(&message)) {
+    Task<> answering = _onRequest(mapSeats(request->request, toLocal));
+    co_await std::move(answering);
+  } else if (auto* event = std::get_if<GameEventMsg>(&message)) {
+    Task<> replaying = _replay(mapSeats(event->event, toLocal));
+    co_await std::move(replaying);
+  }
+}
+
+Deal NetworkMatchDriver::placeholderDeal(const CardList& hand) {
+  Deal deal;
+  deal.hands[0] = hand;
+  CardList others;
+  for (Card card : kCanonicalCards) {
+    if (std::find(hand.begin(), hand.end(), card) == hand.end()) others.push_back(card);
+  }
+  const std::size_t perSeat = hand.size();
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    if (i < perSeat) deal.hands[1].push_back(others[i]);
+    else if (i < 2 * perSeat) deal.hands[2].push_back(others[i]);
+    else deal.widow.push_back(others[i]);
+  }
+  return deal;
+}
+
+Task<> NetworkMatchDriver::_replay(GameEvent event) {
+  TableObserver& observer = *_game.observer();
+  CardTable& table = *_game.table();
+  if (auto* deal = std::get_if<DealEvent>(&event)) {
+    _trick.reset();
+    _known = 0;
+    for (Card card : deal->hand) _markKnown(card);
+    table.setActiveSeat(std::nullopt);
+    Task<> dealing = observer.onDeal(placeholderDeal(deal->hand));
+    co_await std::move(dealing);
+  } else if (auto* owner = std::get_if<WidowOwnerEvent>(&event)) {
+    CardList widow;
+    if (owner->widow) {
+      for (Card card : *owner->widow) {
+        _ensureCardAt(card, place::kWidow);
+        _markKnown(card);
+      }
+      widow = *owner->widow;
+    } else {
+      widow = _cardsAt(place::kWidow);
+    }
+    Task<> shown = observer.onWidowOwner(owner->seat, widow);
+    co_await std::move(shown);
+  } else if (auto* decision = std::get_if<WidowDecisionEvent>(&event)) {
+    if (!decision->taken) observer.widowPointsOverride = decision->points;
+    Task<> shown = observer.onWidowDecision(decision->seat, decision->taken);
+    co_await std::move(shown);
+  } else if (auto* discard = std::get_if<DiscardEvent>(&event)) {
+    const CardList cards = discard->cards ? *discard->cards : _placeholdersIn(discard->seat);
+    for (Card card : cards) _markKnown(card);
+    observer.discardPointsOverride = discard->points;
+    Task<> shown = observer.onDiscard(discard->seat, cards);
+    co_await std::move(shown);
+  } else if (auto* roles = std::get_if<RolesEvent>(&event)) {
+    Task<> shown = observer.onRoles(roles->soloistSeat);
+    co_await std::move(shown);
+  } else if (auto* start = std::get_if<TrickStartEvent>(&event)) {
+    _trick = Trick{start->leader, _rules, {}};
+    Task<> shown = observer.onTrickStart(start->leader, start->trickIndex);
+    co_await std::move(shown);
+  } else if (auto* played = std::get_if<CardPlayedEvent>(&event)) {
+    if (played->seat != 0) {
+      _ensureCardAt(played->card, played->seat);
+      _markKnown(played->card);
+    }
+    if (!_trick) _trick = Trick{played->seat, _rules, {}};
+    _trick->add(played->seat, played->card);
+    const Trick trick = *_trick;
+    Task<> shown = observer.onCardPlayed(played->seat, played->card, trick);
+    co_await std::move(shown);
+  } else if (auto* won = std::get_if<TrickWonEvent>(&event)) {
+    Task<> shown = observer.onTrickWon(won->seat, won->points);
+    co_await std::move(shown);
+    _trick.reset();
+  } else if (std::holds_alternative<RoundFinishedEvent>(event)) {
+    Task<> shown = observer.onRoundFinished();
+    co_await std::move(shown);
+  } else if (auto* scored = std::get_if<RoundScoredEvent>(&event)) {
+    _history.push_back(scored->record);
+    Task<> shown = observer.onRoundScored(scored->record);
+    co_await std::move(shown);
+  } else if (auto* finished = std::get_if<MatchFinishedEvent>(&event)) {
+    const MatchResult result{finished->tolvan, marksOf(finished->marks)};
+    table.setActiveSeat(std::nullopt);
+    Task<> shown = observer.onRoundFinished();
+    co_await std::move(shown);
+    _game.finish(result);
+  } else if (auto* turn = std::get_if<TurnEvent>(&event)) {
+    if (turn->seat != 0) table.setActiveSeat(turn->seat);
+  }
+}
+
+Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
+  const std::int64_t id = requestBase(request).id;
+  if (_pendingId == id) co_return;
+  if (_lastAnsweredId == id && _lastAnswer) {
+    _client.send(*_lastAnswer);
+    co_return;
+  }
+  _pendingId = id;
+  ClientMessage answer = StartGame{};
+  std::optional<Card> played;
+  if (auto* widow = std::get_if<TakeWidowRequest>(&request)) {
+    Task<bool> asking = _game.askTakeWidow(widow->toContext());
+    const bool take = co_await std::move(asking);
+    answer = TakeWidowAnswer{id, take};
+  } else if (auto* discard = std::get_if<DiscardRequest>(&request)) {
+    Task<CardList> asking = _game.askDiscard(discard->toContext(_rules));
+    const CardList cards = co_await std::move(asking);
+    answer = DiscardAnswer{id, cards};
+  } else if (auto* play = std::get_if<PlayRequest>(&request)) {
+    Task<Card> asking = _game.askPlay(play->toContext(_rules));
+    const Card card = co_await std::move(asking);
+    answer = PlayAnswer{id, card};
+    played = card;
+  }
+  _pendingId.reset();
+  _lastAnsweredId = id;
+  _lastAnswer = answer;
+  _client.send(answer);
+  if (played) {
+    const int position = _trick ? static_cast<int>(_trick->plays.size()) : 0;
+    Task<> shown = _game.observer()->showOwnCard(*played, position);
+    co_await std::move(shown);
+  }
+}
+
+CardList NetworkMatchDriver::_cardsAt(int place) const {
+  CardList cards;
+  for (const CardComponent* component : _game.table()->cards()) {
+    if (component->seat == place) cards.push_back(component->card);
+  }
+  return cards;
+}
+
+void NetworkMatchDriver::_ensureCardAt(Card card, int place) {
+  CardTable& table = *_game.table();
+  const CardComponent* component = table.componentFor(card);
+  if (component && component->seat == place) return;
+  for (const CardComponent* candidate : table.cards()) {
+    if (candidate->seat == place && candidate->card != card && !_isKnown(candidate->card)) {
+      table.swapCards(card, candidate->card);
+      return;
+    }
+  }
+  qDebug().noquote() << "NetworkMatchDriver: no placeholder at seat " + QString::number(place) + " for " +
+                            cardText(card);
+}
+
+CardList NetworkMatchDriver::_placeholdersIn(int seat) const {
+  const CardList atSeat = _cardsAt(seat);
+  CardList chosen;
+  for (Card card : atSeat) {
+    if (!_isKnown(card)) chosen.push_back(card);
+  }
+  for (Card card : atSeat) {
+    if (chosen.size() >= 3) break;
+    if (std::find(chosen.begin(), chosen.end(), card) == chosen.end()) chosen.push_back(card);
+  }
+  CardList shown;
+  for (std::size_t i = 0; i < chosen.size() && i < 3; ++i) shown.push_back(chosen[i]);
+  return shown;
+}
+
+void NetworkMatchDriver::_setCatchingUp(bool on) {
+  _catchingUp = on;
+  if (TableObserver* observer = _game.observer()) observer->replaying = on;
+  GameSettings::instance().fastForward = on;
+}
+
+}  // namespace tolvan

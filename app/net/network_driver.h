@@ -1,0 +1,86 @@
+// NetworkMatchDriver: replays a match that the server plays on the local
+// table. It turns the server's seats into local ones (this client is always
+// seat 0), shows every event through the table observer, asks the person for
+// the seat's decisions through the game object and sends the answers back.
+// The other hands and the widow are dealt as placeholder cards; real cards
+// are swapped in as they become known. After a rejoin it catches the table
+// up at fast-forward pace.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "async/completion.h"
+#include "async/owned_task.h"
+#include "game/scoped_executor.h"
+#include "protocol/messages.h"
+#include "rules/deck.h"
+#include "rules/trick.h"
+
+namespace tolvan {
+
+class GameClient;
+class Tolvan;
+
+class NetworkMatchDriver {
+ public:
+  using ComputerName = std::function<QString(int localSeat)>;
+
+  NetworkMatchDriver(ComputerName computerName, GameClient& client, Tolvan& game, int mySeat, GameRules rules,
+                     Executor& executor);
+  ~NetworkMatchDriver();
+  NetworkMatchDriver(const NetworkMatchDriver&) = delete;
+  NetworkMatchDriver& operator=(const NetworkMatchDriver&) = delete;
+
+  // Queues the message's handling behind every earlier one and returns at once.
+  void deliver(ServerMessage message);
+  // Stops handling and turns catching-up off.
+  void dispose();
+
+  const std::vector<RoundRecord>& history() const { return _history; }
+  bool catchingUp() const { return _catchingUp; }
+  // Nothing is queued or being handled (tests wait for this).
+  bool idle() const { return _queue.empty() && !_busy; }
+
+  // The deal shown for a round in which only hand is known: the other cards in
+  // their numbers' order, seven to seat 1, seven to seat 2, the rest to the widow.
+  static Deal placeholderDeal(const CardList& hand);
+
+ private:
+  Task<> _pump();
+  Task<> _handle(ServerMessage message);
+  Task<> _replay(GameEvent event);
+  Task<> _onRequest(AnyRequest request);
+  void _ensureCardAt(Card card, int place);
+  CardList _placeholdersIn(int seat) const;
+  CardList _cardsAt(int place) const;
+  void _setCatchingUp(bool on);
+  bool _isKnown(Card card) const { return _known & (1u << card.number()); }
+  void _markKnown(Card card) { _known |= 1u << card.number(); }
+
+  ComputerName _computerName;
+  GameClient& _client;
+  Tolvan& _game;
+  int _mySeat;
+  GameRules _rules;
+  ScopedExecutor _executor;
+  std::deque<ServerMessage> _queue;
+  std::optional<Completion<void>> _wake;
+  bool _busy = false;
+  bool _disposed = false;
+  bool _catchingUp = false;
+  std::vector<RoundRecord> _history;
+  std::uint32_t _known = 0;
+  std::optional<Trick> _trick;
+  std::optional<std::int64_t> _pendingId;
+  std::optional<std::int64_t> _lastAnsweredId;
+  std::optional<ClientMessage> _lastAnswer;
+  OwnedTask _chain;
+};
+
+}  // namespace tolvan

@@ -1,0 +1,307 @@
+// The online screen's three faces: the form, the lobby and the game view.
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/storage.h"
+#include "core/table_strings.h"
+#include "core/texts.h"
+#include "game/table_view.h"
+#include "game/tolvan.h"
+#include "kit/buttons.h"
+#include "kit/choice_chips.h"
+#include "kit/dialogs.h"
+#include "kit/felt_background.h"
+#include "kit/game_skin.h"
+#include "kit/panels.h"
+#include "kit/skin_style.h"
+#include "screens/game_buttons.h"
+#include "screens/multiplayer_page.h"
+#include "screens/multiplayer_widgets.h"
+#include "screens/prompt_overlay.h"
+#include "screens/scorepad.h"
+
+namespace tolvan {
+
+namespace {
+constexpr int kPanelWidth = 440;
+
+QIcon iconOf(Icon icon, const QColor& color) {
+  QPixmap pixmap(40, 40);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  paintIcon(p, icon, QRectF(8, 8, 24, 24), color);
+  return QIcon(pixmap);
+}
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  label->setWordWrap(true);
+  label->setStyleSheet(QString("color: %1; background: transparent;").arg(color.name()));
+  return label;
+}
+
+QLineEdit* field(QLineEdit* old, Icon icon, const QString& placeholder, const GameSkin& skin, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  if (old) edit->setText(old->text());
+  edit->setPlaceholderText(placeholder);
+  edit->setFont(skin.body(16));
+  edit->setMinimumHeight(40);
+  edit->addAction(iconOf(icon, skin.mutedColor), QLineEdit::LeadingPosition);
+  return edit;
+}
+}  // namespace
+
+// ----- the form -----
+
+void MultiplayerPage::_buildForm() {
+  if (!_felt) {
+    _felt = new FeltBackground(this);
+    _scroll = new QScrollArea(this);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    _view = new TableView(this);
+    _scorepad = new TolvanScorepad(this);
+    _overlay = new PromptOverlay(this);
+    _banner = new ReconnectingBanner(this);
+  }
+  const GameSkin& skin = GameSkin::of(this);
+  const S s = S::of();
+  const TableStrings& t = TableStrings::of();
+
+  // Everything with words is made again, so a change of language shows at once.
+  delete _back;
+  _back = new CircleButton(Icon::back, skin.textColor, s.commonBack(), [this] {
+    if (_inRoom) leaveRoom();
+    else _close();
+  }, this);
+  delete _menuButton;
+  _menuButton = new CornerButton(CornerIcon::menu, s.mpLeaveRoom(), [this] { openGameMenu(); }, this);
+  _menuButton->setObjectName("menuButton");
+  _banner->setText(s.mpReconnecting());
+
+  auto* content = new QWidget;
+  auto* page = new QVBoxLayout(content);
+  page->setContentsMargins(16, 76, 16, 24);
+  auto* centre = new QHBoxLayout;
+  page->addLayout(centre);
+  page->addStretch(1);
+  auto* inner = new QWidget;
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(22, 20, 22, 22);
+  column->setSpacing(0);
+  _panel = new AppPanel(inner);
+  _panel->setMaximumWidth(kPanelWidth);
+  centre->addStretch(1);
+  centre->addWidget(_panel, 100);
+  centre->addStretch(1);
+
+  QLineEdit* oldName = _nameField;
+  QLineEdit* oldCode = _codeField;
+  _form = new QWidget(inner);
+  auto* form = new QVBoxLayout(_form);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setSpacing(8);
+  _formTitle = textLabel(tr8(t.onlineTitle), skin.title(24, QFont::Black), skin.textColor, _form);
+  form->addWidget(_formTitle);
+  _formModes = textLabel(s.mpModes(), skin.body(14), skin.mutedColor, _form);
+  form->addWidget(_formModes);
+  form->addSpacing(10);
+  _nameLabel = textLabel(s.mpDisplayName(), skin.body(13, QFont::DemiBold), skin.mutedColor, _form);
+  form->addWidget(_nameLabel);
+  _nameField = field(oldName, Icon::person, s.mpDisplayName(), skin, _form);
+  _nameField->setObjectName("nameField");
+  _nameField->setMaxLength(24);
+  connect(_nameField, &QLineEdit::textEdited, this, [this] { _nameEdited = true; });
+  form->addWidget(_nameField);
+  form->addSpacing(10);
+  _skillLabel = textLabel(s.mpAiLevel(), skin.body(13, QFont::DemiBold), skin.mutedColor, _form);
+  form->addWidget(_skillLabel);
+  _chips = new ChoiceChips({s.settingsDifficultyEasy(), s.settingsDifficultyNormal(), s.settingsDifficultyHard(),
+                            s.settingsDifficultyMaster()},
+                           _aiSkill, [this](int index) {
+                             _aiSkill = index;
+                             Storage::putString(keys::kMpAiSkill, QString::number(index));
+                           }, _form);
+  form->addWidget(_chips);
+  form->addSpacing(16);
+
+  _connectingRow = new QWidget(_form);
+  auto* waiting = new QHBoxLayout(_connectingRow);
+  waiting->setContentsMargins(0, 4, 0, 4);
+  waiting->setSpacing(10);
+  auto* spinner = new Spinner(skin.accent, _connectingRow);
+  spinner->setFixedSize(22, 22);
+  waiting->addWidget(spinner);
+  _connectingText = textLabel(s.mpConnecting(), skin.body(15, QFont::DemiBold), skin.textColor, _connectingRow);
+  waiting->addWidget(_connectingText, 1);
+  auto* cancel = new TextButton(s.mpCancel(), skin.accent, [this] { cancelConnecting(); }, _connectingRow);
+  waiting->addWidget(cancel);
+  form->addWidget(_connectingRow);
+
+  _buttons = new QWidget(_form);
+  auto* buttons = new QVBoxLayout(_buttons);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setSpacing(10);
+  buttons->addWidget(new DialogButton(tr8(t.createRoom), [this] { createRoom(); }, _buttons));
+  buttons->addWidget(new SecondaryButton(Icon::bolt, tr8(t.quickMatch), [this] { quickMatch(); }, _buttons));
+  buttons->addSpacing(4);
+  buttons->addWidget(new PanelDivider(_buttons));
+  buttons->addSpacing(4);
+  auto* joinRow = new QHBoxLayout;
+  joinRow->setSpacing(10);
+  _codeField = field(oldCode, Icon::key, tr8(t.roomCode), skin, _buttons);
+  _codeField->setObjectName("codeField");
+  _codeField->setMaxLength(12);
+  connect(_codeField, &QLineEdit::returnPressed, this, [this] { join(); });
+  joinRow->addWidget(_codeField, 1);
+  auto* joinButton = new SecondaryButton(Icon::signIn, tr8(t.join), [this] { join(); }, _buttons);
+  joinButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  joinButton->setFixedWidth(joinButton->sizeHint().width());
+  joinRow->addWidget(joinButton);
+  buttons->addLayout(joinRow);
+  form->addWidget(_buttons);
+  column->addWidget(_form);
+
+  _lobby = new QWidget(inner);
+  _lobbyLayout = new QVBoxLayout(_lobby);
+  _lobbyLayout->setContentsMargins(0, 0, 0, 0);
+  _lobbyLayout->setSpacing(8);
+  column->addWidget(_lobby);
+
+  QWidget* old = _scroll->takeWidget();
+  _scroll->setWidget(content);
+  delete old;  // the old fields go with it
+}
+
+void MultiplayerPage::_retranslateForm() { _buildForm(); }
+
+// ----- the lobby -----
+
+void MultiplayerPage::_rebuildLobby() {
+  while (QLayoutItem* item = _lobbyLayout->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  const GameSkin& skin = GameSkin::of(this);
+  const S s = S::of();
+  auto* share = textLabel(s.mpShareCode(), skin.body(15), skin.mutedColor, _lobby);
+  share->setAlignment(Qt::AlignCenter);
+  _lobbyLayout->addWidget(share);
+  auto* code = new RoomCode(_code, [this] { copyCode(); }, _lobby);
+  code->setObjectName("roomCode");
+  _lobbyLayout->addWidget(code);
+  _lobbyLayout->addSpacing(6);
+  for (const SeatDto& seat : _seats) {
+    SeatRowData row;
+    row.serverSeat = seat.seat;
+    row.computer = seat.isAi;
+    row.host = seat.seat == _hostSeat;
+    row.you = seat.seat == _mySeat;
+    row.name = seat.isAi ? s.mpComputerName(seat.seat + 1) : QString::fromStdString(seat.name);
+    if (row.you) row.name += s.mpYouSuffix();
+    _lobbyLayout->addWidget(new SeatRow(row, _lobby));
+  }
+  _lobbyLayout->addSpacing(10);
+  if (_mySeat == _hostSeat) {
+    _lobbyLayout->addWidget(new DialogButton(s.mpStartGame(), [this] { deal(); }, _lobby));
+    auto* hint = textLabel(s.mpStartGameHint(), skin.body(13), skin.mutedColor, _lobby);
+    hint->setAlignment(Qt::AlignCenter);
+    _lobbyLayout->addWidget(hint);
+  } else {
+    auto* waiting = textLabel(s.mpWaitingHost(), skin.body(15, QFont::DemiBold), skin.textColor, _lobby);
+    waiting->setAlignment(Qt::AlignCenter);
+    _lobbyLayout->addWidget(waiting);
+  }
+  _lobbyLayout->addSpacing(4);
+  auto* leave = new TextButton(s.mpLeaveRoom(), skin.accent, [this] { leaveRoom(); }, _lobby);
+  _lobbyLayout->addWidget(leave, 0, Qt::AlignHCenter);
+}
+
+// ----- rebuilding -----
+
+void MultiplayerPage::rebuild() {
+  if (_closed) return;
+  const bool playing = _game != nullptr;
+  _felt->setVisible(!playing);
+  _scroll->setVisible(!playing);
+  _back->setVisible(!playing);
+  _view->setVisible(playing);
+  _scorepad->setVisible(playing);
+  _menuButton->setVisible(playing);
+  if (playing) {
+    _overlay->show();
+    _layoutGame();
+    return;
+  }
+  _overlay->hide();
+  _banner->hide();
+  _form->setVisible(!_inRoom);
+  _lobby->setVisible(_inRoom);
+  _connectingRow->setVisible(_connecting);
+  _buttons->setVisible(!_connecting);
+  if (_inRoom) _rebuildLobby();
+  _layoutPanel();
+}
+
+void MultiplayerPage::_layoutPanel() {
+  _felt->setGeometry(rect());
+  _scroll->setGeometry(rect());
+  _back->move(12, 12);
+  _back->raise();
+}
+
+// Laid out like the main game screen, with the narrower chrome of an online table.
+void MultiplayerPage::_layoutGame() {
+  const int W = width(), H = height();
+  _view->setGeometry(0, 0, W, H);
+  const double room = W - 2 * (12 + 48 + 8);
+  const int padWidth = static_cast<int>(std::clamp(room, 174.0, 252.0));
+  const bool compact = TolvanScorepad::compactFor(QSizeF(W, H), room);
+  const int band = (compact ? 56 : 116) + 12;
+  _game->setSafeInsets({});
+  _game->setChromeWidth(64);
+  _game->setTopBand(QSizeF(padWidth, band));
+  const S s = S::of();
+  _game->showRoundScore({s.roundScorePair(), _game->pairPoints(), s.roundScoreSolo(), _game->soloPoints(),
+                         s.roundScoreTitle(), _game->observerSoloist().has_value()});
+  _scorepad->set(_game->names(), _game->marks(), padWidth, _game->observerSoloist(), compact);
+  _scorepad->move((W - padWidth) / 2, 12);
+  _scorepad->raise();
+  _menuButton->move(12, 12);
+  _menuButton->raise();
+
+  PromptOverlayState state;
+  state.prompt = _game->prompt();
+  state.anchorY = [this](PromptAnchor a) { return _game->anchorY(a); };
+  state.names = _game->names();
+  state.picked = static_cast<int>(_game->discardPicks().size());
+  state.toPutBack = _game->rules().widowSize;
+  state.confirmDiscard = [this] {
+    if (_game) _game->confirmDiscard();
+  };
+  state.toMenu = [this] { leaveGame(); };
+  state.rematch = [this] { leaveGame(); };
+  state.result = _game->result();
+  state.viewerSeat = 0;
+  _overlay->rebuild(state, size());
+
+  const ConnStatus status = _client->status();
+  const bool lost = status == ConnStatus::reconnecting || status == ConnStatus::disconnected;
+  _banner->setVisible(lost);
+  if (lost) {
+    _banner->move((W - _banner->width()) / 2, 12 + _scorepad->height() + 8);
+    _banner->raise();
+  }
+}
+
+void MultiplayerPage::resizeEvent(QResizeEvent*) { rebuild(); }
+
+}  // namespace tolvan

@@ -1,0 +1,311 @@
+#include "screens/multiplayer_page.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "async/launch.h"
+#include "core/game_settings.h"
+#include "core/multiplayer_session.h"
+#include "core/qt_executor.h"
+#include "core/storage.h"
+#include "core/texts.h"
+#include "game/saved_game.h"
+#include "game/table_view.h"
+#include "game/tolvan.h"
+#include "kit/choice_chips.h"
+#include "kit/dialogs.h"
+#include "kit/notice.h"
+#include "net/network_driver.h"
+#include "screens/main_menu.h"
+
+namespace tolvan {
+
+MultiplayerPage::MultiplayerPage(QWidget* parent)
+    : QWidget(parent), _narrator([this] { return _game ? _game->names() : QStringList(); }) {
+  setObjectName("multiplayer");
+  _client = std::make_unique<GameClient>(uiExecutor(), GameSettings::instance().serverUrl);
+  connect(_client.get(), &GameClient::messageArrived, this, [this](const ServerMessage& m) { _onMessage(m); });
+  connect(_client.get(), &GameClient::statusChanged, this, [this](ConnStatus s) { _onStatus(s); });
+
+  _aiSkill = static_cast<int>(GameSettings::instance().aiDifficulty());
+  if (const auto stored = Storage::getString(keys::kMpAiSkill)) {
+    bool ok = false;
+    const int skill = stored->trimmed().toInt(&ok);
+    // Only a strength the server knows; anything else stored is ignored.
+    if (ok && skill >= 0 && skill <= 3) _aiSkill = skill;
+  }
+  _buildForm();
+  if (const auto name = Storage::getString(keys::kMpDisplayName); name && !name->trimmed().isEmpty()) {
+    _nameField->setText(name->trimmed());
+    _nameFilled = true;
+  }
+  if (!_nameFilled) {
+    _nameFilled = true;
+    if (_nameField->text().isEmpty()) _nameField->setText(S::of().mpDefaultName());
+  }
+  connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
+    _retranslateForm();
+    if (_game) {
+      for (int seat = 0; seat < 3; ++seat) _game->renameSeat(seat, _localName(seat));
+    }
+    _queueRebuild();
+  });
+  rebuild();
+}
+
+MultiplayerPage::~MultiplayerPage() {
+  *_alive = false;
+  _shutdown();
+}
+
+// Closing the screen: the seat is given up and the connection closed.
+void MultiplayerPage::_shutdown() {
+  if (_closed) return;
+  _closed = true;
+  _dropGame();
+  _client->disconnect(this);
+  if (_inRoom) _client->send(LeaveRoom{});
+  MultiplayerSession::instance().setActive(false);
+  _client->dispose();
+}
+
+void MultiplayerPage::_close() {
+  if (onClose) onClose();
+  else if (Navigator* nav = Navigator::of(this)) nav->pop(this);
+}
+
+QString MultiplayerPage::_playerName() const {
+  const QString name = _nameField->text().trimmed();
+  return name.isEmpty() ? S::of().mpDefaultName() : name;
+}
+
+// Local seat i is server seat (i + mySeat) mod 3.
+QString MultiplayerPage::_localName(int localSeat) const {
+  const int serverSeat = (localSeat + _mySeat) % 3;
+  for (const SeatDto& seat : _seats) {
+    if (seat.seat != serverSeat) continue;
+    if (seat.isAi) break;
+    return QString::fromStdString(seat.name);
+  }
+  return S::of().mpComputerName(localSeat + 1);
+}
+
+QStringList MultiplayerPage::localNames() const { return {_localName(0), _localName(1), _localName(2)}; }
+
+void MultiplayerPage::_notice(const QString& text) { showNotice(this, text); }
+
+void MultiplayerPage::_queueRebuild() {
+  if (_rebuildQueued) return;
+  _rebuildQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    _rebuildQueued = false;
+    rebuild();
+  });
+}
+
+// ----- starting -----
+
+Task<> MultiplayerPage::_start(MultiplayerPage* page, std::shared_ptr<bool> alive, ClientMessage message) {
+  const QString name = page->_nameField->text().trimmed();
+  if (!name.isEmpty()) Storage::putString(keys::kMpDisplayName, name);
+  page->_connecting = true;
+  page->rebuild();
+  Task<void> connecting = page->_client->connect();
+  co_await std::move(connecting);
+  if (!*alive) co_return;
+  if (page->_client->status() != ConnStatus::disconnected) {
+    page->_client->send(message);
+    co_return;
+  }
+  page->_connecting = false;
+  page->_notice(S::of().mpErrUnreachable());
+  page->rebuild();
+}
+
+void MultiplayerPage::createRoom() {
+  if (_connecting) return;
+  const ClientMessage message =
+      CreateRoom{_playerName().toStdString(), _aiSkill, GameSettings::instance().rules()};
+  launch(uiExecutor(), _start(this, _alive, message));
+}
+
+void MultiplayerPage::quickMatch() {
+  if (_connecting) return;
+  const ClientMessage message =
+      QuickMatch{_playerName().toStdString(), _aiSkill, GameSettings::instance().rules()};
+  launch(uiExecutor(), _start(this, _alive, message));
+}
+
+void MultiplayerPage::join() {
+  if (_connecting) return;
+  const QString code = _codeField->text().trimmed().toUpper();
+  if (code.isEmpty()) {
+    _notice(S::of().mpEnterCode());
+    return;
+  }
+  const ClientMessage message = JoinRoom{code.toStdString(), _playerName().toStdString()};
+  launch(uiExecutor(), _start(this, _alive, message));
+}
+
+void MultiplayerPage::cancelConnecting() {
+  _client->abort();
+  _connecting = false;
+  _inRoom = false;
+  rebuild();
+}
+
+void MultiplayerPage::copyCode() {
+  if (_code.isEmpty()) return;
+  QApplication::clipboard()->setText(_code);
+  _notice(S::of().mpCodeCopied());
+}
+
+void MultiplayerPage::deal() {
+  if (_inRoom && _mySeat == _hostSeat) _client->send(StartGame{});
+}
+
+// ----- what the server says -----
+
+void MultiplayerPage::_onMessage(const ServerMessage& message) {
+  if (_closed) return;
+  if (const auto* room = std::get_if<RoomStateMsg>(&message)) {
+    _inRoom = true;
+    _connecting = false;
+    _code = QString::fromStdString(room->code);
+    _mySeat = room->yourSeat;
+    _hostSeat = room->hostSeat;
+    _seats = room->seats;
+    rebuild();
+  } else if (const auto* token = std::get_if<SessionTokenMsg>(&message)) {
+    _mySeat = token->seat;
+  } else if (const auto* started = std::get_if<GameStartedMsg>(&message)) {
+    if (!_game) _enterGame(started->rules);
+  } else if (const auto* event = std::get_if<GameEventMsg>(&message)) {
+    if (std::holds_alternative<MatchFinishedEvent>(event->event)) {
+      _matchOver = true;
+      _client->clearSession();
+    }
+  } else if (const auto* error = std::get_if<ErrorMsg>(&message)) {
+    _onError(*error);
+  }
+  if (_driver) _driver->deliver(message);
+}
+
+void MultiplayerPage::_onError(const ErrorMsg& error) {
+  if (_matchOver) return;
+  const S s = S::of();
+  const std::string& code = error.code;
+  if (code == "room_not_found" || code == "not_in_room") {
+    const bool inGame = _game != nullptr;
+    _dropToForm();
+    _notice(inGame ? s.mpGameEnded() : s.mpErrRoomNotFound());
+  } else if (code == "table_stuck") {
+    _dropToForm();
+    _notice(s.mpTableStuck());
+  } else if (code == "room_full") {
+    _connecting = false;
+    _notice(s.mpErrRoomFull());
+    rebuild();
+  } else if (code == "invalid_token") {
+    _dropToForm();
+    _notice(s.mpErrRejoin());
+  } else if (code == "illegal_move" || code == "not_your_turn") {
+    // The server's answer to a stale or repeated move; nothing to show.
+  } else {
+    qDebug().noquote() << "Multiplayer: " + QString::fromStdString(code + " " + error.message);
+    _notice(s.mpErrGeneric());
+  }
+}
+
+void MultiplayerPage::_onStatus(ConnStatus status) {
+  if (_closed) return;
+  if (!_game && !_inRoom && _connecting && status == ConnStatus::disconnected) {
+    _connecting = false;
+    _notice(S::of().mpErrDisconnected());
+  }
+  rebuild();
+}
+
+void MultiplayerPage::_enterGame(const GameRules& rules) {
+  const QStringList names = localNames();
+  auto onChanged = [this, alive = _alive] {
+    if (*alive) _queueRebuild();
+  };
+  _game = Tolvan::network(_narrator, onChanged, names, rules, uiExecutor());
+  auto computerName = [](int seat) { return S::of().mpComputerName(seat + 1); };
+  _driver = std::make_unique<NetworkMatchDriver>(computerName, *_client, *_game, _mySeat, rules, uiExecutor());
+  _view->setGame(_game.get());
+  _connecting = false;
+  rebuild();
+  MultiplayerSession::instance().setActive(true);
+  SavedGame::remove();
+}
+
+void MultiplayerPage::_dropGame() {
+  if (_driver) {
+    _driver->dispose();
+    _driver.reset();
+  }
+  if (_game) {
+    _game->abandon();
+    _view->setGame(nullptr);
+    _game.reset();
+  }
+}
+
+void MultiplayerPage::_dropToForm() {
+  _dropGame();
+  _client->abort();
+  _connecting = false;
+  _inRoom = false;
+  _matchOver = false;
+  _code.clear();
+  _seats.clear();
+  rebuild();
+}
+
+// ----- leaving -----
+
+void MultiplayerPage::leaveRoom() {
+  if (_inRoom) _client->send(LeaveRoom{});
+  _dropToForm();
+}
+
+Task<> MultiplayerPage::_confirmLeave(MultiplayerPage* page, std::shared_ptr<bool> alive) {
+  const S s = S::of();
+  Task<bool> asking = showAppConfirm(page, s.mpLeaveGameTitle(), s.mpLeaveGameBody(), s.mpLeaveRoom());
+  const bool yes = co_await std::move(asking);
+  if (yes && *alive) page->_close();
+}
+
+void MultiplayerPage::leaveGame() {
+  if (!_game || !_game->result()) {
+    launch(uiExecutor(), _confirmLeave(this, _alive));
+    return;
+  }
+  _close();
+}
+
+void MultiplayerPage::openGameMenu() {
+  Navigator* nav = Navigator::of(this);
+  if (!nav) return;
+  Task<QVariant> pushed = nav->push(new MainMenuPage(RunningGame::online), Transition::slideFromLeft);
+  launch(uiExecutor(), std::move(pushed));
+}
+
+bool MultiplayerPage::handleBack() {
+  if (_game) {
+    openGameMenu();
+    return true;
+  }
+  if (_inRoom) {
+    leaveRoom();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tolvan

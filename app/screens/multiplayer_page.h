@@ -1,0 +1,155 @@
+// The online screen: the form where the person names themselves, picks the
+// strength of the computer players and opens, joins or quick-matches into a
+// table; the lobby with the table's code and seats where the host deals; and
+// the game view, where the server's match is played on the same table and
+// overlays as a local one. It owns the connection for its whole life, turns
+// server errors into short notices and hosts the game object and the network
+// match driver while a game runs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QStringList>
+#include <QWidget>
+
+#include "async/task.h"
+#include "kit/navigator.h"
+#include "net/game_client.h"
+#include "screens/seat_narrator.h"
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tolvan {
+
+class ChoiceChips;
+class CornerButton;
+class DialogButton;
+class FeltBackground;
+class NetworkMatchDriver;
+class PromptOverlay;
+class ReconnectingBanner;
+class TableView;
+class Tolvan;
+class TolvanScorepad;
+
+class MultiplayerPage : public QWidget, public BackHandler {
+ public:
+  explicit MultiplayerPage(QWidget* parent = nullptr);
+  ~MultiplayerPage() override;
+
+  // Closes this screen; by default through the shell's navigator.
+  std::function<void()> onClose;
+
+  // The person's actions.
+  void createRoom();
+  void quickMatch();
+  void join();
+  void cancelConnecting();
+  void copyCode();
+  void deal();
+  void leaveRoom();
+  void leaveGame();
+  void openGameMenu();
+  bool handleBack() override;
+
+  // Read by tests and the screenshot tool.
+  GameClient& client() { return *_client; }
+  Tolvan* game() const { return _game.get(); }
+  NetworkMatchDriver* driver() const { return _driver.get(); }
+  TableView* view() const { return _view; }
+  PromptOverlay* overlay() const { return _overlay; }
+  ReconnectingBanner* banner() const { return _banner; }
+  QLineEdit* nameField() const { return _nameField; }
+  QLineEdit* codeField() const { return _codeField; }
+  ChoiceChips* chips() const { return _chips; }
+  bool connecting() const { return _connecting; }
+  bool inRoom() const { return _inRoom; }
+  bool matchOver() const { return _matchOver; }
+  const QString& code() const { return _code; }
+  int mySeat() const { return _mySeat; }
+  int aiSkill() const { return _aiSkill; }
+  const std::vector<SeatDto>& seats() const { return _seats; }
+  QStringList localNames() const;
+
+  void rebuild();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  static Task<> _start(MultiplayerPage* page, std::shared_ptr<bool> alive, ClientMessage message);
+  static Task<> _confirmLeave(MultiplayerPage* page, std::shared_ptr<bool> alive);
+  void _onMessage(const ServerMessage& message);
+  void _onStatus(ConnStatus status);
+  void _onError(const ErrorMsg& error);
+  void _enterGame(const GameRules& rules);
+  void _dropToForm();
+  void _dropGame();
+  void _close();
+  void _shutdown();
+  void _notice(const QString& text);
+  QString _playerName() const;
+  QString _localName(int localSeat) const;
+  void _queueRebuild();
+
+  // Faces (multiplayer_faces.cpp).
+  void _buildForm();
+  void _retranslateForm();
+  void _rebuildLobby();
+  void _layoutPanel();
+  void _layoutGame();
+
+  std::unique_ptr<GameClient> _client;
+  SeatNarrator _narrator;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+
+  bool _nameEdited = false;
+  bool _nameFilled = false;
+  int _aiSkill = 1;
+  bool _connecting = false;
+  bool _inRoom = false;
+  QString _code;
+  int _mySeat = 0;
+  int _hostSeat = 0;
+  std::vector<SeatDto> _seats;
+  std::unique_ptr<Tolvan> _game;
+  std::unique_ptr<NetworkMatchDriver> _driver;
+  bool _matchOver = false;
+  bool _closed = false;
+  bool _rebuildQueued = false;
+
+  // Form and lobby.
+  FeltBackground* _felt = nullptr;
+  QWidget* _back = nullptr;
+  QScrollArea* _scroll = nullptr;
+  QWidget* _panel = nullptr;
+  QWidget* _form = nullptr;
+  QWidget* _lobby = nullptr;
+  QVBoxLayout* _lobbyLayout = nullptr;
+  QLabel* _formTitle = nullptr;
+  QLabel* _formModes = nullptr;
+  QLabel* _nameLabel = nullptr;
+  QLineEdit* _nameField = nullptr;
+  QLabel* _skillLabel = nullptr;
+  ChoiceChips* _chips = nullptr;
+  QWidget* _connectingRow = nullptr;
+  QLabel* _connectingText = nullptr;
+  QWidget* _buttons = nullptr;
+  QLabel* _codeLabel = nullptr;
+  QLineEdit* _codeField = nullptr;
+
+  // Game view.
+  TableView* _view = nullptr;
+  TolvanScorepad* _scorepad = nullptr;
+  CornerButton* _menuButton = nullptr;
+  PromptOverlay* _overlay = nullptr;
+  ReconnectingBanner* _banner = nullptr;
+};
+
+}  // namespace tolvan
