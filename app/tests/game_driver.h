@@ -70,7 +70,7 @@ inline QPoint tapPoint(const CardTable& table, const CardComponent& card) {
   return QPoint(static_cast<int>(card.x() + 10 * s), static_cast<int>(card.layoutY() + 60 * s));
 }
 
-inline void tapCard(MainGamePage& page, Card card) {
+inline void tapCard(auto& page, Card card) {
   const CardComponent* c = page.game()->table()->componentFor(card);
   QTest::mouseClick(page.view()->viewport(), Qt::LeftButton, {}, tapPoint(*page.game()->table(), *c));
 }
@@ -98,7 +98,7 @@ inline std::vector<Card> legalCards(const Tolvan& game) {
 // What the person is being asked now, if anything.
 enum class Question { none, widow, discard, play, acknowledge, roundResult, gameOver };
 
-inline Question currentQuestion(MainGamePage& page) {
+inline Question currentQuestion(auto& page) {
   Tolvan* game = page.game();
   if (!game || !game->loaded()) return Question::none;
   if (game->result()) return button(page, "rematch") ? Question::gameOver : Question::none;
@@ -118,7 +118,7 @@ inline Question currentQuestion(MainGamePage& page) {
   return Question::none;
 }
 
-inline Question nextQuestion(MainGamePage& page) {
+inline Question nextQuestion(auto& page) {
   Question q = Question::none;
   waitFor([&] {
     QCoreApplication::processEvents();
@@ -130,7 +130,7 @@ inline Question nextQuestion(MainGamePage& page) {
 
 // Answers one question the way a person would: takes the widow, puts back the
 // first cards of the hand, plays the first legal card, dismisses notices.
-inline void answer(MainGamePage& page, Question q) {
+inline void answer(auto& page, Question q) {
   Tolvan& game = *page.game();
   switch (q) {
     case Question::widow:

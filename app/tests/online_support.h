@@ -1,0 +1,128 @@
+// The real peers of the online tests: a tolvan-server process on a free port
+// of 127.0.0.1, a TCP relay between a client and that server whose line can be
+// cut, and a plain WebSocket peer that records what a client sends and says
+// whatever a test wants it to say.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <gtest/gtest.h>
+
+#include "game_driver.h"
+
+namespace tolvan::testing {
+
+class ServerProcess {
+ public:
+  explicit ServerProcess(QStringList extra = {}) {
+    _process.setProgram(TOLVAN_SERVER_BIN);
+    _process.setArguments(QStringList{"--listen", "127.0.0.1:0"} + extra);
+    _process.setProcessChannelMode(QProcess::SeparateChannels);
+    _process.start();
+    waitFor([&] {
+      _output += QString::fromUtf8(_process.readAllStandardOutput());
+      return _output.contains('\n') || _process.state() == QProcess::NotRunning;
+    });
+    const auto match = QRegularExpression("listening on [0-9.]+:([0-9]+)").match(_output);
+    _port = match.hasMatch() ? match.captured(1).toUShort() : 0;
+  }
+  ~ServerProcess() {
+    _process.kill();
+    _process.waitForFinished(3000);
+  }
+  quint16 port() const { return _port; }
+  QString url() const { return QString("ws://127.0.0.1:%1/").arg(_port); }
+
+ private:
+  QProcess _process;
+  QString _output;
+  quint16 _port = 0;
+};
+
+// Relays bytes between clients and a target port; cut() drops every line at once.
+class TcpRelay : public QObject {
+ public:
+  explicit TcpRelay(quint16 target) : _target(target) {
+    _server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&_server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* inbound = _server.nextPendingConnection()) {
+        auto* outbound = new QTcpSocket(this);
+        inbound->setParent(this);
+        outbound->connectToHost(QHostAddress::LocalHost, _target);
+        QObject::connect(inbound, &QTcpSocket::readyRead, outbound, [inbound, outbound] {
+          outbound->write(inbound->readAll());
+        });
+        QObject::connect(outbound, &QTcpSocket::readyRead, inbound, [inbound, outbound] {
+          inbound->write(outbound->readAll());
+        });
+        QObject::connect(inbound, &QTcpSocket::disconnected, outbound, &QTcpSocket::disconnectFromHost);
+        QObject::connect(outbound, &QTcpSocket::disconnected, inbound, &QTcpSocket::disconnectFromHost);
+        _lines.push_back({inbound, outbound});
+        ++_accepted;
+      }
+    });
+  }
+  QString url() const { return QString("ws://127.0.0.1:%1/").arg(_server.serverPort()); }
+  int accepted() const { return _accepted; }
+  void cut() {
+    for (auto& [inbound, outbound] : _lines) {
+      if (inbound) inbound->abort();
+      if (outbound) outbound->abort();
+    }
+    _lines.clear();
+  }
+
+ private:
+  QTcpServer _server;
+  quint16 _target;
+  std::vector<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> _lines;
+  int _accepted = 0;
+};
+
+// A WebSocket server that records every text frame and can answer.
+class FramePeer : public QObject {
+ public:
+  explicit FramePeer(quint16 port = 0) : _server("peer", QWebSocketServer::NonSecureMode) { listen(port); }
+  bool listen(quint16 port) {
+    if (!_server.listen(QHostAddress::LocalHost, port)) return false;
+    QObject::connect(&_server, &QWebSocketServer::newConnection, this, [this] {
+      while (QWebSocket* socket = _server.nextPendingConnection()) {
+        socket->setParent(this);
+        _socket = socket;
+        ++_connections;
+        QObject::connect(socket, &QWebSocket::textMessageReceived, this,
+                         [this](const QString& frame) { _frames.append(frame); });
+      }
+    });
+    return true;
+  }
+  void stop() {
+    _server.close();
+    QObject::disconnect(&_server, nullptr, this, nullptr);
+    if (_socket) _socket->abort();
+  }
+  quint16 port() const { return _server.serverPort(); }
+  QString url() const { return QString("ws://127.0.0.1:%1/").arg(port()); }
+  void say(const QString& frame) {
+    if (_socket) _socket->sendTextMessage(frame);
+  }
+  void say(const ServerMessage& message) { say(QString::fromStdString(encode(message))); }
+  const QStringList& frames() const { return _frames; }
+  int connections() const { return _connections; }
+  bool connected() const { return _socket && _socket->state() == QAbstractSocket::ConnectedState; }
+
+ private:
+  QWebSocketServer _server;
+  QPointer<QWebSocket> _socket;
+  QStringList _frames;
+  int _connections = 0;
+};
+
+}  // namespace tolvan::testing
