@@ -1,1 +1,221 @@
-// placeholder
+// NetworkMatchDriver on a real table offscreen, answering through a real
+// connection: placeholder deals and swaps, answers and their resend, hidden
+// put-backs, catching up and the end of the match.
+#include "app_test_support.h"
+#include "async/launch.h"
+#include "net/game_client.h"
+#include "net/network_driver.h"
+#include "online_support.h"
+#include "screens/seat_narrator.h"
+
+namespace tolvan::testing {
+namespace {
+
+CardList cards(std::initializer_list<int> numbers) {
+  CardList list;
+  for (int n : numbers) list.push_back(*cardByNumber(n));
+  return list;
+}
+Card card(int number) { return *cardByNumber(number); }
+
+class DriverTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    GameSettings& s = GameSettings::instance();
+    s.setAnimationSpeed(AnimationSpeed::instant);
+    s.setTapToClear(false);
+    s.setSoundOn(false);
+  }
+  void TearDown() override {
+    driver.reset();
+    game.reset();
+    StoreTest::TearDown();
+  }
+
+  void start(int mySeat = 0) {
+    Completion<void> connected = launch(uiExecutor(), client.connect());
+    ASSERT_TRUE(waitFor([&] { return connected.isDone(); }));
+    game = Tolvan::network(narrator, [] {}, {"Me", "Ann", "Bo"}, GameRules{}, uiExecutor());
+    view.resize(1280, 720);
+    view.show();
+    view.setGame(game.get());
+    auto computerName = [](int seat) { return QString("Computer %1").arg(seat + 1); };
+    driver = std::make_unique<NetworkMatchDriver>(computerName, client, *game, mySeat, GameRules{}, uiExecutor());
+  }
+  void deliver(const GameEvent& event) { driver->deliver(GameEventMsg{event}); }
+  void deliver(const ServerMessage& message) { driver->deliver(message); }
+  bool settle() {
+    return waitFor([&] { return driver->idle() && game->loaded(); });
+  }
+  int placeOf(int number) const { return game->table()->componentFor(card(number))->seat; }
+  int countAt(int place) const {
+    int n = 0;
+    for (const CardComponent* c : game->table()->cards()) n += c->seat == place;
+    return n;
+  }
+
+  FramePeer peer;
+  GameClient client{uiExecutor(), peer.url()};
+  SeatNarrator narrator{[this] { return game ? game->names() : QStringList(); }};
+  TableView view;
+  std::unique_ptr<Tolvan> game;
+  std::unique_ptr<NetworkMatchDriver> driver;
+};
+
+TEST_F(DriverTest, DealsPlaceholdersInNumberOrder) {
+  const Deal deal = NetworkMatchDriver::placeholderDeal(cards({1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(deal.hands[1], cards({8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(deal.hands[2], cards({15, 16, 17, 18, 19, 20, 21}));
+  EXPECT_EQ(deal.widow, cards({22, 23, 24}));
+
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  ASSERT_TRUE(settle());
+  for (int n = 1; n <= 24; ++n) {
+    const int expected = n <= 7 ? 0 : n <= 14 ? 1 : n <= 21 ? 2 : place::kWidow;
+    EXPECT_EQ(placeOf(n), expected) << n;
+  }
+}
+
+TEST_F(DriverTest, ACardPlayedElsewhereIsSwappedInAndHandsKeepTheirSizes) {
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  deliver(TrickStartEvent{2, 0});
+  // Card 9 stands in at seat 1; seat 2 plays it for real.
+  deliver(CardPlayedEvent{2, card(9)});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(placeOf(9), place::kTrick);
+  EXPECT_EQ(placeOf(15), 1);  // the first unknown card of seat 2 took its place
+  EXPECT_EQ(countAt(1), 7);
+  EXPECT_EQ(countAt(2), 6);
+
+  // Seat 0's own card never moves a placeholder.
+  deliver(CardPlayedEvent{0, card(3)});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(countAt(0), 6);
+  EXPECT_EQ(countAt(1), 7);
+  EXPECT_EQ(countAt(2), 6);
+}
+
+TEST_F(DriverTest, AnswersAPlayAtOnceAndResendsARepeatedRequest) {
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 17}), 0});
+  deliver(TrickStartEvent{0, 0});
+  PlayRequest request;
+  request.id = 12;
+  request.seat = 0;
+  request.hand = cards({1, 2, 3, 4, 5, 6, 17});
+  request.legalCards = request.hand;
+  request.trickLeader = 0;
+  request.trickPoints = {0, 0, 0};
+  deliver(DecisionRequestMsg{request});
+  ASSERT_TRUE(waitFor([&] { return game->playQuestionPending(); }));
+  ASSERT_TRUE(game->_playCard(card(17)));
+  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1 && driver->idle(); }));
+  EXPECT_EQ(peer.frames()[0], R"({"v":2,"type":"playAnswer","id":12,"card":17})");
+  // The card is on the trick before the server's echo…
+  EXPECT_EQ(placeOf(17), place::kTrick);
+  const QPointF at = game->table()->componentFor(card(17))->pos();
+  ASSERT_EQ(game->observer()->ownCardShown, card(17));
+  // …and the echo does not fly it again.
+  deliver(CardPlayedEvent{0, card(17)});
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(game->observer()->ownCardShown.has_value());
+  EXPECT_EQ(game->table()->componentFor(card(17))->pos(), at);
+
+  // After a rejoin the server repeats the request: the same answer goes again, unasked.
+  deliver(DecisionRequestMsg{request});
+  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 2; }));
+  EXPECT_EQ(peer.frames()[1], peer.frames()[0]);
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(game->playQuestionPending());
+}
+
+TEST_F(DriverTest, AHiddenPutBackShowsThreeUnknownCardsOfThatSeat) {
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  deliver(WidowOwnerEvent{1, std::nullopt});
+  deliver(WidowDecisionEvent{1, true, 0});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(countAt(1), 10);
+  EXPECT_EQ(countAt(place::kWidow), 0);
+  // Seat 1 had played nothing known: its first three cards in table order go.
+  deliver(DiscardEvent{1, std::nullopt, 14});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(countAt(1), 7);
+  EXPECT_EQ(game->observer()->points[1], 14);
+}
+
+TEST_F(DriverTest, ARevealedWidowIsSwappedToTheWidowPlace) {
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  // The widow really holds 8, 16 and 24: two of them stand at the seats.
+  deliver(WidowOwnerEvent{0, cards({8, 16, 24})});
+  ASSERT_TRUE(settle());
+  for (int n : {8, 16, 24}) EXPECT_EQ(placeOf(n), place::kWidow) << n;
+  EXPECT_EQ(countAt(1), 7);
+  EXPECT_EQ(countAt(2), 7);
+}
+
+TEST_F(DriverTest, SeatsAreRotatedSoThePersonIsSeatZero) {
+  start(/*mySeat=*/2);
+  deliver(RoomStateMsg{"ABC234", {{0, "Ann", false, true}, {1, "", true, true}, {2, "Me", false, true}}, 0, 2,
+                       true});
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  deliver(TrickStartEvent{0, 0});
+  deliver(CardPlayedEvent{0, card(20)});  // server seat 0 is local seat 1
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(game->names(), (QStringList{"Me", "Ann", "Computer 3"}));
+  EXPECT_EQ(placeOf(20), place::kTrick);
+  EXPECT_EQ(countAt(1), 6);
+}
+
+TEST_F(DriverTest, CatchingUpRunsAtFastForwardUntilTheEnd) {
+  GameSettings::instance().setAnimationSpeed(AnimationSpeed::normal);
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  ASSERT_TRUE(settle());
+  RoundRecord record;
+  record.marksAfter = {2, 0, 4};
+  deliver(ResyncStartMsg{{2, 0, 4}, {record}});
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(GameSettings::instance().fastForward);
+  EXPECT_EQ(GameSettings::instance().trickHoldMs(), 0);
+  EXPECT_TRUE(game->observer()->replaying);
+  EXPECT_EQ(game->marks(), (Marks{2, 0, 4}));
+  EXPECT_EQ(driver->history().size(), 1u);
+  deliver(ResyncEndMsg{});
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(GameSettings::instance().fastForward);
+  EXPECT_EQ(GameSettings::instance().trickHoldMs(), 1200);
+
+  // Leaving in the middle of a catch-up never leaves the settings fast-forwarding.
+  deliver(ResyncStartMsg{{2, 0, 4}, {}});
+  ASSERT_TRUE(settle());
+  driver->dispose();
+  EXPECT_FALSE(GameSettings::instance().fastForward);
+}
+
+TEST_F(DriverTest, AMatchWithoutALoserFinishesWithNoLosingSeat) {
+  start(/*mySeat=*/1);
+  deliver(MatchFinishedEvent{std::nullopt, {3, 5, 7}});
+  ASSERT_TRUE(waitFor([&] { return game->result().has_value(); }));
+  EXPECT_FALSE(game->result()->tolvan.has_value());
+  EXPECT_EQ(game->result()->marks, (Marks{5, 7, 3}));
+}
+
+TEST_F(DriverTest, AFailedMessageIsLoggedAndTheChainGoesOn) {
+  LogCapture log;
+  start();
+  deliver(ResyncStartMsg{{1, 2}, {}});  // a per-seat list of the wrong length
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(countAt(1), 7);
+  bool logged = false;
+  for (const QString& line : log.lines()) logged |= line.startsWith("NetworkMatchDriver: ");
+  EXPECT_TRUE(logged);
+}
+
+}  // namespace
+}  // namespace tolvan::testing
