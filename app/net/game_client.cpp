@@ -173,7 +173,13 @@ void GameClient::_dropSocket() {
   if (QWebSocket* socket = _socket) {
     _socket = nullptr;
     socket->disconnect(this);
-    socket->abort();
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+      // What was just sent (a "leaveRoom") still goes out before the close.
+      socket->flush();
+      socket->close();
+    } else {
+      socket->abort();
+    }
     socket->deleteLater();
   }
 }

@@ -95,6 +95,7 @@ Task<> NetworkMatchDriver::_handle(ServerMessage message) {
     _game.restoreMarks(marksOf(mapSeatList(resync->marks, toLocal)));
   } else if (std::holds_alternative<ResyncEndMsg>(message)) {
     _setCatchingUp(false);
+    ++_catchUps;
   } else if (auto* request = std::get_if<DecisionRequestMsg>(&message)) {
     Task<> answering = _onRequest(mapSeats(request->request, toLocal));
     co_await std::move(answering);
@@ -167,6 +168,7 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     }
     if (!_trick) _trick = Trick{played->seat, _rules, {}};
     _trick->add(played->seat, played->card);
+    _played.push_back({played->seat, played->card});
     const Trick trick = *_trick;
     Task<> shown = observer.onCardPlayed(played->seat, played->card, trick);
     co_await std::move(shown);
@@ -200,6 +202,7 @@ Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
     co_return;
   }
   _pendingId = id;
+  _asking = request;
   ClientMessage answer = StartGame{};
   std::optional<Card> played;
   if (auto* widow = std::get_if<TakeWidowRequest>(&request)) {
@@ -217,6 +220,7 @@ Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
     played = card;
   }
   _pendingId.reset();
+  _asking.reset();
   _lastAnsweredId = id;
   _lastAnswer = answer;
   _client.send(answer);

@@ -43,7 +43,13 @@ class NetworkMatchDriver {
   void dispose();
 
   const std::vector<RoundRecord>& history() const { return _history; }
+  // Every card played in this game, by local seat, in the order shown.
+  const std::vector<PlayedCard>& played() const { return _played; }
+  // The request the person is being asked now (local seats), if any.
+  const std::optional<AnyRequest>& asking() const { return _asking; }
   bool catchingUp() const { return _catchingUp; }
+  // How many catch-ups have ended in this game.
+  int catchUps() const { return _catchUps; }
   // Nothing is queued or being handled (tests wait for this).
   bool idle() const { return _queue.empty() && !_busy; }
 
@@ -74,9 +80,12 @@ class NetworkMatchDriver {
   bool _busy = false;
   bool _disposed = false;
   bool _catchingUp = false;
+  int _catchUps = 0;
   std::vector<RoundRecord> _history;
   std::uint32_t _known = 0;
   std::optional<Trick> _trick;
+  std::vector<PlayedCard> _played;
+  std::optional<AnyRequest> _asking;
   std::optional<std::int64_t> _pendingId;
   std::optional<std::int64_t> _lastAnsweredId;
   std::optional<ClientMessage> _lastAnswer;

@@ -1,1 +1,407 @@
-// placeholder
+// The online screen end to end: real widgets offscreen, a real tolvan-server
+// process on 127.0.0.1 (or a plain WebSocket peer where a test needs the
+// server to say something particular).
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <set>
+#include <sstream>
+
+#include "app_test_support.h"
+#include "core/multiplayer_session.h"
+#include "core/texts.h"
+#include "kit/choice_chips.h"
+#include "net/network_driver.h"
+#include "online_support.h"
+#include "screens/multiplayer_page.h"
+#include "screens/multiplayer_widgets.h"
+#include "kit/buttons.h"
+
+namespace tolvan::testing {
+namespace {
+
+RaisedButton* buttonLabelled(QWidget* root, const QString& label) {
+  for (RaisedButton* b : root->findChildren<RaisedButton*>()) {
+    if (b->label() == label && b->isVisible()) return b;
+  }
+  return nullptr;
+}
+
+void tap(QWidget* w, QPoint at = {}) { QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at); }
+
+QString noticeText(QWidget& page) {
+  // The newest notice; an older one may still wait for its deletion.
+  const auto notices = page.window()->findChildren<QLabel*>("Notice", Qt::FindDirectChildrenOnly);
+  return notices.isEmpty() ? QString() : notices.last()->text();
+}
+
+// The cards at a place of the table, in table order.
+CardList cardsAt(const Tolvan& game, int place) {
+  CardList out;
+  for (const CardComponent* c : game.table()->cards()) {
+    if (c->seat == place) out.push_back(c->card);
+  }
+  return out;
+}
+
+bool sameCards(CardList a, CardList b) {
+  auto byNumber = [](Card x, Card y) { return x.number() < y.number(); };
+  std::sort(a.begin(), a.end(), byNumber);
+  std::sort(b.begin(), b.end(), byNumber);
+  return a == b;
+}
+
+class OnlinePage : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    GameSettings& s = GameSettings::instance();
+    s.setAnimationSpeed(AnimationSpeed::instant);
+    s.setTapToClear(false);
+    s.setSoundOn(false);
+    s.setTutorialMode(false);
+    s.setLanguage(AppLanguage::english);
+    GameRules rules;
+    rules.tolvanMarks = 3;  // a short match
+    s.setRules(rules);
+  }
+
+  std::unique_ptr<MultiplayerPage> open(const QString& url) {
+    GameSettings::instance().serverUrl = url;
+    auto page = std::make_unique<MultiplayerPage>();
+    page->onClose = [this] { ++closed; };
+    page->resize(1280, 720);
+    page->show();
+    return page;
+  }
+
+  // Answers the person's questions until the game-over panel shows; at every
+  // play the table must show exactly the hand and trick the server sent.
+  void playToTheEnd(std::vector<MultiplayerPage*> pages, std::function<void(MultiplayerPage&)> afterPlay = {}) {
+    std::vector<bool> over(pages.size(), false);
+    for (int steps = 0; std::count(over.begin(), over.end(), true) < int(pages.size()); ++steps) {
+      ASSERT_LT(steps, 20000);
+      bool answered = false;
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        MultiplayerPage& page = *pages[i];
+        if (over[i]) continue;
+        QCoreApplication::processEvents();
+        const Question q = currentQuestion(page);
+        if (q == Question::none) continue;
+        if (q == Question::gameOver) {
+          over[i] = true;
+          continue;
+        }
+        if (q == Question::play) checkTableAgainstRequest(page);
+        answer(page, q);
+        if (q == Question::play) {
+          ++plays[&page];
+          if (afterPlay) afterPlay(page);
+        }
+        answered = true;
+      }
+      if (std::count(over.begin(), over.end(), true) == int(pages.size())) break;
+      if (!answered) ASSERT_TRUE(waitFor([&] {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+          if (!over[i] && currentQuestion(*pages[i]) != Question::none) return true;
+        }
+        return false;
+      }, 20000)) << "the match stalled: " << describe(*pages[0]);
+    }
+  }
+
+  static std::string describe(MultiplayerPage& page) {
+    std::ostringstream out;
+    Tolvan* g = page.game();
+    out << "game=" << (g != nullptr) << " loaded=" << (g && g->loaded()) << " idle=" << page.driver()->idle()
+        << " asking=" << page.driver()->asking().has_value() << " played=" << page.driver()->played().size()
+        << " rounds=" << page.driver()->history().size() << " status=" << int(page.client().status());
+    if (g) {
+      out << " prompt=" << (g->prompt() ? int(g->prompt()->kind()) : -1)
+          << " answered=" << (g->prompt() ? int(g->prompt()->answered()) : -1) << " playPending=" << g->playQuestionPending()
+          << " hand=" << cardsAt(*g, 0).size() << " result=" << g->result().has_value()
+          << " panel=" << (page.overlay()->panel() ? page.overlay()->panel()->objectName().toStdString() : "none")
+          << " overlayVisible=" << page.overlay()->isVisible() << " pageVisible=" << page.isVisible()
+          << " rematch=" << (button(page, "rematch") != nullptr) << " q=" << int(currentQuestion(page));
+    }
+    return out.str();
+  }
+
+  void checkTableAgainstRequest(MultiplayerPage& page) {
+    const auto& asking = page.driver()->asking();
+    ASSERT_TRUE(asking.has_value());
+    const auto* request = std::get_if<PlayRequest>(&*asking);
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(askedIds[&page].insert(request->id).second) << "request " << request->id << " asked twice";
+    EXPECT_TRUE(sameCards(cardsAt(*page.game(), 0), request->hand));
+    CardList trick;
+    for (const PlayedCard& p : request->trickPlays) trick.push_back(p.card);
+    EXPECT_TRUE(sameCards(cardsAt(*page.game(), place::kTrick), trick));
+  }
+
+  static bool pressLabelled(QWidget& root, const QString& label) {
+    RaisedButton* b = buttonLabelled(&root, label);
+    if (!b) return false;
+    uiExecutor().advanceClock(600);
+    tap(b);
+    return true;
+  }
+
+  int closed = 0;
+  std::map<MultiplayerPage*, int> plays;
+  std::map<MultiplayerPage*, std::set<std::int64_t>> askedIds;
+};
+
+TEST_F(OnlinePage, CreatesATableDealsAndPlaysAMatchAgainstTwoComputers) {
+  ServerProcess server;
+  ASSERT_NE(server.port(), 0);
+  Storage::putString(keys::kSavedGame, "{}");  // a stored local game goes when the online game starts
+  auto page = open(server.url());
+  page->nameField()->setText("Ann");
+  ASSERT_TRUE(pressLabelled(*page, "Create room"));
+  ASSERT_TRUE(waitFor([&] { return page->inRoom(); }));
+  EXPECT_EQ(page->code().size(), 6);
+  auto rows = page->findChildren<SeatRow*>();
+  ASSERT_TRUE(waitFor([&] {
+    rows = page->findChildren<SeatRow*>();
+    return !rows.isEmpty();
+  }));
+  EXPECT_EQ(rows.front()->data().name, "Ann (you)");
+  EXPECT_TRUE(rows.front()->data().host);
+
+  QElapsedTimer sinceDeal;
+  ASSERT_TRUE(pressLabelled(*page, "Deal"));
+  sinceDeal.start();
+  ASSERT_TRUE(waitFor([&] { return page->game() && page->game()->loaded() && !cardsAt(*page->game(), 0).empty(); }));
+  std::printf("[ figure ] Deal to first card on the table: %lld ms\n", static_cast<long long>(sinceDeal.elapsed()));
+  EXPECT_TRUE(MultiplayerSession::instance().active());
+  EXPECT_FALSE(Storage::getString(keys::kSavedGame).has_value());
+  EXPECT_EQ(page->game()->names(), (QStringList{"Ann", "Computer 2", "Computer 3"}));
+
+  playToTheEnd({page.get()});
+  const Tolvan& game = *page->game();
+  ASSERT_TRUE(game.result());
+  ASSERT_TRUE(game.result()->tolvan.has_value());
+  EXPECT_GE(game.result()->marks[*game.result()->tolvan], 3);
+  EXPECT_EQ(plays[page.get()], 7 * static_cast<int>(page->driver()->history().size()));
+  EXPECT_TRUE(page->matchOver());
+  EXPECT_FALSE(page->client().seatHeld());
+  // With the match over the person leaves without being asked.
+  ASSERT_TRUE(press(*page, "toMenu"));
+  EXPECT_EQ(closed, 1);
+  page.reset();
+  EXPECT_FALSE(MultiplayerSession::instance().active());
+}
+
+TEST_F(OnlinePage, TwoPeopleShareATableAndSeeTheSameCards) {
+  ServerProcess server;
+  auto host = open(server.url());
+  host->nameField()->setText("Ann");
+  host->createRoom();
+  ASSERT_TRUE(waitFor([&] { return host->inRoom(); }));
+
+  auto guest = open(server.url());
+  guest->nameField()->setText("Bo");
+  guest->codeField()->setText("  " + host->code().toLower() + " ");
+  ASSERT_TRUE(pressLabelled(*guest, "Join"));
+  ASSERT_TRUE(waitFor([&] { return guest->inRoom() && host->seats().size() >= 2; }));
+  EXPECT_EQ(guest->code(), host->code());
+  EXPECT_FALSE(buttonLabelled(guest.get(), "Deal"));
+  EXPECT_TRUE(waitFor([&] {
+    for (auto* l : guest->findChildren<QLabel*>()) {
+      if (l->isVisible() && l->text() == S::of().mpWaitingHost()) return true;
+    }
+    return false;
+  }));
+
+  host->deal();
+  ASSERT_TRUE(waitFor([&] { return host->game() && guest->game(); }));
+  EXPECT_EQ(host->game()->names()[0], "Ann");
+  EXPECT_EQ(guest->game()->names()[0], "Bo");
+  EXPECT_TRUE(host->game()->names().contains("Bo"));
+  EXPECT_TRUE(guest->game()->names().contains("Ann"));
+
+  playToTheEnd({host.get(), guest.get()});
+  // Both tables showed the same cards, seat for seat, in the same order.
+  auto inServerSeats = [](MultiplayerPage& page) {
+    std::vector<PlayedCard> out;
+    for (PlayedCard p : page.driver()->played()) out.push_back({(p.seat + page.mySeat()) % 3, p.card});
+    return out;
+  };
+  const auto seenByHost = inServerSeats(*host);
+  EXPECT_FALSE(seenByHost.empty());
+  EXPECT_EQ(seenByHost.size() % 3, 0u);
+  EXPECT_EQ(seenByHost, inServerSeats(*guest));
+  EXPECT_EQ(host->game()->result()->marks[0], guest->game()->result()->marks[(3 + host->mySeat() - guest->mySeat()) % 3]);
+}
+
+TEST_F(OnlinePage, ACutLineShowsTheBannerAndTheTableCatchesUpWithNothingLost) {
+  ServerProcess server;
+  TcpRelay relay(server.port());
+  auto page = open(relay.url());
+  page->createRoom();
+  ASSERT_TRUE(waitFor([&] { return page->inRoom(); }));
+  page->deal();
+  ASSERT_TRUE(waitFor([&] { return page->game() != nullptr; }));
+
+  bool cut = false;
+  qint64 catchUpMs = -1;
+  playToTheEnd({page.get()}, [&](MultiplayerPage& p) {
+    // Mid-trick: the person's card has just gone to the trick, the others are to come.
+    if (cut || plays[&p] < 2) return;
+    ASSERT_TRUE(waitFor([&] { return !cardsAt(*p.game(), place::kTrick).empty(); }));
+    cut = true;
+    relay.cut();
+    ASSERT_TRUE(waitFor([&] { return p.banner()->isVisible(); }));
+    EXPECT_EQ(p.banner()->text(), "Connection lost — reconnecting…");
+    QElapsedTimer clock;
+    ASSERT_TRUE(waitFor([&] {
+      if (!clock.isValid() && p.client().status() == ConnStatus::connected) clock.start();
+      return clock.isValid() && p.driver()->catchUps() == 1 && !p.driver()->catchingUp() && relay.accepted() == 2;
+    }));
+    catchUpMs = clock.elapsed();
+    EXPECT_FALSE(p.banner()->isVisible());
+    EXPECT_FALSE(GameSettings::instance().fastForward);
+  });
+  ASSERT_TRUE(cut);
+  std::printf("[ figure ] reconnection to table caught up: %lld ms\n", static_cast<long long>(catchUpMs));
+  ASSERT_TRUE(page->game()->result());
+  // Every play of the person was asked once and answered by the person.
+  EXPECT_EQ(plays[page.get()], 7 * static_cast<int>(page->driver()->history().size()));
+}
+
+TEST_F(OnlinePage, UnknownCodesAndUnreachableServersShowTheirNotices) {
+  ServerProcess server;
+  auto page = open(server.url());
+  page->codeField()->setText("zzzzzz");
+  page->join();
+  ASSERT_TRUE(waitFor([&] { return noticeText(*page) == "No table with that code"; }));
+  EXPECT_FALSE(page->inRoom());
+  EXPECT_FALSE(page->connecting());
+
+  page->codeField()->setText("   ");
+  page->join();
+  EXPECT_TRUE(waitFor([&] { return noticeText(*page) == "Enter a table code"; }));
+  EXPECT_FALSE(page->connecting());
+
+  auto nowhere = open("ws://127.0.0.1:1/");
+  nowhere->createRoom();
+  ASSERT_TRUE(waitFor([&] { return noticeText(*nowhere) == "Could not reach the server"; }));
+  EXPECT_FALSE(nowhere->connecting());
+  EXPECT_TRUE(buttonLabelled(nowhere.get(), "Create room"));
+}
+
+// What each error code of the server does, spoken by a plain peer.
+TEST_F(OnlinePage, EachServerErrorShowsItsNotice) {
+  struct Case {
+    std::string code;
+    QString notice;
+    bool backToForm;
+  };
+  const std::vector<Case> cases = {
+      {"room_not_found", "No table with that code", true},
+      {"not_in_room", "No table with that code", true},
+      {"table_stuck", "The table stopped responding and was ended", true},
+      {"invalid_token", "Could not get back to the table", true},
+      {"room_full", "That table already has three players", false},
+      {"illegal_move", "", false},
+      {"not_your_turn", "", false},
+      {"bad_request", "Something went wrong", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    LogCapture log;
+    FramePeer peer;
+    auto page = open(peer.url());
+    page->createRoom();
+    ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
+    peer.say(SessionTokenMsg{"t", 0});
+    peer.say(RoomStateMsg{"QWE234", {{0, "Player", false, true}}, 0, 0, false});
+    ASSERT_TRUE(waitFor([&] { return page->inRoom(); }));
+    peer.say(ErrorMsg{c.code, "because"});
+    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return noticeText(*page) == c.notice; }));
+    EXPECT_EQ(page->inRoom(), !c.backToForm);
+    if (c.code == "bad_request") EXPECT_TRUE(log.lines().contains("Multiplayer: bad_request because"));
+  }
+}
+
+TEST_F(OnlinePage, DuringAGameAGoneTableEndsItButNotOnceTheMatchIsOver) {
+  FramePeer peer;
+  auto page = open(peer.url());
+  page->createRoom();
+  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
+  peer.say(RoomStateMsg{"QWE234", {{0, "Player", false, true}}, 0, 0, false});
+  peer.say(GameStartedMsg{GameRules{}, "c0ffee"});
+  ASSERT_TRUE(waitFor([&] { return page->game() && page->game()->loaded(); }));
+  peer.say(GameEventMsg{MatchFinishedEvent{0, {12, 0, 3}}});
+  ASSERT_TRUE(waitFor([&] { return page->matchOver() && page->game()->result(); }));
+  peer.say(ErrorMsg{"room_not_found", "gone"});
+  QTest::qWait(100);
+  EXPECT_TRUE(page->game());
+  EXPECT_EQ(noticeText(*page), "");
+
+  FramePeer other;
+  auto second = open(other.url());
+  second->createRoom();
+  ASSERT_TRUE(waitFor([&] { return other.frames().size() == 1; }));
+  other.say(RoomStateMsg{"QWE235", {{0, "Player", false, true}}, 0, 0, false});
+  other.say(GameStartedMsg{GameRules{}, "c0ffee"});
+  ASSERT_TRUE(waitFor([&] { return second->game() != nullptr; }));
+  other.say(ErrorMsg{"room_not_found", "gone"});
+  ASSERT_TRUE(waitFor([&] { return noticeText(*second) == "That game is over — the table is no longer on the server"; }));
+  EXPECT_FALSE(second->game());
+  EXPECT_FALSE(second->inRoom());
+}
+
+TEST_F(OnlinePage, TheFormSendsTidyCodesAndNamesAndRemembersTheStrength) {
+  Storage::putString(keys::kMpDisplayName, "Ann");
+  FramePeer peer;
+  auto page = open(peer.url());
+  EXPECT_EQ(page->nameField()->text(), "Ann");
+  page->nameField()->setText("   ");
+  page->codeField()->setText("  abc234 ");
+  page->join();
+  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
+  EXPECT_EQ(peer.frames()[0], R"({"v":2,"type":"joinRoom","code":"ABC234","name":"Player"})");
+  EXPECT_EQ(Storage::getString(keys::kMpDisplayName), "Ann");
+
+  // Master is chip 3; it is stored and shown again on the next visit.
+  ChoiceChips* chips = page->chips();
+  tap(chips, chips->chipRect(3).center());
+  EXPECT_EQ(page->aiSkill(), 3);
+  EXPECT_EQ(Storage::getString(keys::kMpAiSkill), "3");
+  page.reset();
+  auto again = open(peer.url());
+  EXPECT_EQ(again->chips()->selected(), 3);
+  EXPECT_EQ(again->aiSkill(), 3);
+}
+
+TEST_F(OnlinePage, BackLeavesTheLobbyThenClosesTheForm) {
+  FramePeer peer;
+  auto page = open(peer.url());
+  page->createRoom();
+  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
+  EXPECT_TRUE(peer.frames()[0].startsWith(R"({"v":2,"type":"createRoom","name":"Player","aiSkill":)"));
+  peer.say(RoomStateMsg{"QWE234", {{0, "Ann", false, true}, {1, "", true, true}, {2, "Player", false, true}}, 0, 2,
+                        false});
+  ASSERT_TRUE(waitFor([&] { return page->inRoom(); }));
+  // The lobby in the server's order, with the computer named by its seat.
+  QStringList names;
+  ASSERT_TRUE(waitFor([&] {
+    names.clear();
+    for (auto* row : page->findChildren<SeatRow*>()) names.append(row->data().name);
+    return names.size() == 3;
+  }));
+  EXPECT_EQ(names, (QStringList{"Ann", "Computer 2", "Player (you)"}));
+  EXPECT_EQ(page->localNames(), (QStringList{"Player", "Ann", "Computer 3"}));
+
+  EXPECT_TRUE(page->handleBack());
+  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 2; }));
+  EXPECT_EQ(peer.frames()[1], R"({"v":2,"type":"leaveRoom"})");
+  EXPECT_FALSE(page->inRoom());
+  EXPECT_FALSE(page->handleBack());
+}
+
+}  // namespace
+}  // namespace tolvan::testing
