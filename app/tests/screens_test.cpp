@@ -300,10 +300,10 @@ TEST_F(ScreensTest, ShellFollowsTheLanguageSetting) {
   app.show();
   EXPECT_EQ(S::of().localeName(), "ru_RU");
   EXPECT_EQ(app.windowTitle(), "Толван");
-  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"Новая игра", "Настройки"}));
+  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"Новая игра", "Играть по сети", "Настройки"}));
   GameSettings::instance().setLanguage(AppLanguage::english);
   EXPECT_EQ(app.windowTitle(), "Tolvan");
-  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"New game", "Settings"}));
+  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"New game", "Play online", "Settings"}));
 }
 
 TEST_F(ScreensTest, SplashSwallowsTapsUntilItHasFaded) {
