@@ -34,7 +34,7 @@ QIcon iconOf(Icon icon, const QColor& color) {
   QPixmap pixmap(40, 40);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
-  paintIcon(p, icon, QRectF(8, 8, 24, 24), color);
+  paintIcon(p, icon, QRectF(2, 2, 36, 36), color);
   return QIcon(pixmap);
 }
 
@@ -78,7 +78,7 @@ void MultiplayerPage::_buildForm() {
 
   // Everything with words is made again, so a change of language shows at once.
   delete _back;
-  _back = new CircleButton(Icon::back, skin.textColor, s.commonBack(), [this] {
+  _back = new CircleButton(Icon::back, QColor(0x4A4A4A), s.commonBack(), [this] {
     if (_inRoom) leaveRoom();
     else _close();
   }, this);
@@ -89,6 +89,7 @@ void MultiplayerPage::_buildForm() {
 
   auto* content = new QWidget;
   auto* page = new QVBoxLayout(content);
+  _pageLayout = page;
   page->setContentsMargins(16, 76, 16, 24);
   auto* centre = new QHBoxLayout;
   page->addLayout(centre);
@@ -252,6 +253,9 @@ void MultiplayerPage::rebuild() {
 }
 
 void MultiplayerPage::_layoutPanel() {
+  // The panel keeps clear of the back button; on a wide screen it sits beside it.
+  const bool beside = (width() - kPanelWidth) / 2 >= 12 + 52 + 12;
+  _pageLayout->setContentsMargins(16, beside ? 24 : 76, 16, 24);
   _felt->setGeometry(rect());
   _scroll->setGeometry(rect());
   _back->move(12, 12);

@@ -128,6 +128,7 @@ class MultiplayerPage : public QWidget, public BackHandler {
   FeltBackground* _felt = nullptr;
   QWidget* _back = nullptr;
   QScrollArea* _scroll = nullptr;
+  QVBoxLayout* _pageLayout = nullptr;
   QWidget* _panel = nullptr;
   QWidget* _form = nullptr;
   QWidget* _lobby = nullptr;

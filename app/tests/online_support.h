@@ -13,9 +13,9 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
-#include <gtest/gtest.h>
 
 #include "game_driver.h"
+#include "protocol/messages.h"
 
 namespace tolvan::testing {
 

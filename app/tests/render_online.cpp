@@ -1,0 +1,91 @@
+// render_online: draws the online screen's faces offscreen, at the sizes and
+// in the languages we check by eye, against a real tolvan-server (and a plain
+// peer for the states a healthy server does not hold still): the form, the
+// form while connecting, the lobby, the game view, the reconnecting banner.
+// Usage: render_online <output folder>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "app.h"
+#include "core/texts.h"
+#include "online_support.h"
+#include "screens/multiplayer_page.h"
+
+using namespace tolvan;
+using namespace tolvan::testing;
+
+namespace {
+
+void save(QWidget* w, const QString& path) {
+  QTest::qWait(500);
+  w->grab().save(path);
+}
+
+std::unique_ptr<MultiplayerPage> open(const QString& url, QSize size) {
+  GameSettings::instance().serverUrl = url;
+  auto page = std::make_unique<MultiplayerPage>();
+  page->resize(size);
+  page->show();
+  return page;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  QApplication app(argc, argv);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
+  applyAppTheme(app);
+  GameSettings::instance().setTutorialMode(false);
+  GameSettings::instance().setSoundOn(false);
+  const QDir out(argc > 1 ? argv[1] : "shots");
+  QDir().mkpath(out.path());
+  ServerProcess server;
+  for (const QSize size : {QSize(1280, 720), QSize(800, 500)}) {
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::russian}) {
+      GameSettings::instance().setLanguage(language);
+      S::load(GameSettings::instance().effectiveLocale());
+      const QString tag = QString("%1x%2_%3").arg(size.width()).arg(size.height()).arg(
+          language == AppLanguage::english ? "en" : "ru");
+      {
+        auto page = open(server.url(), size);
+        page->nameField()->setText(language == AppLanguage::english ? "Ann" : "Анна");
+        save(page.get(), out.filePath("online_form_" + tag + ".png"));
+        auto guest = open(server.url(), size);
+        guest->nameField()->setText("Bo");
+        page->createRoom();
+        waitFor([&] { return page->inRoom(); });
+        guest->codeField()->setText(page->code());
+        guest->join();
+        waitFor([&] { return guest->inRoom() && page->seats().size() == 2; });
+        save(page.get(), out.filePath("online_lobby_host_" + tag + ".png"));
+        save(guest.get(), out.filePath("online_lobby_guest_" + tag + ".png"));
+        page->deal();
+        waitFor([&] { return currentQuestion(*page) != Question::none; }, 20000);
+        save(page.get(), out.filePath("online_game_" + tag + ".png"));
+      }
+      {
+        FramePeer silent;
+        auto page = open(silent.url(), size);
+        page->createRoom();
+        waitFor([&] { return silent.frames().size() == 1; });
+        save(page.get(), out.filePath("online_connecting_" + tag + ".png"));
+        silent.say(RoomStateMsg{"K7PQ2M", {{0, "Player", false, true}, {1, "", true, true}}, 0, 0, false});
+        silent.say(GameStartedMsg{GameRules{}, "c0ffee"});
+        waitFor([&] { return page->game() && page->game()->loaded(); });
+        CardList hand;
+        for (int n : {24, 19, 15, 8, 4, 11, 2}) hand.push_back(*cardByNumber(n));
+        silent.say(GameEventMsg{DealEvent{hand, 0}});
+        QTest::qWait(1500);
+        silent.stop();
+        waitFor([&] { return page->client().status() == ConnStatus::reconnecting; });
+        save(page.get(), out.filePath("online_reconnecting_" + tag + ".png"));
+      }
+    }
+  }
+  return 0;
+}
