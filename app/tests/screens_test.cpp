@@ -333,3 +333,33 @@ TEST_F(ScreensTest, SplashSwallowsTapsUntilItHasFaded) {
 
 }  // namespace
 }  // namespace tolvan
+
+namespace tolvan::testing {
+namespace {
+
+TEST(ServerOption, NamesAWebSocketServerOrFails) {
+  struct Case {
+    QStringList arguments;
+    std::optional<QString> url;  // none: the option is absent
+    bool error;
+  };
+  const std::vector<Case> cases = {
+      {{}, std::nullopt, false},
+      {{"--measure-startup"}, std::nullopt, false},
+      {{"--server", "ws://127.0.0.1:8765/"}, "ws://127.0.0.1:8765/", false},
+      {{"--server=wss://play.example.org/ws"}, "wss://play.example.org/ws", false},
+      {{"--server"}, std::nullopt, true},
+      {{"--server", "http://127.0.0.1:8765/"}, std::nullopt, true},
+      {{"--server", "ws://"}, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const auto result = serverOption(c.arguments);
+    EXPECT_EQ(std::holds_alternative<ServerOptionError>(result), c.error);
+    const auto* url = std::get_if<QString>(&result);
+    EXPECT_EQ(url ? std::optional<QString>(*url) : std::nullopt, c.url);
+  }
+}
+
+}  // namespace
+}  // namespace tolvan::testing
