@@ -101,12 +101,14 @@ class OnlinePage : public StoreTest {
         answered = true;
       }
       if (std::count(over.begin(), over.end(), true) == int(pages.size())) break;
-      if (!answered) ASSERT_TRUE(waitFor([&] {
+      if (answered) continue;
+      const bool asked = waitFor([&] {
         for (std::size_t i = 0; i < pages.size(); ++i) {
           if (!over[i] && currentQuestion(*pages[i]) != Question::none) return true;
         }
         return false;
-      }, 20000)) << "the match stalled: " << describe(*pages[0]);
+      }, 20000);
+      ASSERT_TRUE(asked) << "the match stalled: " << describe(*pages[0]);
     }
   }
 
@@ -322,7 +324,9 @@ TEST_F(OnlinePage, EachServerErrorShowsItsNotice) {
     QTest::qWait(50);
     ASSERT_TRUE(waitFor([&] { return noticeText(*page) == c.notice; }));
     EXPECT_EQ(page->inRoom(), !c.backToForm);
-    if (c.code == "bad_request") EXPECT_TRUE(log.lines().contains("Multiplayer: bad_request because"));
+    if (c.code == "bad_request") {
+      EXPECT_TRUE(log.lines().contains("Multiplayer: bad_request because"));
+    }
   }
 }
 
