@@ -46,7 +46,10 @@ Task<> TableObserver::_holdForPlayer() {
   co_await _hold();
 }
 
-void TableObserver::_pushScores() { _table.setScores(points); }
+void TableObserver::_pushScores() {
+  _table.setScores(points);
+  if (shown) shown();
+}
 
 Task<> TableObserver::onDeal(Deal deal) {
   points = {0, 0, 0};
@@ -71,6 +74,7 @@ Task<> TableObserver::onWidowDecision(int owner, bool take) {
   _table.setBanner(take ? _narrator.widowTaken(owner) : _narrator.widowRefused(owner));
   soloist = owner;
   _table.setSoloist(owner);
+  if (shown) shown();
   if (take) {
     if (owner != 0) co_await _holdForPlayer();
     co_await _table.giveWidowTo(owner);
@@ -98,6 +102,7 @@ Task<> TableObserver::onDiscard(int owner, CardList cards) {
 Task<> TableObserver::onRoles(int s) {
   soloist = s;
   _table.setSoloist(s);
+  if (shown) shown();
   _table.setBanner(std::nullopt);
   co_return;
 }

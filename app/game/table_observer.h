@@ -45,6 +45,8 @@ class TableObserver : public GameObserver {
   std::optional<int> widowPointsOverride;
   std::optional<int> discardPointsOverride;
   std::optional<Card> ownCardShown;
+  // Told whenever the points or the soloist change, so the screen can show them.
+  std::function<void()> shown;
 
   int _beat() const;
   Task<> _pause(std::optional<std::int64_t> ms = std::nullopt);

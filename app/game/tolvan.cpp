@@ -69,6 +69,7 @@ Task<> Tolvan::_load(QSizeF viewport) {
         if (onDealt) onDealt();
       },
       [this](RoundRecord record) -> Task<> { co_await _roundScored(record); });
+  _observer->shown = [this] { _changed(); };
   _table->positionElements();
   _changed();
   _loaded.complete();

@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "kit/choice_chips.h"
 #include "net/network_driver.h"
+#include "table/round_score.h"
 #include "online_support.h"
 #include "screens/multiplayer_page.h"
 #include "screens/multiplayer_widgets.h"
@@ -356,6 +357,25 @@ TEST_F(OnlinePage, DuringAGameAGoneTableEndsItButNotOnceTheMatchIsOver) {
   ASSERT_TRUE(waitFor([&] { return noticeText(*second) == "That game is over — the table is no longer on the server"; }));
   EXPECT_FALSE(second->game());
   EXPECT_FALSE(second->inRoom());
+}
+
+// Points won while the person is not being asked still reach the board at once.
+TEST_F(OnlinePage, TheRoundScoreFollowsTricksTheOthersWin) {
+  FramePeer peer;
+  auto page = open(peer.url());
+  page->createRoom();
+  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
+  peer.say(RoomStateMsg{"QWE234", {{0, "Player", false, true}}, 0, 0, false});
+  peer.say(GameStartedMsg{GameRules{}, "c0ffee"});
+  ASSERT_TRUE(waitFor([&] { return page->game() && page->game()->loaded(); }));
+  CardList hand;
+  for (int n : {1, 2, 3, 4, 5, 6, 7}) hand.push_back(*cardByNumber(n));
+  peer.say(GameEventMsg{DealEvent{hand, 0}});
+  peer.say(GameEventMsg{RolesEvent{1, {0, 2}}});
+  peer.say(GameEventMsg{TrickWonEvent{2, 10}});
+  ASSERT_TRUE(waitFor([&] { return page->driver()->idle() && page->game()->pairPoints() == 10; }));
+  const RoundScoreBoard& board = page->game()->table()->roundScore();
+  EXPECT_TRUE(waitFor([&] { return board.pairPointsText() == "10"; }));
 }
 
 TEST_F(OnlinePage, TheFormSendsTidyCodesAndNamesAndRemembersTheStrength) {
