@@ -240,8 +240,9 @@ void MultiplayerPage::_enterGame(const GameRules& rules) {
   _view->setGame(_game.get());
   _connecting = false;
   rebuild();
-  MultiplayerSession::instance().setActive(true);
+  // The stored local game goes first, so the root menu, told of the session, drops it.
   SavedGame::remove();
+  MultiplayerSession::instance().setActive(true);
 }
 
 void MultiplayerPage::_dropGame() {

@@ -12,6 +12,8 @@
 #include "core/texts.h"
 #include "kit/choice_chips.h"
 #include "net/network_driver.h"
+#include "app.h"
+#include "kit/navigator.h"
 #include "table/round_score.h"
 #include "online_support.h"
 #include "screens/multiplayer_page.h"
@@ -357,6 +359,29 @@ TEST_F(OnlinePage, DuringAGameAGoneTableEndsItButNotOnceTheMatchIsOver) {
   ASSERT_TRUE(waitFor([&] { return noticeText(*second) == "That game is over — the table is no longer on the server"; }));
   EXPECT_FALSE(second->game());
   EXPECT_FALSE(second->inRoom());
+}
+
+TEST_F(OnlinePage, EnteringAnOnlineGameDropsTheStoredLocalGameFromTheMenu) {
+  freshMatch(7, GameRules{}).store();
+  TolvanApp app(false);
+  app.resize(900, 600);
+  app.show();
+  auto offersResume = [&] {
+    for (AccentButton* b : app.navigator()->root()->findChildren<AccentButton*>()) {
+      if (b->label() == "Resume game") return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(offersResume());
+  FramePeer peer;
+  auto page = open(peer.url());
+  page->createRoom();
+  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
+  peer.say(RoomStateMsg{"QWE234", {{0, "Player", false, true}}, 0, 0, false});
+  peer.say(GameStartedMsg{GameRules{}, "c0ffee"});
+  ASSERT_TRUE(waitFor([&] { return page->game() != nullptr; }));
+  EXPECT_FALSE(SavedGame::load().has_value());
+  EXPECT_TRUE(waitFor([&] { return !offersResume(); }));
 }
 
 // Points won while the person is not being asked still reach the board at once.
