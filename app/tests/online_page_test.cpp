@@ -256,15 +256,22 @@ TEST_F(OnlinePage, ACutLineShowsTheBannerAndTheTableCatchesUpWithNothingLost) {
     if (cut || plays[&p] < 2) return;
     ASSERT_TRUE(waitFor([&] { return !cardsAt(*p.game(), place::kTrick).empty(); }));
     cut = true;
+    QElapsedTimer sinceCut;
+    sinceCut.start();
     relay.cut();
     ASSERT_TRUE(waitFor([&] { return p.banner()->isVisible(); }));
     EXPECT_EQ(p.banner()->text(), "Connection lost — reconnecting…");
+    // The clock starts the moment the client is connected again.
     QElapsedTimer clock;
+    const auto connection = QObject::connect(&p.client(), &GameClient::statusChanged, [&](ConnStatus s) {
+      if (s == ConnStatus::connected && !clock.isValid()) clock.start();
+    });
     ASSERT_TRUE(waitFor([&] {
-      if (!clock.isValid() && p.client().status() == ConnStatus::connected) clock.start();
       return clock.isValid() && p.driver()->catchUps() == 1 && !p.driver()->catchingUp() && relay.accepted() == 2;
     }));
+    QObject::disconnect(connection);
     catchUpMs = clock.elapsed();
+    std::printf("[ figure ] line cut to table caught up: %lld ms\n", static_cast<long long>(sinceCut.elapsed()));
     EXPECT_FALSE(p.banner()->isVisible());
     EXPECT_FALSE(GameSettings::instance().fastForward);
   });
