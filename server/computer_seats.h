@@ -1,19 +1,44 @@
 // The seat factory: the computer player of a strength (0 Easy .. 3 Master)
-// for one seat of one match. Seats answer through Tasks, so a strength that
-// searches on a worker pool hands its answer back to the loop without ever
-// blocking it.
+// for one seat of one match. Seats answer through Tasks, so Master, whose
+// search runs on the neural worker thread, hands its answer back to the loop
+// without ever blocking it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+
+#include "async/executor.h"
+#include "async/task.h"
 
 #include "rules/controller.h"
+#include "rules/match_engine.h"
 #include "rules/rng.h"
+
+namespace tolvan {
+class NeuralService;
+}
 
 namespace tolvan::server {
 
-using SeatFactory = std::function<std::unique_ptr<PlayerController>(int aiSkill, PascalRandom& random)>;
+// seed is the match's seed (Master's own generator starts from it).
+using SeatFactory =
+    std::function<std::unique_ptr<PlayerController>(int aiSkill, PascalRandom& random, std::int64_t seed)>;
 
-std::unique_ptr<PlayerController> computerSeat(int aiSkill, PascalRandom& random);
+// Easy, Normal and Hard; Master plays the classic opponent here.
+std::unique_ptr<PlayerController> computerSeat(int aiSkill, PascalRandom& random, std::int64_t seed);
+
+// The same, with Master searching on neural's worker once *neural holds a
+// running service (it is filled in when the models have loaded).
+SeatFactory computerSeats(std::shared_ptr<std::shared_ptr<NeuralService>> neural);
+
+// Loads the models from folder (empty: the ones shipped with the build) onto
+// a neural worker and puts the running service in *neural; logs either way.
+Task<> loadMasterModels(Executor& executor, std::string folder,
+                        std::shared_ptr<std::shared_ptr<NeuralService>> neural);
+
+// Master seats weigh their choices by the marks of the match.
+void tellMarks(PlayerController& seat, const Marks& marks);
 
 }  // namespace tolvan::server

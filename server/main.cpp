@@ -2,14 +2,17 @@
 // session and every table; see README.md for the options and deployment.
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <string>
 
+#include "async/launch.h"
 #include "asio_executor.h"
 #include "lobby.h"
+#include "computer_seats.h"
 #include "server_log.h"
 #include "session.h"
 
@@ -17,7 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tolvan-server [--listen HOST:PORT] [--grace-ms N] [--idle-ms N] [--stuck-ms N] [--max-tables N] "
-    "[--max-connections N] [--max-per-address N] [--rate N] [--burst N] [--quiet]";
+    "[--max-connections N] [--max-per-address N] [--rate N] [--burst N] [--models DIR] [--quiet]";
 
 std::int64_t number(const std::string& text) {
   std::size_t used = 0;
@@ -46,6 +49,7 @@ tolvan::server::ServerSettings parse(int argc, char** argv) {
     else if (name == "--max-per-address") s.maxConnectionsPerAddress = static_cast<std::size_t>(number(value));
     else if (name == "--rate") s.messagesPerSecond = static_cast<double>(number(value));
     else if (name == "--burst") s.messageBurst = static_cast<double>(number(value));
+    else if (name == "--models") s.modelFolder = value;
     else throw std::invalid_argument(name);
   }
   return s;
@@ -72,7 +76,17 @@ int main(int argc, char** argv) {
 
   net::io_context io(1);
   AsioExecutor executor(io);
-  Lobby lobby(executor, settings);
+  // The models load on the neural worker before the first table can open;
+  // when they cannot be read, Master seats play the classic opponent.
+  auto neural = std::make_shared<std::shared_ptr<tolvan::NeuralService>>();
+  {
+    auto busy = net::make_work_guard(io);
+    tolvan::Completion<void> loaded = tolvan::launch(executor, loadMasterModels(executor, settings.modelFolder, neural));
+    while (!loaded.isDone() && io.run_one() > 0) {
+    }
+  }
+  io.restart();
+  Lobby lobby(executor, settings, computerSeats(neural));
   Listener listener(io, lobby);
   net::ip::tcp::endpoint bound;
   try {

@@ -21,6 +21,7 @@ struct ServerSettings {
   std::size_t maxNameChars = 24;
   std::size_t maxQueuedFrames = 512;  // a reader this far behind is cut off
   bool quiet = false;                 // no log lines (load tests)
+  std::string modelFolder;            // the neural models; empty: the ones shipped with the build
 };
 
 }  // namespace tolvan::server

@@ -80,7 +80,7 @@ void Table::_beginMatch() {
   _feed = std::make_unique<Feed>(*this);
   MatchEngineOptions options;
   for (int i = 0; i < 3; ++i) {
-    _computers[i] = _factory(_options.aiSkill, *_random);
+    _computers[i] = _factory(_options.aiSkill, *_random, _seed);
     _controllers[i] = std::make_unique<SeatController>(*this, i);
     options.controllers[i] = _controllers[i].get();
   }
@@ -315,6 +315,9 @@ Task<> Table::Feed::onRoundFinished() {
 
 Task<> Table::Feed::onRoundScored(RoundRecord record) {
   _scored = true;
+  for (auto& seat : _table._computers) {
+    if (seat) tellMarks(*seat, record.marksAfter);
+  }
   _table._emitAll(RoundScoredEvent{record});
   co_return;
 }

@@ -274,7 +274,7 @@ TEST_F(LobbyFixture, TablesWithNobodyConnectedAreRemovedAfterTheIdleTime) {
 
 TEST_F(LobbyFixture, AnEngineThatMakesNoProgressEndsItsTable) {
   lobby = std::make_unique<Lobby>(executor, settings,
-                                  [this](int, PascalRandom&) { return std::make_unique<SilentSeat>(executor); });
+                                  [this](int, PascalRandom&, std::int64_t) { return std::make_unique<SilentSeat>(executor); });
   RecordingPeer a;
   create(a);
   handle(a, StartGame{});

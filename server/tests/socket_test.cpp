@@ -85,6 +85,22 @@ TEST(ServerSockets, OnePersonPlaysAgainstTwoComputers) {
   EXPECT_FALSE(events<TurnEvent>(a.received).empty());
 }
 
+// Master's seats search with the shipped models on the server's neural worker.
+TEST(ServerSockets, MasterComputersSearchWithTheNeuralModels) {
+  ServerProcess server;
+  WsClient a(server.port());
+  GameRules rules;
+  rules.tolvanMarks = 2;  // a short match: Master thinks up to 400 ms a card
+  a.send(CreateRoom{"Ann", 3, rules});
+  a.nextOf<RoomStateMsg>();
+  a.send(StartGame{});
+  a.nextOf<GameStartedMsg>();
+  a.playToEnd();
+  EXPECT_EQ(hiddenCardBreach(a.received, 0), "");
+  EXPECT_FALSE(events<MatchFinishedEvent>(a.received).empty());
+  EXPECT_NE(server.log().find("Master seats search with the neural models"), std::string::npos) << server.log();
+}
+
 TEST(ServerSockets, QuickMatchPairsPlayersAndDealsWhenFull) {
   ServerProcess server;
   WsClient a(server.port()), b(server.port()), c(server.port());
