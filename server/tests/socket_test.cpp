@@ -1,6 +1,10 @@
 // The real tolvan-server on an ephemeral port of 127.0.0.1, driven by real
 // WebSocket clients: whole matches, quick match, a drop and a rejoin, and bad
 // frames of every kind answered while the match goes on.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -90,7 +94,7 @@ TEST(ServerSockets, MasterComputersSearchWithTheNeuralModels) {
   ServerProcess server;
   WsClient a(server.port());
   GameRules rules;
-  rules.tolvanMarks = 2;  // a short match: Master thinks up to 400 ms a card
+  rules.tolvanMarks = 6;  // a few rounds: Master thinks up to 600 ms a card
   a.send(CreateRoom{"Ann", 3, rules});
   a.nextOf<RoomStateMsg>();
   a.send(StartGame{});
@@ -99,6 +103,22 @@ TEST(ServerSockets, MasterComputersSearchWithTheNeuralModels) {
   EXPECT_EQ(hiddenCardBreach(a.received, 0), "");
   EXPECT_FALSE(events<MatchFinishedEvent>(a.received).empty());
   EXPECT_NE(server.log().find("Master seats search with the neural models"), std::string::npos) << server.log();
+  // The searching happened on the server's neural worker thread.
+  long workerTicks = -1;
+  const std::string tasks = "/proc/" + std::to_string(server.pid()) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "tolvan-neural") continue;
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+    workerTicks = std::stol(f.at(11)) + std::stol(f.at(12));  // utime + stime
+  }
+  EXPECT_GT(workerTicks, 0);
 }
 
 TEST(ServerSockets, QuickMatchPairsPlayersAndDealsWhenFull) {
