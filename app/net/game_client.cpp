@@ -32,7 +32,7 @@ std::int64_t GameClient::reconnectDelayMs(int attempt) {
 Task<void> GameClient::connect() {
   _aborted = false;
   _attempts = 0;
-  if (_attempt && !_attempt->isDone()) _attempt->complete();
+  _settleAttempt();
   _attempt.emplace(_executor);
   Completion<void> attempt = *_attempt;
   _open();
@@ -55,23 +55,19 @@ void GameClient::_open() {
   socket->setMaxAllowedIncomingFrameSize(kSocketMessageLimit);
   _socket = socket;
   _ready = false;
-  QObject::connect(socket, &QWebSocket::connected, this, [this, socket] {
-    if (socket == _socket) _onReady();
-  });
-  QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] {
-    if (socket != _socket) return;
+  // _dropSocket cuts these, so every signal below comes from the current socket.
+  QObject::connect(socket, &QWebSocket::connected, this, [this] { _onReady(); });
+  QObject::connect(socket, &QWebSocket::disconnected, this, [this] {
     if (_ready) _onClosed();
     else _failedToConnect();
   });
-  QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
-    // A failed opening also ends in `disconnected`; only a socket that never
-    // reported it is handled here.
-    if (socket != _socket || _ready) return;
-    if (socket->state() == QAbstractSocket::UnconnectedState) _failedToConnect();
-  });
-  QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& frame) {
-    if (socket == _socket) _onData(frame);
-  });
+  QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                   [this, socket](QAbstractSocket::SocketError) {
+                     // A failed opening also ends in `disconnected`; only a socket
+                     // that never reported it is handled here.
+                     if (!_ready && socket->state() == QAbstractSocket::UnconnectedState) _failedToConnect();
+                   });
+  QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& frame) { _onData(frame); });
   socket->open(QUrl(_url));
 }
 
@@ -139,8 +135,8 @@ void GameClient::send(const ClientMessage& message) {
     qDebug().noquote() << "GameClient: send failed: the connection is not open";
     return;
   }
-  const QString text = QString::fromStdString(encode(message));
-  if (_socket->sendTextMessage(text) != text.toUtf8().size()) {
+  const std::string text = encode(message);
+  if (_socket->sendTextMessage(QString::fromStdString(text)) != static_cast<qint64>(text.size())) {
     qDebug().noquote() << "GameClient: send failed: " + _socket->errorString();
   }
 }

@@ -10,11 +10,6 @@
 namespace tolvan {
 
 namespace {
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
 Marks marksOf(const std::vector<int>& list) {
   if (list.size() != 3) throw ProtocolException("expected three marks");
   return {list[0], list[1], list[2]};

@@ -24,6 +24,7 @@
 #include "screens/game_buttons.h"
 #include "screens/prompt_overlay.h"
 #include "screens/scorepad.h"
+#include "screens/table_chrome.h"
 #include "screens/trump_lesson.h"
 
 namespace tolvan {
@@ -179,29 +180,11 @@ void MainGamePage::rebuild() {
   _menuButton->show();
   if (!_game) _createGame();
   const int W = width(), H = height();
-  const int L = 0, T = 0;
-  _view->setGeometry(0, 0, W, H);
-
-  const double room = W - 2 * (L + 12 + 48 + 8);
-  const int padWidth = static_cast<int>(std::clamp(room, 174.0, 252.0));
-  const bool compact = TolvanScorepad::compactFor(QSizeF(W, H), room);
-  const int band = (compact ? 56 : 116) + 12;
-  _game->setSafeInsets({});
-  _game->setChromeWidth(112);
-  _game->setTopBand(QSizeF(padWidth, band));
-  const S s = S::of();
-  _game->showRoundScore({s.roundScorePair(), _game->pairPoints(), s.roundScoreSolo(), _game->soloPoints(),
-                         s.roundScoreTitle(), _game->observerSoloist().has_value()});
-
-  _scorepad->set(_names, _game->marks(), padWidth, _game->observerSoloist(), compact);
-  _scorepad->move((W - padWidth) / 2, T + 12);
-  _scorepad->raise();
-
-  const int left = std::min(L, 16) + 12;
-  _menuButton->move(left, T + 12);
+  layOutTable(*_game, *_view, *_scorepad, size(), 112);
+  _menuButton->move(12, 12);
   _menuButton->raise();
   _undoButton->setVisible(_game->canUndo());
-  _undoButton->move(left + 48 + 8, T + 12);
+  _undoButton->move(12 + 48 + 8, 12);
   _undoButton->raise();
 
   if (_lesson) {
@@ -210,18 +193,12 @@ void MainGamePage::rebuild() {
     _lesson->show();
     _lesson->raise();
   } else {
-    PromptOverlayState state;
-    state.prompt = _game->prompt();
-    state.anchorY = [this](PromptAnchor a) { return _game->anchorY(a); };
-    state.names = _names;
-    state.picked = static_cast<int>(_game->discardPicks().size());
-    state.toPutBack = _dealtRules.widowSize;
+    PromptOverlayState state = promptStateOf(*_game);
     state.confirmDiscard = [this] {
       if (_game) _game->confirmDiscard();
     };
     state.toMenu = [this] { _leave(); };
     state.rematch = [this] { QTimer::singleShot(0, this, [this] { restart(); }); };
-    state.result = _game->result();
     _overlay->rebuild(state, size());
   }
   if (_dialog) {

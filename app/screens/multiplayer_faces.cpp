@@ -24,6 +24,7 @@
 #include "screens/multiplayer_widgets.h"
 #include "screens/prompt_overlay.h"
 #include "screens/scorepad.h"
+#include "screens/table_chrome.h"
 
 namespace tolvan {
 
@@ -264,37 +265,17 @@ void MultiplayerPage::_layoutPanel() {
 
 // Laid out like the main game screen, with the narrower chrome of an online table.
 void MultiplayerPage::_layoutGame() {
-  const int W = width(), H = height();
-  _view->setGeometry(0, 0, W, H);
-  const double room = W - 2 * (12 + 48 + 8);
-  const int padWidth = static_cast<int>(std::clamp(room, 174.0, 252.0));
-  const bool compact = TolvanScorepad::compactFor(QSizeF(W, H), room);
-  const int band = (compact ? 56 : 116) + 12;
-  _game->setSafeInsets({});
-  _game->setChromeWidth(64);
-  _game->setTopBand(QSizeF(padWidth, band));
-  const S s = S::of();
-  _game->showRoundScore({s.roundScorePair(), _game->pairPoints(), s.roundScoreSolo(), _game->soloPoints(),
-                         s.roundScoreTitle(), _game->observerSoloist().has_value()});
-  _scorepad->set(_game->names(), _game->marks(), padWidth, _game->observerSoloist(), compact);
-  _scorepad->move((W - padWidth) / 2, 12);
-  _scorepad->raise();
+  const int W = width();
+  layOutTable(*_game, *_view, *_scorepad, size(), 64);
   _menuButton->move(12, 12);
   _menuButton->raise();
 
-  PromptOverlayState state;
-  state.prompt = _game->prompt();
-  state.anchorY = [this](PromptAnchor a) { return _game->anchorY(a); };
-  state.names = _game->names();
-  state.picked = static_cast<int>(_game->discardPicks().size());
-  state.toPutBack = _game->rules().widowSize;
+  PromptOverlayState state = promptStateOf(*_game);
   state.confirmDiscard = [this] {
     if (_game) _game->confirmDiscard();
   };
   state.toMenu = [this] { leaveGame(); };
   state.rematch = [this] { leaveGame(); };
-  state.result = _game->result();
-  state.viewerSeat = 0;
   _overlay->rebuild(state, size());
 
   const ConnStatus status = _client->status();

@@ -31,6 +31,16 @@ inline std::int64_t seedWithWidowForPerson(std::int64_t start) {
   }
 }
 
+// No animation, no sound, no notices to tap away and no trump lesson: a match
+// runs as fast as its questions are answered.
+inline void playAtFullSpeed() {
+  GameSettings& s = GameSettings::instance();
+  s.setAnimationSpeed(AnimationSpeed::instant);
+  s.setTapToClear(false);
+  s.setSoundOn(false);
+  s.setTutorialMode(false);
+}
+
 // A new match with a fixed seed, in the form the screen resumes from.
 inline SavedGame freshMatch(std::int64_t seed, const GameRules& rules) {
   return SavedGame{MatchSave{MatchSnapshot{seed, 0, {0, 0, 0}, rules}, {}}, GameSettings::instance().aiDifficulty()};

@@ -14,12 +14,9 @@ class GameScreen : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    playAtFullSpeed();
     GameSettings& s = GameSettings::instance();
-    s.setAnimationSpeed(AnimationSpeed::instant);
-    s.setTapToClear(false);
     s.setAiDifficulty(AiDifficulty::easy);
-    s.setTutorialMode(false);
-    s.setSoundOn(false);
     s.setUndoEnabled(true);
     GameRules rules;
     rules.tolvanMarks = 4;  // a short match

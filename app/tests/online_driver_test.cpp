@@ -22,10 +22,7 @@ class DriverTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    GameSettings& s = GameSettings::instance();
-    s.setAnimationSpeed(AnimationSpeed::instant);
-    s.setTapToClear(false);
-    s.setSoundOn(false);
+    playAtFullSpeed();
   }
   void TearDown() override {
     driver.reset();

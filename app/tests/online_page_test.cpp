@@ -58,11 +58,8 @@ class OnlinePage : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    playAtFullSpeed();
     GameSettings& s = GameSettings::instance();
-    s.setAnimationSpeed(AnimationSpeed::instant);
-    s.setTapToClear(false);
-    s.setSoundOn(false);
-    s.setTutorialMode(false);
     s.setLanguage(AppLanguage::english);
     GameRules rules;
     rules.tolvanMarks = 3;  // a short match
@@ -75,6 +72,18 @@ class OnlinePage : public StoreTest {
     page->onClose = [this] { ++closed; };
     page->resize(1280, 720);
     page->show();
+    return page;
+  }
+
+  // A page seated alone at a plain peer's table whose game has begun, with
+  // its table built.
+  std::unique_ptr<MultiplayerPage> inGameAt(FramePeer& peer) {
+    auto page = open(peer.url());
+    page->createRoom();
+    EXPECT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
+    peer.say(RoomStateMsg{"QWE234", {{0, "Player", false, true}}, 0, 0, false});
+    peer.say(GameStartedMsg{GameRules{}, "c0ffee"});
+    EXPECT_TRUE(waitFor([&] { return page->game() && page->game()->loaded(); }));
     return page;
   }
 
@@ -342,12 +351,8 @@ TEST_F(OnlinePage, EachServerErrorShowsItsNotice) {
 
 TEST_F(OnlinePage, DuringAGameAGoneTableEndsItButNotOnceTheMatchIsOver) {
   FramePeer peer;
-  auto page = open(peer.url());
-  page->createRoom();
-  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
-  peer.say(RoomStateMsg{"QWE234", {{0, "Player", false, true}}, 0, 0, false});
-  peer.say(GameStartedMsg{GameRules{}, "c0ffee"});
-  ASSERT_TRUE(waitFor([&] { return page->game() && page->game()->loaded(); }));
+  auto page = inGameAt(peer);
+  ASSERT_TRUE(page->game() && page->game()->loaded());
   peer.say(GameEventMsg{MatchFinishedEvent{0, {12, 0, 3}}});
   ASSERT_TRUE(waitFor([&] { return page->matchOver() && page->game()->result(); }));
   peer.say(ErrorMsg{"room_not_found", "gone"});
@@ -356,12 +361,8 @@ TEST_F(OnlinePage, DuringAGameAGoneTableEndsItButNotOnceTheMatchIsOver) {
   EXPECT_EQ(noticeText(*page), "");
 
   FramePeer other;
-  auto second = open(other.url());
-  second->createRoom();
-  ASSERT_TRUE(waitFor([&] { return other.frames().size() == 1; }));
-  other.say(RoomStateMsg{"QWE235", {{0, "Player", false, true}}, 0, 0, false});
-  other.say(GameStartedMsg{GameRules{}, "c0ffee"});
-  ASSERT_TRUE(waitFor([&] { return second->game() != nullptr; }));
+  auto second = inGameAt(other);
+  ASSERT_TRUE(second->game() != nullptr);
   other.say(ErrorMsg{"room_not_found", "gone"});
   ASSERT_TRUE(waitFor([&] { return noticeText(*second) == "That game is over — the table is no longer on the server"; }));
   EXPECT_FALSE(second->game());
@@ -381,12 +382,8 @@ TEST_F(OnlinePage, EnteringAnOnlineGameDropsTheStoredLocalGameFromTheMenu) {
   };
   ASSERT_TRUE(offersResume());
   FramePeer peer;
-  auto page = open(peer.url());
-  page->createRoom();
-  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
-  peer.say(RoomStateMsg{"QWE234", {{0, "Player", false, true}}, 0, 0, false});
-  peer.say(GameStartedMsg{GameRules{}, "c0ffee"});
-  ASSERT_TRUE(waitFor([&] { return page->game() != nullptr; }));
+  auto page = inGameAt(peer);
+  ASSERT_TRUE(page->game() != nullptr);
   EXPECT_FALSE(SavedGame::load().has_value());
   EXPECT_TRUE(waitFor([&] { return !offersResume(); }));
 }
@@ -394,12 +391,8 @@ TEST_F(OnlinePage, EnteringAnOnlineGameDropsTheStoredLocalGameFromTheMenu) {
 // Points won while the person is not being asked still reach the board at once.
 TEST_F(OnlinePage, TheRoundScoreFollowsTricksTheOthersWin) {
   FramePeer peer;
-  auto page = open(peer.url());
-  page->createRoom();
-  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
-  peer.say(RoomStateMsg{"QWE234", {{0, "Player", false, true}}, 0, 0, false});
-  peer.say(GameStartedMsg{GameRules{}, "c0ffee"});
-  ASSERT_TRUE(waitFor([&] { return page->game() && page->game()->loaded(); }));
+  auto page = inGameAt(peer);
+  ASSERT_TRUE(page->game() && page->game()->loaded());
   CardList hand;
   for (int n : {1, 2, 3, 4, 5, 6, 7}) hand.push_back(*cardByNumber(n));
   peer.say(GameEventMsg{DealEvent{hand, 0}});

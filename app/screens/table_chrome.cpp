@@ -1,0 +1,42 @@
+#include "screens/table_chrome.h"
+
+#include <algorithm>
+
+#include "core/texts.h"
+#include "game/table_view.h"
+#include "game/tolvan.h"
+#include "screens/scorepad.h"
+
+namespace tolvan {
+
+void layOutTable(Tolvan& game, TableView& view, TolvanScorepad& scorepad, QSize screen, double chromeWidth) {
+  const int W = screen.width(), H = screen.height();
+  view.setGeometry(0, 0, W, H);
+  // Room beside the corner buttons (12 margin, 48 button, 8 gap) on either side.
+  const double room = W - 2 * (12 + 48 + 8);
+  const int padWidth = static_cast<int>(std::clamp(room, 174.0, 252.0));
+  const bool compact = TolvanScorepad::compactFor(QSizeF(W, H), room);
+  const int band = (compact ? 56 : 116) + 12;
+  game.setSafeInsets({});
+  game.setChromeWidth(chromeWidth);
+  game.setTopBand(QSizeF(padWidth, band));
+  const S s = S::of();
+  game.showRoundScore({s.roundScorePair(), game.pairPoints(), s.roundScoreSolo(), game.soloPoints(),
+                       s.roundScoreTitle(), game.observerSoloist().has_value()});
+  scorepad.set(game.names(), game.marks(), padWidth, game.observerSoloist(), compact);
+  scorepad.move((W - padWidth) / 2, 12);
+  scorepad.raise();
+}
+
+PromptOverlayState promptStateOf(Tolvan& game) {
+  PromptOverlayState state;
+  state.prompt = game.prompt();
+  state.anchorY = [&game](PromptAnchor a) { return game.anchorY(a); };
+  state.names = game.names();
+  state.picked = static_cast<int>(game.discardPicks().size());
+  state.toPutBack = game.rules().widowSize;
+  state.result = game.result();
+  return state;
+}
+
+}  // namespace tolvan

@@ -1,0 +1,22 @@
+// What both table screens lay over the game object: the table over the whole
+// screen with the scorepad's band kept clear at the top, the round score
+// board, the scorepad centred at the top, and the prompt overlay's view of the
+// game. Each screen adds its own buttons and actions.
+#pragma once
+
+#include <QSize>
+
+#include "screens/prompt_overlay.h"
+
+namespace tolvan {
+
+class TableView;
+class Tolvan;
+class TolvanScorepad;
+
+void layOutTable(Tolvan& game, TableView& view, TolvanScorepad& scorepad, QSize screen, double chromeWidth);
+
+// The prompt, names, picks, put-back count and result; the actions are the screen's.
+PromptOverlayState promptStateOf(Tolvan& game);
+
+}  // namespace tolvan
