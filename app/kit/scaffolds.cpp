@@ -1,6 +1,7 @@
 #include "kit/scaffolds.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -9,6 +10,7 @@
 
 #include "kit/buttons.h"
 #include "kit/felt_background.h"
+#include "kit/focus_ring.h"
 #include "kit/game_skin.h"
 #include "kit/icons.h"
 
@@ -25,6 +27,7 @@ class BarIconButton : public QWidget {
       : QWidget(parent), _icon(icon), _action(std::move(action)) {
     setFixedSize(44, 44);
     setCursor(Qt::PointingHandCursor);
+    makeKeyboardFocusable(this);
     setAccessibleName("Back");
   }
 
@@ -32,9 +35,14 @@ class BarIconButton : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     paintIcon(p, _icon, QRectF(10, 10, 24, 24), GameSkin::of(this).textColor);
+    paintFocusRing(p, this, QRectF(rect()), 22);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _action();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (isActivationKey(e)) _action();
+    else QWidget::keyPressEvent(e);
   }
 
  private:
@@ -258,7 +266,16 @@ FooterLink::FooterLink(const QString& label, std::function<void()> action, QWidg
   setFont(f);
   setStyleSheet("color: #8A8A8A; padding: 4px 8px;");
   setCursor(Qt::PointingHandCursor);
+  makeKeyboardFocusable(this);
   setAccessibleName(label);
+}
+
+void FooterLink::keyPressEvent(QKeyEvent* e) {
+  if (isActivationKey(e)) {
+    _action();
+    return;
+  }
+  QLabel::keyPressEvent(e);
 }
 
 void FooterLink::mouseReleaseEvent(QMouseEvent* e) {
@@ -284,6 +301,8 @@ void FooterLink::paintEvent(QPaintEvent* e) {
     p.drawRoundedRect(QRectF(rect()), 8, 8);
   }
   QLabel::paintEvent(e);
+  QPainter p(this);
+  paintFocusRing(p, this, QRectF(rect()), 8);
 }
 
 QWidget* makeMenuFooterLinks(FooterLink* left, FooterLink* right) {
