@@ -167,6 +167,7 @@ class Tolvan : public QObject {
   bool _sizeQueued = false;
   std::optional<RoundScoreDisplay> _roundScore;
   std::optional<QPointF> _pointer;
+  std::optional<Card> _pressedPick;  // a picked card under the finger, taken back on release
   OwnedTask _root;
 };
 

@@ -1,6 +1,9 @@
 // The game screen end to end, offscreen, through real widgets and real input:
-// a whole match against Easy opponents, leaving and resuming, and undo.
+// a whole match against Easy opponents, leaving and resuming, undo and the
+// put-back's picks.
 #include <gtest/gtest.h>
+
+#include <QLabel>
 
 #include "app_test_support.h"
 #include "core/game_settings.h"
@@ -144,6 +147,59 @@ TEST_F(GameScreen, UndoReturnsToThePreviousQuestion) {
   EXPECT_EQ(userHand(*page->game()), previousHand);
   EXPECT_EQ(page->names(), seedNames) << "undo keeps the opponents";
   EXPECT_FALSE(page->game()->canUndo()) << "undo is one level deep";
+}
+
+// The person's questions up to the put-back, answered by the driver.
+Question untilDiscard(MainGamePage& page) {
+  Question q = nextQuestion(page);
+  while (q != Question::discard && q != Question::none) {
+    answer(page, q);
+    q = nextQuestion(page);
+  }
+  return q;
+}
+
+QString discardBarText(MainGamePage& page) {
+  QWidget* bar = page.overlay()->panel();
+  const auto labels = bar ? bar->findChildren<QLabel*>() : QList<QLabel*>{};
+  return labels.isEmpty() ? QString() : labels.front()->text();
+}
+
+// A picked card tapped on its slot returns to the hand; the other picks move
+// up and the bar counts again. A fourth pick is refused.
+TEST_F(GameScreen, TappingAPickedCardReturnsItToTheHand) {
+  auto page = open(newMatch());
+  ASSERT_EQ(untilDiscard(*page), Question::discard);
+  Tolvan& game = *page->game();
+  const auto hand = userHand(game);
+  const CardTable& table = *game.table();
+  auto pickedAt = [&](Card card, int slot) {
+    const CardComponent* c = table.componentFor(card);
+    return c->seat == place::kPicked && c->order == slot && c->pos() == QPointF(table.layout().discardPickX(slot),
+                                                                                table.layout().trickCardY());
+  };
+  tapCard(*page, hand[0]);
+  tapCard(*page, hand[1]);
+  ASSERT_TRUE(waitFor([&] { return pickedAt(hand[0], 0) && pickedAt(hand[1], 1); }));
+  EXPECT_TRUE(waitFor([&] { return discardBarText(*page) == "Put one more card back"; }));
+
+  const CardComponent* first = table.componentFor(hand[0]);
+  const double s = table.scale();
+  QTest::mouseClick(page->view()->viewport(), Qt::LeftButton, {},
+                    QPoint(int(first->x() + 45 * s), int(first->y() + 60 * s)));
+  EXPECT_EQ(game.discardPicks(), (CardList{hand[1]}));
+  EXPECT_EQ(table.componentFor(hand[0])->seat, 0) << "back in the hand";
+  ASSERT_TRUE(waitFor([&] { return pickedAt(hand[1], 0); })) << "the remaining pick takes the first slot";
+  EXPECT_TRUE(waitFor([&] { return discardBarText(*page) == "Put 2 more cards back"; }));
+
+  const auto rest = userHand(game);
+  for (int i = 0; i < 3; ++i) tapCard(*page, userHand(game).front());
+  EXPECT_EQ(game.discardPicks().size(), 3u) << "a fourth pick is refused";
+  EXPECT_EQ(userHand(game).size(), rest.size() - 2);
+  ASSERT_TRUE(waitFor([&] { return button(*page, "discardOk") != nullptr; }));
+  EXPECT_EQ(discardBarText(*page), "Their points still count to you.");
+  press(*page, "discardOk");
+  EXPECT_NE(nextQuestion(*page), Question::discard);
 }
 
 }  // namespace
