@@ -210,8 +210,8 @@ void MainGamePage::rebuild() {
 void MainGamePage::resizeEvent(QResizeEvent*) { rebuild(); }
 
 void MainGamePage::undo() {
-  if (!_game || !_game->canUndo() || !_game->previousSave()) return;
-  const MatchSave point = *_game->previousSave();
+  if (!_game || !_game->canUndo() || !_game->undoPoint()) return;
+  const MatchSave point = *_game->undoPoint();
   _game->abandon();
   _pendingSave = SavedGame{point, _dealtUnder};
   _dropGame();

@@ -149,6 +149,29 @@ TEST_F(GameScreen, UndoReturnsToThePreviousQuestion) {
   EXPECT_FALSE(page->game()->canUndo()) << "undo is one level deep";
 }
 
+// With the trick's OK showing, the person's last decision is the card just
+// played: undo takes back that card and no more.
+TEST_F(GameScreen, UndoDuringANoticeTakesBackOnlyTheLastCard) {
+  GameSettings::instance().setTapToClear(true);
+  auto page = open(newMatch());
+  Question q = nextQuestion(*page);
+  while (q != Question::play) {
+    ASSERT_NE(q, Question::none);
+    answer(*page, q);
+    q = nextQuestion(*page);
+  }
+  const auto hand = userHand(*page->game());
+  const auto legal = legalCards(*page->game());
+  answer(*page, q);
+  ASSERT_EQ(nextQuestion(*page), Question::acknowledge) << "the trick waits for OK";
+  EXPECT_TRUE(page->game()->canUndo()) << "a card played can be taken back";
+  ASSERT_TRUE(waitFor([&] { return button(*page, "undoButton") != nullptr; }));
+  QTest::mouseClick(button(*page, "undoButton"), Qt::LeftButton);
+  ASSERT_EQ(nextQuestion(*page), Question::play);
+  EXPECT_EQ(userHand(*page->game()), hand) << "back to just before the card was played";
+  EXPECT_EQ(legalCards(*page->game()), legal);
+}
+
 // The person's questions up to the put-back, answered by the driver.
 Question untilDiscard(MainGamePage& page) {
   Question q = nextQuestion(page);
