@@ -1,6 +1,6 @@
 // The table observer on a real table in an offscreen scene, every wait on
 // virtual time: its beats run on a manual executor and the card flights on a
-// manual animation clock.
+// manual animation clock, so a 1200 ms hold takes no real time.
 #include <gtest/gtest.h>
 
 #include <QAnimationDriver>
@@ -126,6 +126,102 @@ class ObserverTest : public ::testing::Test {
   int dealtNotices = 0;
   Deal dealt = dealWith({3, 1, 0, 2});
 };
+
+TEST_F(ObserverTest, AWonTrickStaysForTheHoldTimeThenIsCollected) {
+  deal(dealt);
+  layTrick();
+  auto won = launch(executor, observer->onTrickWon(1, 21));
+  executor.runUntilIdle();
+  EXPECT_EQ(table->banner().text(), "Athos takes 21");
+  executor.advance(1199);
+  EXPECT_TRUE(table->banner().shown());
+  EXPECT_EQ(inTrick(), 3) << "the trick stays for 1200 ms at normal speed";
+  executor.advance(1);
+  EXPECT_FALSE(table->banner().shown());
+  settle();
+  EXPECT_TRUE(won.isDone());
+  EXPECT_EQ(inTrick(), 0);
+  EXPECT_EQ(observer->points[1], 21);
+  EXPECT_EQ(table->label(1).scoreText(), "21");
+  EXPECT_EQ(holds, 0);
+}
+
+TEST_F(ObserverTest, WithTapToClearATrickWaitsForOkEvenWorthNothing) {
+  GameSettings::instance().setTapToClear(true);
+  deal(dealt);
+  for (int points : {0, 14}) {
+    layTrick();
+    auto won = launch(executor, observer->onTrickWon(2, points));
+    executor.advance(60000);
+    EXPECT_EQ(table->banner().shown(), points > 0) << points;
+    EXPECT_EQ(inTrick(), 3) << "waits for OK";
+    ASSERT_TRUE(hold.has_value());
+    hold->complete();
+    settle();
+    EXPECT_TRUE(won.isDone()) << points;
+    EXPECT_EQ(inTrick(), 0);
+  }
+  EXPECT_EQ(holds, 2);
+}
+
+TEST_F(ObserverTest, AnOpponentTakingTheWidowWaitsForOkBeforeItMoves) {
+  GameSettings::instance().setTapToClear(true);
+  deal(dealt);
+  auto owner = launch(executor, observer->onWidowOwner(1, dealt.widow));
+  settle();
+  ASSERT_TRUE(owner.isDone());
+  auto decided = launch(executor, observer->onWidowDecision(1, true));
+  executor.advance(60000);
+  EXPECT_EQ(table->bubble(1).text(), "Take");
+  EXPECT_EQ(table->banner().text(), "Athos takes the widow");
+  EXPECT_EQ(atSeat(place::kWidow), 3) << "the widow stays until OK";
+  ASSERT_TRUE(hold.has_value());
+  hold->complete();
+  settle();
+  EXPECT_TRUE(decided.isDone());
+  EXPECT_EQ(atSeat(place::kWidow), 0);
+  EXPECT_EQ(atSeat(1), 10);
+}
+
+TEST_F(ObserverTest, ThePersonRefusingCountsTheWidowBeforeItIsSwept) {
+  deal(dealt);
+  auto owner = launch(executor, observer->onWidowOwner(0, dealt.widow));
+  settle();
+  int widowPoints = 0;
+  for (Card c : dealt.widow) widowPoints += c.points();
+  auto decided = launch(executor, observer->onWidowDecision(0, false));
+  executor.runUntilIdle();
+  EXPECT_FALSE(table->bubble(0).shown()) << "no bubble for the person";
+  EXPECT_EQ(table->banner().text(), "You refuse the widow");
+  EXPECT_EQ(table->label(0).scoreText(), QString::number(widowPoints));
+  EXPECT_EQ(atSeat(place::kWidow) + atSeat(place::kInTransit), 3) << "not swept yet";
+  settle();
+  executor.advance(1000);
+  settle();
+  EXPECT_TRUE(decided.isDone());
+  EXPECT_EQ(holds, 0) << "the person's own refusal needs no OK";
+}
+
+TEST_F(ObserverTest, AReplayWaitsForNothingAndSendsNoDealtNotice) {
+  GameSettings::instance().setTapToClear(true);
+  observer->replaying = true;
+  GameSettings::instance().fastForward = true;
+  auto dealing = launch(executor, observer->onDeal(dealt));
+  executor.runUntilIdle();
+  EXPECT_TRUE(dealing.isDone());
+  EXPECT_EQ(dealtNotices, 0);
+  auto owner = launch(executor, observer->onWidowOwner(1, dealt.widow));
+  layTrick();
+  GameSettings::instance().fastForward = true;
+  auto won = launch(executor, observer->onTrickWon(1, 10));
+  executor.runUntilIdle();
+  EXPECT_TRUE(owner.isDone() && won.isDone()) << "no beat, no hold, no OK";
+  EXPECT_EQ(holds, 0);
+  observer->replaying = false;
+  GameSettings::instance().fastForward = false;
+  deal(dealt);
+  EXPECT_EQ(dealtNotices, 1);
+}
 
 // The banner names the jack that made the owner, never a jack lying in the
 // widow; at an online table an opponent's jack is unseen.
