@@ -1,6 +1,6 @@
 // The game screen end to end, offscreen, through real widgets and real input:
-// a whole match against Easy opponents, leaving and resuming, undo and the
-// put-back's picks.
+// a whole match against Easy opponents, leaving and resuming, undo, the
+// put-back's picks and drags.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -223,6 +223,46 @@ TEST_F(GameScreen, TappingAPickedCardReturnsItToTheHand) {
   EXPECT_EQ(discardBarText(*page), "Their points still count to you.");
   press(*page, "discardOk");
   EXPECT_NE(nextQuestion(*page), Question::discard);
+}
+
+// A drag plays the card under the finger where it ends over the hand; one
+// that ends on the felt plays nothing and lowers the card.
+TEST_F(GameScreen, DragsPlayOnlyWhenTheyEndOverTheHand) {
+  auto page = open(newMatch());
+  Question q = nextQuestion(*page);
+  while (!(q == Question::play && legalCards(*page->game()).size() >= 2)) {
+    ASSERT_NE(q, Question::none);
+    answer(*page, q);
+    q = nextQuestion(*page);
+  }
+  Tolvan& game = *page->game();
+  const CardTable& table = *game.table();
+  QWidget* viewport = page->view()->viewport();
+  const auto legal = legalCards(game);
+  const QPoint from = tapPoint(table, *table.componentFor(legal[0]));
+  const std::size_t handSize = userHand(game).size();
+
+  // Up onto the felt and let go: nothing is played.
+  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+  QTest::mouseMove(viewport, from + QPoint(0, -20));
+  const QPoint felt(from.x(), int(table.layout().trickCardY()));
+  QTest::mouseMove(viewport, felt);
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, felt);
+  EXPECT_TRUE(game.playQuestionPending());
+  EXPECT_EQ(table.raised(), nullptr);
+  EXPECT_EQ(userHand(game).size(), handSize);
+
+  // Across the hand to the second legal card: that one is played.
+  const QPoint to = tapPoint(table, *table.componentFor(legal[1]));
+  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+  QTest::mouseMove(viewport, from + QPoint(8, 0));
+  QTest::mouseMove(viewport, to);
+  EXPECT_EQ(table.raised(), table.componentFor(legal[1])) << "the card under the finger rises";
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+  ASSERT_TRUE(waitFor([&] { return userHand(game).size() == handSize - 1; }));
+  const auto after = userHand(game);
+  EXPECT_EQ(std::count(after.begin(), after.end(), legal[1]), 0);
+  EXPECT_EQ(std::count(after.begin(), after.end(), legal[0]), 1);
 }
 
 }  // namespace
