@@ -189,6 +189,20 @@ MenuScaffold::MenuScaffold(QWidget* tallTitle, QWidget* wideTitle, const QList<M
   _layOut(true);
 }
 
+// Tab goes down the screen: the actions, the icon buttons, the footer's links
+// (moving the buttons into a new body would otherwise put them last).
+void MenuScaffold::_orderTabs() {
+  QList<QWidget*> order(_buttons.begin(), _buttons.end());
+  for (QWidget* holder : {_icons, _footer}) {
+    if (!holder) continue;
+    if (holder->focusPolicy() & Qt::TabFocus) order.append(holder);
+    for (QWidget* w : holder->findChildren<QWidget*>()) {
+      if (w->focusPolicy() & Qt::TabFocus) order.append(w);
+    }
+  }
+  for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 void MenuScaffold::_layOut(bool tall) {
   _tall = tall;
   _laidOut = true;
@@ -237,6 +251,7 @@ void MenuScaffold::_layOut(bool tall) {
     old->hide();
     old->deleteLater();
   }
+  _orderTabs();
   resizeEvent(nullptr);
 }
 

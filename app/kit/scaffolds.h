@@ -73,6 +73,7 @@ class MenuScaffold : public QWidget {
 
  private:
   void _layOut(bool tall);
+  void _orderTabs();
   QWidget* _felt;
   QWidget* _tallTitle;
   QWidget* _wideTitle;

@@ -174,13 +174,9 @@ TEST_F(ScreensTest, KeyboardAndClicksReachOnlyTheTopScreen) {
 
   navigator->pop(game);
   EXPECT_TRUE(menu->isVisible() && menu->isEnabled());
-  bool reached = false;
-  for (int i = 0; i < 12 && !reached; ++i) {
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
-    reached = QApplication::focusWidget() == newGame;
-  }
-  EXPECT_TRUE(reached) << "the uncovered menu takes the keyboard again";
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), newGame) << "the uncovered menu takes the keyboard, first action first";
 }
 
 TEST_F(ScreensTest, OnlineMenuOffersLeave) {
