@@ -167,6 +167,7 @@ DialogPanel::DialogPanel(const QString& title, QWidget* content, const QList<QWi
     column->addSpacing(16);
   }
   auto* scroll = new QScrollArea;
+  scroll->setFocusPolicy(Qt::NoFocus);  // the message is no stop of its own for Tab
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -9,6 +9,7 @@
 #include "core/table_strings.h"
 #include "core/texts.h"
 #include "kit/about.h"
+#include "kit/choice_chips.h"
 #include "kit/dialog_scrim.h"
 #include "kit/game_skin.h"
 #include "kit/label_and_value.h"
@@ -135,6 +136,7 @@ TEST_F(KitTest, FocusedControlsShowARing) {
       {"SettingsLinkRow", new SettingsLinkRow("About", Icon::info, [] {}, false, &window)},
       {"SkinSwitch", new SkinSwitch(&window)},
       {"CornerButton", new CornerButton(CornerIcon::menu, "Menu", [] {}, &window)},
+      {"ChoiceChips", new ChoiceChips({"Easy", "Normal", "Hard"}, 1, [](int) {}, &window)},
   };
   int y = 10;
   for (auto& [name, w] : controls) {
@@ -151,6 +153,15 @@ TEST_F(KitTest, FocusedControlsShowARing) {
     w->clearFocus();
     EXPECT_EQ(w->grab().toImage(), plain) << name << " keeps its ring without focus";
   }
+  // Chips move with the arrow keys.
+  int chosen = -1;
+  ChoiceChips chips({"Easy", "Normal", "Hard"}, 1, [&](int i) { chosen = i; }, &window);
+  QTest::keyClick(&chips, Qt::Key_Right);
+  EXPECT_EQ(chosen, 2);
+  QTest::keyClick(&chips, Qt::Key_Right);
+  EXPECT_EQ(chips.selected(), 2) << "no chip past the last";
+  QTest::keyClick(&chips, Qt::Key_Left);
+  EXPECT_EQ(chosen, 1);
 }
 
 // A dialog is modal for the keyboard too: Tab stays inside it, and what lies
