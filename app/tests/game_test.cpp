@@ -3,6 +3,7 @@
 // put-back's picks and drags.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 
 #include "app_test_support.h"
@@ -170,6 +171,27 @@ TEST_F(GameScreen, UndoDuringANoticeTakesBackOnlyTheLastCard) {
   ASSERT_EQ(nextQuestion(*page), Question::play);
   EXPECT_EQ(userHand(*page->game()), hand) << "back to just before the card was played";
   EXPECT_EQ(legalCards(*page->game()), legal);
+}
+
+// The trump lesson covers the table: Tab stays on its button, and Return
+// dismisses it.
+TEST_F(GameScreen, TheLessonKeepsTheKeyboardFromTheButtonsUnderIt) {
+  GameSettings::instance().setTutorialMode(true);
+  auto page = open(newMatch());
+  page->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  QWidget* lesson = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (lesson = page->findChild<QWidget*>("lessonCard")) && lesson->isVisible(); }));
+  for (int i = 0; i < 6; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : page.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(lesson->isAncestorOf(QApplication::focusWidget())) << "Tab left the lesson";
+  }
+  uiExecutor().advanceClock(600);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(waitFor([&] { return !page->findChild<QWidget*>("lessonCard"); }));
+  EXPECT_FALSE(GameSettings::instance().tutorialMode());
 }
 
 // The person's questions up to the put-back, answered by the driver.
