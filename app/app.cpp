@@ -3,14 +3,17 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 
 #include "build_config.h"
+#include "core/app_resources.h"
 #include "core/card_art.h"
 #include "core/crash_reporter.h"
 #include "core/game_audio.h"
@@ -160,7 +163,9 @@ int appMain(QApplication& app, const AppStart& start) {
   GameSettings::instance().load();
   const QString release =
       releaseName(QString::fromUtf8(build::kVersionName), QString::fromUtf8(build::kBuildNumber));
-  TolvanApp* window = nullptr;
+  // Declared first, so it goes last: after the window, before the application object.
+  AppResources resources;
+  QPointer<TolvanApp> window;
   CrashReporter::run(
       [&] {
         applyAppTheme(app);
@@ -172,7 +177,15 @@ int appMain(QApplication& app, const AppStart& start) {
           QObject::connect(window, &TolvanApp::firstFrame, &app, [&clock] {
             std::printf("start-up to first frame: %lld ms\n", static_cast<long long>(clock.elapsed()));
             std::fflush(stdout);
-            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            // The warm-up finishes first, so that quitting always has card art to free.
+            QTimer::singleShot(0, [] {
+              try {
+                CardArt::deckNow(GameSettings::instance().effectiveLocale().name().left(2));
+              } catch (const std::exception& e) {
+                qDebug("card art unavailable: %s", e.what());
+              }
+              QCoreApplication::exit(0);
+            });
           });
         }
         window->show();
@@ -184,7 +197,10 @@ int appMain(QApplication& app, const AppStart& start) {
         if (start.windowCreated) start.windowCreated(window);
       },
       GameSettings::instance().crashReportsOn(), release);
-  return app.exec();
+  const int status = app.exec();
+  // A window still open when the loop ends (an exit, not a close) goes now, while Qt is up.
+  delete window.data();
+  return status;
 }
 
 }  // namespace tolvan

@@ -32,9 +32,12 @@ QByteArray readAsset(const QString& file) {
   return f.readAll();
 }
 
+// Pixmaps must not outlive the application object: release() empties this
+// before the application goes (see AppResources).
 struct DeckCache {
   QHash<QString, std::shared_ptr<const DeckArt>> finished;
   QHash<QString, std::vector<Completion<std::shared_ptr<const DeckArt>>>> pending;
+  std::shared_ptr<const DeckSprites> sheet;
   int started = 0;
 };
 
@@ -140,8 +143,16 @@ int CardArt::loadsStarted() { return cache().started; }
 
 void CardArt::clearCache() { cache().finished.clear(); }
 
+void CardArt::release() {
+  DeckCache& c = cache();
+  c.finished.clear();
+  c.sheet.reset();
+  // A load still queued finds no waiters and does nothing.
+  c.pending.clear();
+}
+
 std::shared_ptr<const DeckSprites> CardArt::loadDeckSprites() {
-  static std::shared_ptr<const DeckSprites> sheet;
+  std::shared_ptr<const DeckSprites>& sheet = cache().sheet;
   if (sheet) return sheet;
   const QJsonDocument json = QJsonDocument::fromJson(readAsset("deck.json"));
   QImage image;

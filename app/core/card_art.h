@@ -58,6 +58,9 @@ class CardArt {
   static int loadsStarted();
   // Forgets every finished deck (tests).
   static void clearCache();
+  // Frees every deck and the sprite sheet; called before the application
+  // object goes, since pixmaps cannot be freed after it.
+  static void release();
 
   // The sprite sheet, cut once and kept; throws std::runtime_error when missing.
   static std::shared_ptr<const DeckSprites> loadDeckSprites();

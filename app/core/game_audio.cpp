@@ -57,6 +57,8 @@ void GameAudio::setSoundFolder(const QString& url) {
 
 bool GameAudio::preloaded() { return pool() != nullptr; }
 
+void GameAudio::release() { pool().reset(); }
+
 void GameAudio::preload() {
   if (pool() || !GameSettings::instance().soundOn()) return;
   try {

@@ -17,6 +17,8 @@ class GameAudio {
   static void preload();
   static void move();
   static bool preloaded();
+  // Frees the players; called before the application object goes.
+  static void release();
   // The asset folder sounds are read from (tests point it elsewhere).
   static void setSoundFolder(const QString& url);
 };

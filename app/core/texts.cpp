@@ -132,6 +132,12 @@ QString S::trickWonBy(const QString& name, int points) const {
 }
 QString S::trickWonByYou(int points) const { return _format("trickWonByYou", {{"points", QString::number(points)}}); }
 QString S::widowOwner(const QString& name) const { return _format("widowOwner", {{"name", name}}); }
+QString S::widowOwnerDiamonds(const QString& name) const { return _format("widowOwnerDiamonds", {{"name", name}}); }
+QString S::widowOwnerHearts(const QString& name) const { return _format("widowOwnerHearts", {{"name", name}}); }
+QString S::widowOwnerHighestJack(const QString& name) const {
+  return _format("widowOwnerHighestJack", {{"name", name}});
+}
+QString S::widowOwnerSpades(const QString& name) const { return _format("widowOwnerSpades", {{"name", name}}); }
 QString S::widowPointsRegardless(int points) const {
   return _format("widowPointsRegardless", {{"points", QString::number(points)}});
 }

@@ -51,7 +51,7 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(settingsMustTrump) X(settingsMustTrumpSubtitle) X(settingsSound) X(settingsSpeedFast)             \
   X(settingsSpeedInstant) X(settingsSpeedNormal) X(settingsSpeedSlow) X(settingsTapToClear)           \
   X(settingsTapToClearSubtitle) X(settingsTitle) X(settingsTutorial) X(tutorialGotIt) X(widowOwnerYou) \
-  X(widowRefuse) X(widowRefusedByYou) X(widowTake) X(widowTakenByYou)
+  X(widowOwnerYouDiamonds) X(widowOwnerYouHearts) X(widowOwnerYouSpades) X(widowRefuse) X(widowRefusedByYou) X(widowTake) X(widowTakenByYou)
 
 class S {
  public:
@@ -83,6 +83,10 @@ class S {
   QString trickWonBy(const QString& name, int points) const;
   QString trickWonByYou(int points) const;
   QString widowOwner(const QString& name) const;
+  QString widowOwnerDiamonds(const QString& name) const;
+  QString widowOwnerHearts(const QString& name) const;
+  QString widowOwnerHighestJack(const QString& name) const;
+  QString widowOwnerSpades(const QString& name) const;
   QString widowPointsRegardless(int points) const;
   QString widowRefusedBy(const QString& name) const;
   QString widowTakenBy(const QString& name) const;

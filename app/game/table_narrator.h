@@ -1,6 +1,8 @@
 // The words of the table's banners and bubbles, supplied by the hosting screen.
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 #include "rules/match_engine.h"
@@ -10,7 +12,9 @@ namespace tolvan {
 class TableNarrator {
  public:
   virtual ~TableNarrator() = default;
-  virtual QString widowOwner(int seat) const = 0;
+  // jack: the jack that made the seat the owner; none when this table cannot
+  // see it (an opponent's hand at an online table).
+  virtual QString widowOwner(int seat, std::optional<Card> jack) const = 0;
   virtual QString widowTaken(int seat) const = 0;
   virtual QString widowRefused(int seat) const = 0;
   virtual QString discarded(int seat) const = 0;

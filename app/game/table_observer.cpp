@@ -3,6 +3,7 @@
 #include "async/completion.h"
 #include "core/game_audio.h"
 #include "core/game_settings.h"
+#include "rules/widow.h"
 
 namespace tolvan {
 
@@ -54,6 +55,7 @@ void TableObserver::_pushScores() {
 Task<> TableObserver::onDeal(Deal deal) {
   points = {0, 0, 0};
   soloist.reset();
+  _hands = deal.hands;
   _table.setSoloist(std::nullopt);
   _table.clearBubbles();
   _pushScores();
@@ -65,7 +67,9 @@ Task<> TableObserver::onWidowOwner(int owner, CardList w) {
   widow = w;
   if (owner == 0) _table.revealWidow();
   _table.setActiveSeat(owner);
-  _table.setBanner(_narrator.widowOwner(owner));
+  const bool seen = handsKnown || owner == 0;
+  const std::optional<Card> jack = seen ? Widow::decidingJack(_hands[owner]) : std::nullopt;
+  _table.setBanner(_narrator.widowOwner(owner, jack));
   co_await _pause();
 }
 

@@ -45,6 +45,9 @@ class TableObserver : public GameObserver {
   std::optional<int> widowPointsOverride;
   std::optional<int> discardPointsOverride;
   std::optional<Card> ownCardShown;
+  // False at an online table, where the opponents' hands on the table are
+  // stand-ins: only the user's own jacks can be named.
+  bool handsKnown = true;
   // Told whenever the points or the soloist change, so the screen can show them.
   std::function<void()> shown;
 
@@ -62,6 +65,7 @@ class TableObserver : public GameObserver {
   Hold _hold;
   std::function<void()> _dealt;
   RoundScored _roundScored;
+  std::array<CardList, 3> _hands;  // as dealt
 };
 
 }  // namespace tolvan

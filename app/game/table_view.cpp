@@ -19,6 +19,8 @@ TableView::TableView(QWidget* parent) : QGraphicsView(parent) {
   setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
   setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
   setMouseTracking(false);
+  // Cards are played by pointer; a focus stop here would be invisible.
+  setFocusPolicy(Qt::NoFocus);
 }
 
 void TableView::setGame(Tolvan* game) {

@@ -208,8 +208,18 @@ Task<> Tolvan::_roundScored(RoundRecord record) {
   _lower();
 }
 
+bool Tolvan::_questionWaiting() const {
+  if (_playQuestion) return true;
+  const bool question = _prompt && (_prompt->kind() == PromptKind::takeWidow || _prompt->kind() == PromptKind::discard);
+  return question && !_prompt->answered();
+}
+
+const std::optional<MatchSave>& Tolvan::undoPoint() const {
+  return _questionWaiting() ? _previousSave : _currentSave;
+}
+
 bool Tolvan::canUndo() const {
-  return _previousSave.has_value() && !_result && GameSettings::instance().undoEnabled();
+  return undoPoint().has_value() && !_result && GameSettings::instance().undoEnabled();
 }
 
 std::optional<int> Tolvan::observerSoloist() const {

@@ -83,6 +83,10 @@ class Tolvan : public QObject {
   const CardList& discardPicks() const { return _discardPicks; }
   const std::optional<MatchSave>& previousSave() const { return _previousSave; }
   const std::optional<MatchSave>& currentSave() const { return _currentSave; }
+  // Where undo goes: the save point of the person's last answered question.
+  // While a question waits that is the one before it; once it is answered
+  // (a notice, the round result, the opponents' turns) it is that question's.
+  const std::optional<MatchSave>& undoPoint() const;
   bool canUndo() const;
   std::optional<int> observerSoloist() const;
   int soloPoints() const;
@@ -138,6 +142,7 @@ class Tolvan : public QObject {
   void _applySize();
   void _changed();
   DiscardPrompt* _discardPrompt() const;
+  bool _questionWaiting() const;
 
   TolvanOptions _options;
   ScopedExecutor _executor;
@@ -167,6 +172,7 @@ class Tolvan : public QObject {
   bool _sizeQueued = false;
   std::optional<RoundScoreDisplay> _roundScore;
   std::optional<QPointF> _pointer;
+  std::optional<Card> _pressedPick;  // a picked card under the finger, taken back on release
   OwnedTask _root;
 };
 

@@ -1,5 +1,7 @@
 // Taps and drags on the table, the discard picks, and the screen size. Points
 // are in the scene's coordinates.
+#include <utility>
+
 #include <QTimer>
 
 #include "async/launch.h"
@@ -21,6 +23,9 @@ void Tolvan::tapDown(QPointF point) {
   if (CardComponent* card = _table->userCardAt(point.x(), point.y())) {
     _pointer = point;
     _table->raiseCard(card);
+  } else if (CardComponent* picked = _discardPrompt() ? _table->pickedCardAt(point.x(), point.y()) : nullptr) {
+    _pointer = point;
+    _pressedPick = picked->card;
   }
 }
 
@@ -36,6 +41,12 @@ void Tolvan::dragCancel() { _release(std::nullopt); }
 
 void Tolvan::_release(std::optional<QPointF> point) {
   if (!_table) return;
+  // A tap on a picked card puts it back into the hand.
+  if (const std::optional<Card> pressed = std::exchange(_pressedPick, std::nullopt)) {
+    CardComponent* under = point ? _table->pickedCardAt(point->x(), point->y()) : nullptr;
+    if (under && under->card == *pressed) toggleDiscardPick(*pressed);
+    return;
+  }
   CardComponent* raised = _table->raised();
   if (!raised) return;
   bool done = false;

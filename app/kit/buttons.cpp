@@ -11,6 +11,7 @@
 
 #include "async/launch.h"
 #include "core/qt_executor.h"
+#include "kit/focus_ring.h"
 #include "kit/game_skin.h"
 
 namespace tolvan {
@@ -52,7 +53,7 @@ void paintLabel(QPainter& p, const QRectF& box, const QString& text, const QFont
 
 RaisedButton::RaisedButton(QString label, bool guarded, QWidget* parent)
     : QWidget(parent), _guarded(guarded), _label(std::move(label)) {
-  setFocusPolicy(Qt::StrongFocus);
+  makeKeyboardFocusable(this);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(_label);
   _animation.setDuration(kPressMs);
@@ -93,7 +94,7 @@ void RaisedButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RaisedButton::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  if (isActivationKey(event)) {
     _onTap();
     return;
   }
@@ -154,6 +155,7 @@ void AccentButton::paintEvent(QPaintEvent*) {
   paintRaised(p, rect(), {face[0], face[1], face[2]}, skin.accentLip, 6, skin.cornerRadius, _pressDepth());
   const QRectF labelBox(16, 6 * _pressDepth(), width() - 32, 56);
   paintLabel(p, labelBox, label(), skin.title(20, QFont::Black, 1.2), skin.onAccent, skin.labelShadow);
+  paintFocusRing(p, this, rect(), skin.cornerRadius);
 }
 
 // Pill button.
@@ -186,6 +188,7 @@ void PillButton::paintEvent(QPaintEvent*) {
   paintRaised(p, rect(), face, lip, 6, height() / 2.0 - 3, _pressDepth());
   const QRectF labelBox(16, 6 * _pressDepth(), width() - 32, 56);
   paintLabel(p, labelBox, label(), skin.title(17, QFont::Black, 0.8), skin.onAccent, skin.labelShadow);
+  paintFocusRing(p, this, rect(), height() / 2.0 - 3);
 }
 
 // Dialog button.
@@ -217,6 +220,7 @@ void DialogButton::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -2), 7, 7);
   paintLabel(p, QRectF(rect()).adjusted(10, 0, -10, -2), label(), skin.body(15, QFont::Bold), Qt::white,
              QColor(0, 0, 0, 140));
+  paintFocusRing(p, this, QRectF(rect()).adjusted(0, 0, 0, -2), 7);
 }
 
 // Secondary button.
@@ -251,6 +255,7 @@ void SecondaryButton::paintEvent(QPaintEvent*) {
   p.setPen(skin.textColor);
   p.drawText(QRectF(left + iconSize + 8, face.top(), textWidth + 2, face.height()), Qt::AlignVCenter | Qt::AlignLeft,
              label());
+  paintFocusRing(p, this, face, 7);
 }
 
 // Circle button.
@@ -279,6 +284,7 @@ void CircleButton::paintEvent(QPaintEvent*) {
   p.setPen(QPen(QColor(0xBBBBBB), 1.5));
   p.drawEllipse(face);
   paintIcon(p, _icon, QRectF(face.center().x() - 13, face.center().y() - 13, 26, 26), _iconColor);
+  paintFocusRing(p, this, face.adjusted(-0.75, -0.75, 0.75, 0.75), face.width() / 2 + 0.75, /*onLight=*/true);
 }
 
 }  // namespace tolvan

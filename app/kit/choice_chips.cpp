@@ -1,10 +1,12 @@
 #include "kit/choice_chips.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "kit/focus_ring.h"
 #include "kit/game_skin.h"
 
 namespace tolvan {
@@ -18,6 +20,7 @@ constexpr int kPadding = 16;
 ChoiceChips::ChoiceChips(QStringList labels, int selected, std::function<void(int)> onChosen, QWidget* parent)
     : QWidget(parent), _labels(std::move(labels)), _selected(selected), _onChosen(std::move(onChosen)) {
   setCursor(Qt::PointingHandCursor);
+  makeKeyboardFocusable(this);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   QSizePolicy policy = sizePolicy();
   policy.setHeightForWidth(true);
@@ -84,7 +87,19 @@ void ChoiceChips::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     p.setPen(on ? skin.onAccent : skin.textColor);
     p.drawText(r, Qt::AlignCenter, _labels[i]);
+    if (on) paintFocusRing(p, this, QRectF(rects[i]), rects[i].height() / 2.0);
   }
+}
+
+void ChoiceChips::keyPressEvent(QKeyEvent* event) {
+  const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+  const int next = _selected + step;
+  if (step == 0 || next < 0 || next >= _labels.size()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  setSelected(next);
+  if (_onChosen) _onChosen(next);
 }
 
 void ChoiceChips::mouseReleaseEvent(QMouseEvent* event) {

@@ -12,6 +12,7 @@
 #include "core/table_strings.h"
 #include "kit/buttons.h"
 #include "kit/dialog_scrim.h"
+#include "kit/focus_ring.h"
 #include "kit/game_skin.h"
 
 namespace tolvan {
@@ -40,6 +41,13 @@ DialogRoute::DialogRoute(QWidget* window, QWidget* panel, Completion<std::option
   panel->setParent(this);
   window->installEventFilter(this);
   setFocusPolicy(Qt::StrongFocus);
+  // Modal: what lies under the dialog (the screens, an earlier dialog) takes no
+  // input until it closes.
+  for (QWidget* sibling : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (sibling == this || !sibling->isEnabled()) continue;
+    sibling->setEnabled(false);
+    _disabled.append(sibling);
+  }
   _placePanel();
   show();
   raise();
@@ -73,6 +81,9 @@ void DialogRoute::close(std::optional<int> value) {
   _closed = true;
   hide();
   parentWidget()->removeEventFilter(this);
+  for (const QPointer<QWidget>& w : _disabled) {
+    if (w) w->setEnabled(true);
+  }
   _result.complete(value);
   deleteLater();
 }
@@ -156,6 +167,7 @@ DialogPanel::DialogPanel(const QString& title, QWidget* content, const QList<QWi
     column->addSpacing(16);
   }
   auto* scroll = new QScrollArea;
+  scroll->setFocusPolicy(Qt::NoFocus);  // the message is no stop of its own for Tab
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -220,6 +232,7 @@ DialogMessage::DialogMessage(const QString& text, QWidget* parent) : QLabel(pare
 TextButton::TextButton(QString label, QColor color, std::function<void()> action, QWidget* parent)
     : QWidget(parent), _label(std::move(label)), _color(color), _action(std::move(action)) {
   setCursor(Qt::PointingHandCursor);
+  makeKeyboardFocusable(this);
   setAccessibleName(_label);
   setFixedHeight(40);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -240,6 +253,15 @@ void TextButton::paintEvent(QPaintEvent*) {
   p.setFont(GameSkin::of(this).body(15, QFont::DemiBold));
   p.setPen(_color);
   p.drawText(rect(), Qt::AlignCenter, _label);
+  paintFocusRing(p, this, QRectF(rect()), 10);
+}
+
+void TextButton::keyPressEvent(QKeyEvent* event) {
+  if (isActivationKey(event)) {
+    _action();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TextButton::mouseReleaseEvent(QMouseEvent* event) {

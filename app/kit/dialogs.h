@@ -40,6 +40,7 @@ class DialogRoute : public QWidget {
   QWidget* _panel;
   QImage _scrim;
   Completion<std::optional<int>> _result;
+  QList<QPointer<QWidget>> _disabled;
   bool _closed = false;
 };
 
@@ -82,6 +83,7 @@ class TextButton : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 

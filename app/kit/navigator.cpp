@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QTimer>
 
 #include "core/crash_reporter.h"
 #include "core/qt_executor.h"
@@ -35,15 +36,42 @@ bool Navigator::contains(const QWidget* page) const {
 
 Completion<QVariant> Navigator::_pushEntry(QWidget* page, Transition transition) {
   Completion<QVariant> done(uiExecutor());
+  QWidget* covered = top();
   page->setParent(this);
   page->setGeometry(rect());
   _stack.push_back({page, transition, done});
   page->show();
   page->raise();
   page->setFocus();
+  if (covered) _cover(covered);
   _animateIn(page, transition);
   emit topChanged();
   return done;
+}
+
+// Only the top screen takes input: a covered screen is disabled at once (so
+// neither Tab nor a click reaches its controls, even while the new screen
+// slides in) and hidden once the new screen covers it.
+void Navigator::_cover(QWidget* page) {
+  page->setEnabled(false);
+  QTimer::singleShot(_inMs(_stack.back().transition), page, [this, page] {
+    if (page != top()) page->hide();
+  });
+}
+
+void Navigator::_uncover(QWidget* page) {
+  page->setEnabled(true);
+  page->show();
+  page->setFocus();
+}
+
+int Navigator::_inMs(Transition transition) {
+  switch (transition) {
+    case Transition::standard: return kStandardInMs;
+    case Transition::slideFromLeft: return kSlideInMs;
+    case Transition::none: return 0;
+  }
+  return 0;
 }
 
 Task<QVariant> Navigator::push(QWidget* page, Transition transition) {
@@ -63,9 +91,7 @@ void Navigator::pop(QWidget* page, const QVariant& result) {
   if (_stack.size() < 2 || _stack.back().page != page) return;
   Entry entry = _stack.back();
   _stack.pop_back();
-  QWidget* below = _stack.back().page;
-  below->show();
-  below->setFocus();
+  _uncover(_stack.back().page);
   _animateOut(entry.page, entry.transition);
   emit topChanged();
   entry.done.complete(result);
@@ -107,7 +133,7 @@ void Navigator::_animateIn(QWidget* page, Transition transition) {
   const bool slide = transition == Transition::slideFromLeft;
   auto* group = new QParallelAnimationGroup(page);
   auto* move = new QPropertyAnimation(page, "pos");
-  move->setDuration(slide ? kSlideInMs : kStandardInMs);
+  move->setDuration(_inMs(transition));
   move->setStartValue(slide ? QPoint(-width(), 0) : QPoint(width() / 4, 0));
   move->setEndValue(QPoint(0, 0));
   move->setEasingCurve(QEasingCurve::OutCubic);

@@ -1,6 +1,7 @@
 // Navigator: the shell's stack of screens with named routes. Pushing a screen
 // returns a task that completes with the value the screen is closed with.
-// Screens below the top stay alive; a closed screen is deleted later.
+// Screens below the top stay alive but take no input; a closed screen is
+// deleted later.
 #pragma once
 
 #include <any>
@@ -74,6 +75,9 @@ class Navigator : public QWidget {
     Completion<QVariant> done;
   };
   Completion<QVariant> _pushEntry(QWidget* page, Transition transition);
+  void _cover(QWidget* page);
+  void _uncover(QWidget* page);
+  static int _inMs(Transition transition);
   void _animateIn(QWidget* page, Transition transition);
   void _animateOut(QWidget* page, Transition transition);
   std::map<QString, RouteFactory> _routes;

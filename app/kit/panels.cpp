@@ -1,6 +1,7 @@
 #include "kit/panels.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include "core/qt_executor.h"
 #include "core/table_strings.h"
 #include "kit/dialogs.h"
+#include "kit/focus_ring.h"
 #include "kit/game_skin.h"
 #include "kit/label_and_value.h"
 
@@ -80,6 +82,7 @@ SettingsLinkRow::SettingsLinkRow(const QString& title, Icon trailing, std::funct
                                  QWidget* parent)
     : QWidget(parent), _title(title), _icon(trailing), _action(std::move(action)), _destructive(destructive) {
   setCursor(Qt::PointingHandCursor);
+  makeKeyboardFocusable(this);
   setAccessibleName(title);
   setMinimumHeight(54);
 }
@@ -99,6 +102,15 @@ void SettingsLinkRow::paintEvent(QPaintEvent*) {
   p.drawText(QRect(20, 0, width() - 64, height()), Qt::AlignVCenter | Qt::AlignLeft, _title);
   paintIcon(p, _icon, QRectF(width() - 20 - 20, (height() - 20) / 2.0, 20, 20),
             _destructive ? skin.warmColor : skin.mutedColor);
+  paintFocusRing(p, this, QRectF(rect()).adjusted(4, 2, -4, -2), 12);
+}
+
+void SettingsLinkRow::keyPressEvent(QKeyEvent* event) {
+  if (isActivationKey(event)) {
+    _action();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void SettingsLinkRow::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #include "kit/scaffolds.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -9,6 +10,7 @@
 
 #include "kit/buttons.h"
 #include "kit/felt_background.h"
+#include "kit/focus_ring.h"
 #include "kit/game_skin.h"
 #include "kit/icons.h"
 
@@ -25,6 +27,7 @@ class BarIconButton : public QWidget {
       : QWidget(parent), _icon(icon), _action(std::move(action)) {
     setFixedSize(44, 44);
     setCursor(Qt::PointingHandCursor);
+    makeKeyboardFocusable(this);
     setAccessibleName("Back");
   }
 
@@ -32,9 +35,14 @@ class BarIconButton : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     paintIcon(p, _icon, QRectF(10, 10, 24, 24), GameSkin::of(this).textColor);
+    paintFocusRing(p, this, QRectF(rect()), 22);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _action();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (isActivationKey(e)) _action();
+    else QWidget::keyPressEvent(e);
   }
 
  private:
@@ -181,6 +189,20 @@ MenuScaffold::MenuScaffold(QWidget* tallTitle, QWidget* wideTitle, const QList<M
   _layOut(true);
 }
 
+// Tab goes down the screen: the actions, the icon buttons, the footer's links
+// (moving the buttons into a new body would otherwise put them last).
+void MenuScaffold::_orderTabs() {
+  QList<QWidget*> order(_buttons.begin(), _buttons.end());
+  for (QWidget* holder : {_icons, _footer}) {
+    if (!holder) continue;
+    if (holder->focusPolicy() & Qt::TabFocus) order.append(holder);
+    for (QWidget* w : holder->findChildren<QWidget*>()) {
+      if (w->focusPolicy() & Qt::TabFocus) order.append(w);
+    }
+  }
+  for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 void MenuScaffold::_layOut(bool tall) {
   _tall = tall;
   _laidOut = true;
@@ -229,6 +251,7 @@ void MenuScaffold::_layOut(bool tall) {
     old->hide();
     old->deleteLater();
   }
+  _orderTabs();
   resizeEvent(nullptr);
 }
 
@@ -258,7 +281,16 @@ FooterLink::FooterLink(const QString& label, std::function<void()> action, QWidg
   setFont(f);
   setStyleSheet("color: #8A8A8A; padding: 4px 8px;");
   setCursor(Qt::PointingHandCursor);
+  makeKeyboardFocusable(this);
   setAccessibleName(label);
+}
+
+void FooterLink::keyPressEvent(QKeyEvent* e) {
+  if (isActivationKey(e)) {
+    _action();
+    return;
+  }
+  QLabel::keyPressEvent(e);
 }
 
 void FooterLink::mouseReleaseEvent(QMouseEvent* e) {
@@ -284,6 +316,8 @@ void FooterLink::paintEvent(QPaintEvent* e) {
     p.drawRoundedRect(QRectF(rect()), 8, 8);
   }
   QLabel::paintEvent(e);
+  QPainter p(this);
+  paintFocusRing(p, this, QRectF(rect()), 8);
 }
 
 QWidget* makeMenuFooterLinks(FooterLink* left, FooterLink* right) {

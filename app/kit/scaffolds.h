@@ -73,6 +73,7 @@ class MenuScaffold : public QWidget {
 
  private:
   void _layOut(bool tall);
+  void _orderTabs();
   QWidget* _felt;
   QWidget* _tallTitle;
   QWidget* _wideTitle;
@@ -92,6 +93,7 @@ class FooterLink : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,9 @@
 #include "kit/skin_style.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+
+#include "kit/focus_ring.h"
 
 namespace tolvan {
 
@@ -37,6 +40,7 @@ QProgressBar::chunk { background: %5; border-radius: 5px; }
 SkinSwitch::SkinSwitch(QWidget* parent) : QAbstractButton(parent) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
+  makeKeyboardFocusable(this);
   setFixedSize(52, 32);
   _slide.setDuration(140);
   _slide.setEasingCurve(QEasingCurve::OutCubic);
@@ -79,6 +83,15 @@ void SkinSwitch::paintEvent(QPaintEvent*) {
   p.drawEllipse(QRectF(x - 2, 3.5, 28, 28));
   p.setBrush(_position > 0.5 ? on : skin.mutedColor);
   p.drawEllipse(QRectF(x, 2, 24, 24).adjusted(1, 1, -1, -1));
+  paintFocusRing(p, this, QRectF(0, 3, 52, 26), 13);
+}
+
+void SkinSwitch::keyPressEvent(QKeyEvent* event) {
+  if (isActivationKey(event)) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 Spinner::Spinner(QColor color, QWidget* parent) : QWidget(parent), _color(color) {

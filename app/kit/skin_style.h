@@ -24,6 +24,7 @@ class SkinSwitch : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void checkStateSet() override;
   void nextCheckState() override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QVariantAnimation _slide;

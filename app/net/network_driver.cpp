@@ -124,6 +124,7 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     _known = 0;
     for (Card card : deal->hand) _markKnown(card);
     table.setActiveSeat(std::nullopt);
+    observer.handsKnown = false;  // the other hands are stand-ins
     Task<> dealing = observer.onDeal(placeholderDeal(deal->hand));
     co_await std::move(dealing);
   } else if (auto* owner = std::get_if<WidowOwnerEvent>(&event)) {

@@ -1,9 +1,11 @@
 #include "screens/game_buttons.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "kit/focus_ring.h"
 
 namespace tolvan {
 
@@ -24,7 +26,16 @@ CornerButton::CornerButton(CornerIcon icon, const QString& tooltip, std::functio
   setFixedSize(48, 48);
   setToolTip(tooltip);
   setCursor(Qt::PointingHandCursor);
+  makeKeyboardFocusable(this);
   connect(this, &QPushButton::clicked, this, [action] { action(); });
+}
+
+void CornerButton::keyPressEvent(QKeyEvent* event) {
+  if (isActivationKey(event)) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }
 
 void CornerButton::paintEvent(QPaintEvent*) {
@@ -51,6 +62,8 @@ void CornerButton::paintEvent(QPaintEvent*) {
     curve.lineTo(7, 19);
     p.drawPath(curve);
   }
+  p.resetTransform();
+  paintFocusRing(p, this, QRectF(rect()), width() / 2.0);
 }
 
 GamePanel::GamePanel(QWidget* parent) : QWidget(parent) {

@@ -18,6 +18,7 @@ class CornerButton : public QPushButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   CornerIcon _icon;

@@ -187,6 +187,9 @@ void MainGamePage::rebuild() {
   _undoButton->move(12 + 48 + 8, 12);
   _undoButton->raise();
 
+  // The lesson covers the screen: the corner buttons under it take no input.
+  _menuButton->setEnabled(!_lesson);
+  _undoButton->setEnabled(!_lesson);
   if (_lesson) {
     _overlay->hide();
     _lesson->setGeometry(0, 0, W, H);
@@ -210,8 +213,8 @@ void MainGamePage::rebuild() {
 void MainGamePage::resizeEvent(QResizeEvent*) { rebuild(); }
 
 void MainGamePage::undo() {
-  if (!_game || !_game->canUndo() || !_game->previousSave()) return;
-  const MatchSave point = *_game->previousSave();
+  if (!_game || !_game->canUndo() || !_game->undoPoint()) return;
+  const MatchSave point = *_game->undoPoint();
   _game->abandon();
   _pendingSave = SavedGame{point, _dealtUnder};
   _dropGame();

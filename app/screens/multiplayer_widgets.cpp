@@ -1,9 +1,11 @@
 #include "screens/multiplayer_widgets.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "kit/focus_ring.h"
 #include "kit/game_skin.h"
 #include "kit/icons.h"
 #include "kit/skin_style.h"
@@ -15,6 +17,7 @@ namespace tolvan {
 RoomCode::RoomCode(QString code, std::function<void()> onCopy, QWidget* parent)
     : QWidget(parent), _code(std::move(code)), _onCopy(std::move(onCopy)) {
   setCursor(Qt::PointingHandCursor);
+  makeKeyboardFocusable(this);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(sizeHint().height());
 }
@@ -38,6 +41,15 @@ void RoomCode::paintEvent(QPaintEvent*) {
   p.setPen(skin.accent);
   p.drawText(QRectF(left, 0, textWidth + 6, height()), Qt::AlignVCenter | Qt::AlignLeft, _code);
   paintIcon(p, Icon::copy, QRectF(left + textWidth + 12, (height() - 26) / 2.0, 26, 26), skin.mutedColor);
+  paintFocusRing(p, this, QRectF(left - 8, 0, textWidth + 12 + 28 + 16, height()), 10);
+}
+
+void RoomCode::keyPressEvent(QKeyEvent* event) {
+  if (isActivationKey(event) && _onCopy) {
+    _onCopy();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void RoomCode::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "kit/focus_ring.h"
 #include "kit/game_skin.h"
 #include "kit/icons.h"
 #include "kit/panels.h"
@@ -36,6 +38,7 @@ class HeaderRow : public QWidget {
  public:
   HeaderRow(const QString& title, std::function<void()> onTap) : _onTap(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
+    makeKeyboardFocusable(this);
     setAccessibleName(title);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 14, 14, 14);
@@ -54,9 +57,15 @@ class HeaderRow : public QWidget {
     p.translate(width() - 14 - 13, height() / 2.0);
     p.rotate(turn * 360);
     paintIcon(p, Icon::chevronDown, QRectF(-13, -13, 26, 26), GameSkin::tolvan().mutedColor);
+    p.resetTransform();
+    paintFocusRing(p, this, QRectF(rect()).adjusted(4, 2, -4, -2), 12);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _onTap();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (isActivationKey(e)) _onTap();
+    else QWidget::keyPressEvent(e);
   }
 
  private:

@@ -4,8 +4,26 @@
 
 namespace tolvan {
 
-QString SeatNarrator::widowOwner(int seat) const {
-  return seat == 0 ? S::of().widowOwnerYou() : S::of().widowOwner(_name(seat));
+QString SeatNarrator::widowOwner(int seat, std::optional<Card> jack) const {
+  const S s = S::of();
+  if (seat == 0) {
+    switch (jack ? jack->suit : Suit::clubs) {
+      case Suit::spades: return s.widowOwnerYouSpades();
+      case Suit::hearts: return s.widowOwnerYouHearts();
+      case Suit::diamonds: return s.widowOwnerYouDiamonds();
+      case Suit::clubs: break;
+    }
+    return s.widowOwnerYou();
+  }
+  const QString name = _name(seat);
+  if (!jack) return s.widowOwnerHighestJack(name);
+  switch (jack->suit) {
+    case Suit::spades: return s.widowOwnerSpades(name);
+    case Suit::hearts: return s.widowOwnerHearts(name);
+    case Suit::diamonds: return s.widowOwnerDiamonds(name);
+    case Suit::clubs: break;
+  }
+  return s.widowOwner(name);
 }
 QString SeatNarrator::widowTaken(int seat) const {
   return seat == 0 ? S::of().widowTakenByYou() : S::of().widowTakenBy(_name(seat));

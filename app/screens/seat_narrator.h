@@ -15,7 +15,7 @@ class SeatNarrator : public TableNarrator {
  public:
   explicit SeatNarrator(std::function<QStringList()> names) : _names(std::move(names)) {}
 
-  QString widowOwner(int seat) const override;
+  QString widowOwner(int seat, std::optional<Card> jack) const override;
   QString widowTaken(int seat) const override;
   QString widowRefused(int seat) const override;
   QString discarded(int seat) const override;

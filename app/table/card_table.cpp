@@ -264,6 +264,17 @@ CardComponent* CardTable::userCardAt(double x, double y) const {
   return best;
 }
 
+CardComponent* CardTable::pickedCardAt(double x, double y) const {
+  const double w = _layout.cardWidth(), h = _layout.cardHeight();
+  CardComponent* best = nullptr;
+  for (CardComponent* c : _cards) {
+    if (c->seat != place::kPicked) continue;
+    if (x < c->x() || x > c->x() + w || y < c->y() || y > c->y() + h) continue;
+    if (!best || c->order > best->order) best = c;
+  }
+  return best;
+}
+
 void CardTable::revealWidow() {
   _widowRevealed = true;
   for (CardComponent* c : _inSeat(place::kWidow)) c->setBackVisible(false);

@@ -45,6 +45,8 @@ class CardTable : public QObject {
   void raiseCard(CardComponent* component);
   CardComponent* raised() const { return _raised; }
   CardComponent* userCardAt(double x, double y) const;
+  // The card picked for the put-back under the point, or none.
+  CardComponent* pickedCardAt(double x, double y) const;
   bool userMayPlay() const { return !_legal.empty(); }
 
   Task<> pickForDiscard(Card card, int index);

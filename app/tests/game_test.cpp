@@ -1,6 +1,10 @@
 // The game screen end to end, offscreen, through real widgets and real input:
-// a whole match against Easy opponents, leaving and resuming, and undo.
+// a whole match against Easy opponents, leaving and resuming, undo, the
+// put-back's picks and drags.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
 
 #include "app_test_support.h"
 #include "core/game_settings.h"
@@ -144,6 +148,143 @@ TEST_F(GameScreen, UndoReturnsToThePreviousQuestion) {
   EXPECT_EQ(userHand(*page->game()), previousHand);
   EXPECT_EQ(page->names(), seedNames) << "undo keeps the opponents";
   EXPECT_FALSE(page->game()->canUndo()) << "undo is one level deep";
+}
+
+// With the trick's OK showing, the person's last decision is the card just
+// played: undo takes back that card and no more.
+TEST_F(GameScreen, UndoDuringANoticeTakesBackOnlyTheLastCard) {
+  GameSettings::instance().setTapToClear(true);
+  auto page = open(newMatch());
+  Question q = nextQuestion(*page);
+  while (q != Question::play) {
+    ASSERT_NE(q, Question::none);
+    answer(*page, q);
+    q = nextQuestion(*page);
+  }
+  const auto hand = userHand(*page->game());
+  const auto legal = legalCards(*page->game());
+  answer(*page, q);
+  ASSERT_EQ(nextQuestion(*page), Question::acknowledge) << "the trick waits for OK";
+  EXPECT_TRUE(page->game()->canUndo()) << "a card played can be taken back";
+  ASSERT_TRUE(waitFor([&] { return button(*page, "undoButton") != nullptr; }));
+  QTest::mouseClick(button(*page, "undoButton"), Qt::LeftButton);
+  ASSERT_EQ(nextQuestion(*page), Question::play);
+  EXPECT_EQ(userHand(*page->game()), hand) << "back to just before the card was played";
+  EXPECT_EQ(legalCards(*page->game()), legal);
+}
+
+// The trump lesson covers the table: Tab stays on its button, and Return
+// dismisses it.
+TEST_F(GameScreen, TheLessonKeepsTheKeyboardFromTheButtonsUnderIt) {
+  GameSettings::instance().setTutorialMode(true);
+  auto page = open(newMatch());
+  page->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  QWidget* lesson = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (lesson = page->findChild<QWidget*>("lessonCard")) && lesson->isVisible(); }));
+  for (int i = 0; i < 6; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : page.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(lesson->isAncestorOf(QApplication::focusWidget())) << "Tab left the lesson";
+  }
+  uiExecutor().advanceClock(600);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(waitFor([&] { return !page->findChild<QWidget*>("lessonCard"); }));
+  EXPECT_FALSE(GameSettings::instance().tutorialMode());
+}
+
+// The person's questions up to the put-back, answered by the driver.
+Question untilDiscard(MainGamePage& page) {
+  Question q = nextQuestion(page);
+  while (q != Question::discard && q != Question::none) {
+    answer(page, q);
+    q = nextQuestion(page);
+  }
+  return q;
+}
+
+QString discardBarText(MainGamePage& page) {
+  QWidget* bar = page.overlay()->panel();
+  const auto labels = bar ? bar->findChildren<QLabel*>() : QList<QLabel*>{};
+  return labels.isEmpty() ? QString() : labels.front()->text();
+}
+
+// A picked card tapped on its slot returns to the hand; the other picks move
+// up and the bar counts again. A fourth pick is refused.
+TEST_F(GameScreen, TappingAPickedCardReturnsItToTheHand) {
+  auto page = open(newMatch());
+  ASSERT_EQ(untilDiscard(*page), Question::discard);
+  Tolvan& game = *page->game();
+  const auto hand = userHand(game);
+  const CardTable& table = *game.table();
+  auto pickedAt = [&](Card card, int slot) {
+    const CardComponent* c = table.componentFor(card);
+    return c->seat == place::kPicked && c->order == slot && c->pos() == QPointF(table.layout().discardPickX(slot),
+                                                                                table.layout().trickCardY());
+  };
+  tapCard(*page, hand[0]);
+  tapCard(*page, hand[1]);
+  ASSERT_TRUE(waitFor([&] { return pickedAt(hand[0], 0) && pickedAt(hand[1], 1); }));
+  EXPECT_TRUE(waitFor([&] { return discardBarText(*page) == "Put one more card back"; }));
+
+  const CardComponent* first = table.componentFor(hand[0]);
+  const double s = table.scale();
+  QTest::mouseClick(page->view()->viewport(), Qt::LeftButton, {},
+                    QPoint(int(first->x() + 45 * s), int(first->y() + 60 * s)));
+  EXPECT_EQ(game.discardPicks(), (CardList{hand[1]}));
+  EXPECT_EQ(table.componentFor(hand[0])->seat, 0) << "back in the hand";
+  ASSERT_TRUE(waitFor([&] { return pickedAt(hand[1], 0); })) << "the remaining pick takes the first slot";
+  EXPECT_TRUE(waitFor([&] { return discardBarText(*page) == "Put 2 more cards back"; }));
+
+  const auto rest = userHand(game);
+  for (int i = 0; i < 3; ++i) tapCard(*page, userHand(game).front());
+  EXPECT_EQ(game.discardPicks().size(), 3u) << "a fourth pick is refused";
+  EXPECT_EQ(userHand(game).size(), rest.size() - 2);
+  ASSERT_TRUE(waitFor([&] { return button(*page, "discardOk") != nullptr; }));
+  EXPECT_EQ(discardBarText(*page), "Their points still count to you.");
+  press(*page, "discardOk");
+  EXPECT_NE(nextQuestion(*page), Question::discard);
+}
+
+// A drag plays the card under the finger where it ends over the hand; one
+// that ends on the felt plays nothing and lowers the card.
+TEST_F(GameScreen, DragsPlayOnlyWhenTheyEndOverTheHand) {
+  auto page = open(newMatch());
+  Question q = nextQuestion(*page);
+  while (!(q == Question::play && legalCards(*page->game()).size() >= 2)) {
+    ASSERT_NE(q, Question::none);
+    answer(*page, q);
+    q = nextQuestion(*page);
+  }
+  Tolvan& game = *page->game();
+  const CardTable& table = *game.table();
+  QWidget* viewport = page->view()->viewport();
+  const auto legal = legalCards(game);
+  const QPoint from = tapPoint(table, *table.componentFor(legal[0]));
+  const std::size_t handSize = userHand(game).size();
+
+  // Up onto the felt and let go: nothing is played.
+  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+  QTest::mouseMove(viewport, from + QPoint(0, -20));
+  const QPoint felt(from.x(), int(table.layout().trickCardY()));
+  QTest::mouseMove(viewport, felt);
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, felt);
+  EXPECT_TRUE(game.playQuestionPending());
+  EXPECT_EQ(table.raised(), nullptr);
+  EXPECT_EQ(userHand(game).size(), handSize);
+
+  // Across the hand to the second legal card: that one is played.
+  const QPoint to = tapPoint(table, *table.componentFor(legal[1]));
+  QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+  QTest::mouseMove(viewport, from + QPoint(8, 0));
+  QTest::mouseMove(viewport, to);
+  EXPECT_EQ(table.raised(), table.componentFor(legal[1])) << "the card under the finger rises";
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+  ASSERT_TRUE(waitFor([&] { return userHand(game).size() == handSize - 1; }));
+  const auto after = userHand(game);
+  EXPECT_EQ(std::count(after.begin(), after.end(), legal[1]), 0);
+  EXPECT_EQ(std::count(after.begin(), after.end(), legal[0]), 1);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -8,12 +9,15 @@
 #include "core/table_strings.h"
 #include "core/texts.h"
 #include "kit/about.h"
+#include "kit/choice_chips.h"
 #include "kit/dialog_scrim.h"
 #include "kit/game_skin.h"
 #include "kit/label_and_value.h"
 #include "kit/notice.h"
 #include "kit/panels.h"
 #include "kit/scaffolds.h"
+#include "kit/skin_style.h"
+#include "screens/game_buttons.h"
 #include "widget_test_support.h"
 
 namespace tolvan {
@@ -116,6 +120,74 @@ TEST_F(KitTest, CancelAndEscapeAnswerNo) {
   QTest::keyClick(DialogRoute::openOver(&window), Qt::Key_Escape);
   ASSERT_TRUE(waitFor([&] { return second.isDone(); }));
   EXPECT_FALSE(second.result());
+}
+
+// Every control of the skin is reached by Tab alone and shows a ring while it
+// holds the focus; a click does not take the focus.
+TEST_F(KitTest, FocusedControlsShowARing) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const std::vector<std::pair<const char*, QWidget*>> controls = {
+      {"AccentButton", new AccentButton("Play", []() -> Task<void> { co_return; }, &window)},
+      {"PillButton", new PillButton("OK", [] {}, false, &window)},
+      {"DialogButton", new DialogButton("Take", [] {}, &window)},
+      {"CircleButton", new CircleButton(Icon::info, Qt::black, "About", [] {}, &window)},
+      {"TextButton", new TextButton("Cancel", Qt::gray, [] {}, &window)},
+      {"SettingsLinkRow", new SettingsLinkRow("About", Icon::info, [] {}, false, &window)},
+      {"SkinSwitch", new SkinSwitch(&window)},
+      {"CornerButton", new CornerButton(CornerIcon::menu, "Menu", [] {}, &window)},
+      {"ChoiceChips", new ChoiceChips({"Easy", "Normal", "Hard"}, 1, [](int) {}, &window)},
+  };
+  int y = 10;
+  for (auto& [name, w] : controls) {
+    w->setGeometry(20, y, std::max(w->sizeHint().width(), 60), w->sizeHint().height());
+    w->show();
+    y += w->height() + 8;
+  }
+  for (auto& [name, w] : controls) {
+    EXPECT_EQ(w->focusPolicy(), Qt::TabFocus) << name;
+    const QImage plain = w->grab().toImage();
+    w->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(w->hasFocus()) << name;
+    EXPECT_NE(w->grab().toImage(), plain) << name << " shows no focus ring";
+    w->clearFocus();
+    EXPECT_EQ(w->grab().toImage(), plain) << name << " keeps its ring without focus";
+  }
+  // Chips move with the arrow keys.
+  int chosen = -1;
+  ChoiceChips chips({"Easy", "Normal", "Hard"}, 1, [&](int i) { chosen = i; }, &window);
+  QTest::keyClick(&chips, Qt::Key_Right);
+  EXPECT_EQ(chosen, 2);
+  QTest::keyClick(&chips, Qt::Key_Right);
+  EXPECT_EQ(chips.selected(), 2) << "no chip past the last";
+  QTest::keyClick(&chips, Qt::Key_Left);
+  EXPECT_EQ(chosen, 1);
+}
+
+// A dialog is modal for the keyboard too: Tab stays inside it, and what lies
+// under it takes input again once it closes.
+TEST_F(KitTest, DialogKeepsTheKeyboardToItself) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* below = new QWidget(&window);
+  below->setGeometry(window.rect());
+  auto* behind = new DialogButton("Behind", [] {}, below);
+  behind->setGeometry(20, 20, 132, 38);
+  below->show();
+  Completion<bool> answer = launch(uiExecutor(), showAppConfirm(&window, "Reset?", "Sure?", "Reset"));
+  DialogRoute* route = DialogRoute::openOver(&window);
+  ASSERT_TRUE(route);
+  for (int i = 0; i < 8; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : route, Qt::Key_Tab);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(route->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == route);
+  }
+  EXPECT_FALSE(behind->isEnabled());
+  QTest::keyClick(route, Qt::Key_Escape);
+  ASSERT_TRUE(waitFor([&] { return answer.isDone(); }));
+  EXPECT_FALSE(answer.result());
+  EXPECT_TRUE(behind->isEnabled());
 }
 
 TEST_F(KitTest, RestoreDefaultsRowResetsOnlyOnYes) {

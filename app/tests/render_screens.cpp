@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
       window->resize(size);
       window->show();
       save(window, out.filePath("menu_" + tag + ".png"));
+      // The keyboard's ring on the first control Tab reaches.
+      window->activateWindow();
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+      save(window, out.filePath("menu_focus_" + tag + ".png"));
       launch(uiExecutor(), showAppConfirm(window, "Quit", "Leave the game and close the app?", "Quit"));
       if (language == AppLanguage::russian) {
         DialogRoute::openOver(window)->close(std::nullopt);

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 
@@ -137,6 +138,45 @@ TEST_F(ScreensTest, BackOnTheRootMenuAsksToQuitAndNeverCloses) {
   tap(testing::buttonLabelled<PillButton>(route, "Quit"));
   ASSERT_TRUE(waitFor([&] { return quits == 1; }));
   EXPECT_EQ(navigator->top(), menu);
+}
+
+// Only the top screen takes input: Tab never lands on a covered screen, and
+// neither Enter nor a click presses its buttons; closing the cover gives the
+// screen back.
+TEST_F(ScreensTest, KeyboardAndClicksReachOnlyTheTopScreen) {
+  MainMenuPage* menu = rootMenu();
+  AccentButton* newGame = testing::buttonLabelled<AccentButton>(menu, "New game");
+  ASSERT_TRUE(newGame);
+  int takes = 0;
+  auto* game = new QWidget;
+  auto* take = new DialogButton("Take", [&] { ++takes; }, game);
+  take->setGeometry(400, 300, 132, 38);
+  launch(uiExecutor(), navigator->push(game));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  for (int i = 0; i < 12; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
+    focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_FALSE(menu->isAncestorOf(focus)) << "Tab reached the covered menu: " << qPrintable(focus->objectName());
+  }
+  passGuardDelay();
+  QTest::keyClick(take, Qt::Key_Return);
+  EXPECT_EQ(takes, 1);
+  passGuardDelay();
+  tap(newGame);
+  QTest::keyClick(newGame, Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+  EXPECT_FALSE(gameOpened) << "the covered menu's New game was pressed";
+  EXPECT_EQ(navigator->top(), game);
+
+  navigator->pop(game);
+  EXPECT_TRUE(menu->isVisible() && menu->isEnabled());
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), newGame) << "the uncovered menu takes the keyboard, first action first";
 }
 
 TEST_F(ScreensTest, OnlineMenuOffersLeave) {

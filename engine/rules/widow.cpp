@@ -15,4 +15,12 @@ int Widow::owner(const std::array<CardList, 3>& hands, const CardList& widow) {
   return 0;
 }
 
+std::optional<Card> Widow::decidingJack(const CardList& ownerHand) {
+  for (Suit suit : {Suit::clubs, Suit::spades, Suit::hearts, Suit::diamonds}) {
+    const Card jack{suit, Rank::jack};
+    if (std::find(ownerHand.begin(), ownerHand.end(), jack) != ownerHand.end()) return jack;
+  }
+  return std::nullopt;
+}
+
 }  // namespace tolvan

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "async/manual_executor.h"
+#include "rules/deck.h"
 #include "rules/hand_engine.h"
 #include "rules/widow.h"
 #include "test_support.h"
@@ -46,6 +47,25 @@ TEST(HandEngine, WidowOwnerSkipsAJackInTheWidow) {
   Deal swapped = d;
   std::swap(swapped.hands[0][0], swapped.widow[0]);
   EXPECT_EQ(Widow::owner(swapped.hands, swapped.widow), 0);
+}
+
+TEST(HandEngine, DecidingJackIsTheOwnersHighestJack) {
+  // Every deal of a fixed series: the deciding jack lies in the owner's hand,
+  // and no higher jack lies in any hand.
+  const Suit order[] = {Suit::clubs, Suit::spades, Suit::hearts, Suit::diamonds};
+  PascalRandom random(7);
+  for (int i = 0; i < 200; ++i) {
+    const Deal d = Deal::next(random);
+    const int owner = Widow::owner(d.hands, d.widow);
+    const std::optional<Card> jack = Widow::decidingJack(d.hands[owner]);
+    ASSERT_TRUE(jack.has_value());
+    for (Suit suit : order) {
+      if (suit == jack->suit) break;
+      const Card higher{suit, Rank::jack};
+      EXPECT_NE(std::find(d.widow.begin(), d.widow.end(), higher), d.widow.end()) << "a higher jack is in play";
+    }
+  }
+  EXPECT_EQ(Widow::decidingJack({Card{Suit::hearts, Rank::six}}), std::nullopt);
 }
 
 TEST(HandEngine, RefusedWidowCountsToTheOwnerAndNobodyPutsBack) {

@@ -1,0 +1,22 @@
+// The focus ring: how every control of the skin shows that the keyboard is on
+// it, a 2 px ring in the text colour along the control's face. Controls take
+// focus by Tab only, so a click leaves no ring behind, and act on Return,
+// Enter or Space.
+#pragma once
+
+class QKeyEvent;
+class QPainter;
+class QRectF;
+class QWidget;
+
+namespace tolvan {
+
+// Draws the ring inside box, with the face's corner radius, while widget has focus.
+// A face in a light colour takes the ring in dark instead.
+void paintFocusRing(QPainter& p, const QWidget* widget, const QRectF& box, double radius, bool onLight = false);
+// The keys that press a focused control.
+bool isActivationKey(const QKeyEvent* event);
+// Reached by Tab (and Shift+Tab), never by a click.
+void makeKeyboardFocusable(QWidget* widget);
+
+}  // namespace tolvan
