@@ -165,8 +165,14 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     Task<> shown = observer.onWidowDecision(decision->seat, decision->taken);
     co_await std::move(shown);
   } else if (auto* discard = std::get_if<DiscardEvent>(&event)) {
-    if (discard->cards) _checkPutBack(discard->seat, *discard->cards);
-    else require(discard->seat != 0, "the person's own put-back without its cards");
+    if (discard->cards) {
+      _checkPutBack(discard->seat, *discard->cards);
+      if (discard->seat != 0) {
+        for (Card card : *discard->cards) _ensureCardAt(card, discard->seat);
+      }
+    } else {
+      require(discard->seat != 0, "the person's own put-back without its cards");
+    }
     const CardList cards = discard->cards ? *discard->cards : _placeholdersIn(discard->seat);
     for (Card card : cards) _markKnown(card);
     observer.discardPointsOverride = discard->points;
@@ -292,15 +298,11 @@ void NetworkMatchDriver::_checkPlay(int seat, Card card) const {
   }
 }
 
-void NetworkMatchDriver::_checkPutBack(int seat, const CardList& cards) {
+void NetworkMatchDriver::_checkPutBack(int seat, const CardList& cards) const {
   require(fits(cards, _rules.widowSize), "a put-back that does not fit the rules");
   for (Card card : cards) {
-    const bool mine = _inPersonsHand(card);
-    require(seat == 0 ? mine : !mine, seat == 0 ? "the person put back a card they do not hold"
-                                                : "another seat put back a card of the person's hand");
-  }
-  if (seat != 0) {
-    for (Card card : cards) _ensureCardAt(card, seat);
+    if (seat == 0) require(_inPersonsHand(card), "the person put back a card they do not hold");
+    else require(!_inPersonsHand(card), "another seat put back a card of the person's hand");
   }
 }
 

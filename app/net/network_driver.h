@@ -63,7 +63,7 @@ class NetworkMatchDriver {
   Task<> _replay(GameEvent event);
   Task<> _onRequest(AnyRequest request);
   void _checkPlay(int seat, Card card) const;
-  void _checkPutBack(int seat, const CardList& cards);
+  void _checkPutBack(int seat, const CardList& cards) const;
   bool _isAt(Card card, int place) const;
   bool _inPersonsHand(Card card) const;
   void _ensureCardAt(Card card, int place);
