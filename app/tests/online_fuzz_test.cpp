@@ -183,7 +183,7 @@ TEST_F(OnlineFuzz, MutatedServerFramesNeverStopTheTable) {
     FramePeer peer;
     GameSettings::instance().serverUrl = peer.url();
     MultiplayerPage page;
-    page.resize(1280, 720);
+    page.resize(800, 500);  // the smallest size drawn; the frames matter here, not the pixels
     page.show();
     page.createRoom();
     ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
