@@ -137,6 +137,7 @@ void Lobby::_join(Peer& peer, const JoinRoom& message) {
   auto table = tableByCode(normalizeCode(message.code));
   if (!table) return sendError(peer, "room_not_found", "No table with that code");
   if (_tableOf(peer) == table) return sendError(peer, "already_seated", "You already sit at this table");
+  if (table->started()) return sendError(peer, "already_started", "That table has already begun");
   if (!table->hasFreeSeat()) return sendError(peer, "room_full", "That table has no free seat");
   _leaveCurrent(peer);
   _members[&peer] = table->code();

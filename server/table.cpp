@@ -178,7 +178,11 @@ std::optional<int> Table::rejoin(Peer& peer, const std::string& token, Peer*& di
 void Table::start(Peer& peer) {
   const int seat = _seatOf(peer);
   if (seat != _hostSeat) return _sendError(peer, "not_host", "Only the host deals");
-  if (_started) return _sendError(peer, "already_started", "The game has already begun");
+  if (_started) {
+    // A quick table deals itself once full; its host's own "deal" may cross that.
+    if (_options.quick) return;
+    return _sendError(peer, "already_started", "The game has already begun");
+  }
   _beginMatch();
 }
 

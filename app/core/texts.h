@@ -36,8 +36,9 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(gameOverRematch) X(gameOverTitle) X(gameOverYouAreTheTolvan) X(leaveGameBody) X(lessonTrumpsBody)  \
   X(lessonTrumpsOrder) X(lessonTrumpsTitle) X(menuHelp) X(menuNewGame) X(menuSwipeGotIt)              \
   X(menuSwipeHint) X(menuTitle) X(menuWebsite) X(mpAiLevel) X(mpCancel) X(mpCodeCopied)              \
-  X(mpConnecting) X(mpDefaultName) X(mpDisplayName) X(mpEnterCode) X(mpErrDisconnected)               \
-  X(mpErrGeneric) X(mpErrRejoin) X(mpErrRoomFull) X(mpErrRoomNotFound) X(mpErrUnreachable)            \
+  X(mpConnecting) X(mpDefaultName) X(mpDisplayName) X(mpEnterCode) X(mpErrAlreadyStarted)            \
+  X(mpErrBadName) X(mpErrDisconnected) X(mpErrGeneric) X(mpErrRateLimited) X(mpErrRejoin)            \
+  X(mpErrRoomFull) X(mpErrRoomNotFound) X(mpErrServerFull) X(mpErrUnreachable)                       \
   X(mpGameEnded) X(mpLeaveGameBody) X(mpLeaveGameTitle) X(mpLeaveRoom) X(mpModes) X(mpReconnecting)    \
   X(mpShareCode) X(mpStartGame) X(mpStartGameHint) X(mpTableStuck) X(mpWaitingHost) X(mpYouSuffix)     \
   X(newGameTitle) X(player1) X(quitConfirm) X(quitMessage) X(quitTitle) X(roundOverTitle)             \

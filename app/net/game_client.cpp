@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWebSocket>
 
+#include "rules/format_error.h"
+
 namespace tolvan {
 
 namespace {
@@ -111,14 +113,22 @@ void GameClient::_scheduleReconnect() {
 
 void GameClient::_onData(const QString& frame) {
   if (frame.size() > static_cast<qsizetype>(kMaxFrameChars)) {
-    qDebug().noquote() << "GameClient: dropping a bad frame: frame too large";
+    _dropBadFrame("frame too large");
     return;
   }
   std::optional<ServerMessage> message;
   try {
     message = decodeServerMessage(frame.toStdString());
   } catch (const ProtocolException& e) {
-    qDebug().noquote() << "GameClient: dropping a bad frame: " + QString::fromStdString(e.message());
+    _dropBadFrame(e.message());
+    return;
+  } catch (const FormatError& e) {
+    // The rules reader inside "gameStarted" speaks its own error type.
+    _dropBadFrame(std::string("invalid rules: ") + e.what());
+    return;
+  } catch (const std::exception& e) {
+    // Whatever else a frame upsets, it goes alone; the connection stays.
+    _dropBadFrame(e.what());
     return;
   }
   if (const auto* token = std::get_if<SessionTokenMsg>(&*message)) _sessionToken = token->token;
@@ -127,6 +137,10 @@ void GameClient::_onData(const QString& frame) {
   _executor.post([this, alive = _alive, m = std::move(*message)] {
     if (*alive && !_closed) emit messageArrived(m);
   });
+}
+
+void GameClient::_dropBadFrame(const std::string& why) {
+  qDebug().noquote() << "GameClient: dropping a bad frame: " + QString::fromStdString(why);
 }
 
 void GameClient::send(const ClientMessage& message) {

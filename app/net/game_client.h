@@ -60,6 +60,7 @@ class GameClient : public QObject {
   void _onClosed();
   void _scheduleReconnect();
   void _onData(const QString& frame);
+  static void _dropBadFrame(const std::string& why);
   void _setStatus(ConnStatus status);
   void _dropSocket();
   void _settleAttempt();

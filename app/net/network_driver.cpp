@@ -16,6 +16,23 @@ Marks marksOf(const std::vector<int>& list) {
 }
 
 QString cardText(Card card) { return QString::number(card.number()); }
+
+// A frame that contradicts the rules or the table is an input error: its
+// handling stops before anything moves, and the chain logs and drops it.
+void require(bool ok, const char* what) {
+  if (!ok) throw ProtocolException(what);
+}
+
+bool fits(const CardList& cards, int size) {
+  if (static_cast<int>(cards.size()) != size) return false;
+  std::uint32_t seen = 0;
+  for (Card card : cards) {
+    const std::uint32_t bit = 1u << card.number();
+    if (seen & bit) return false;
+    seen |= bit;
+  }
+  return true;
+}
 }  // namespace
 
 NetworkMatchDriver::NetworkMatchDriver(ComputerName computerName, GameClient& client, Tolvan& game, int mySeat,
@@ -120,8 +137,10 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
   TableObserver& observer = *_game.observer();
   CardTable& table = *_game.table();
   if (auto* deal = std::get_if<DealEvent>(&event)) {
+    require(fits(deal->hand, _rules.cardsPerHand), "a dealt hand that does not fit the rules");
     _trick.reset();
     _known = 0;
+    _playedInRound = 0;
     for (Card card : deal->hand) _markKnown(card);
     table.setActiveSeat(std::nullopt);
     observer.handsKnown = false;  // the other hands are stand-ins
@@ -130,6 +149,8 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
   } else if (auto* owner = std::get_if<WidowOwnerEvent>(&event)) {
     CardList widow;
     if (owner->widow) {
+      require(fits(*owner->widow, _rules.widowSize), "a widow that does not fit the rules");
+      for (Card card : *owner->widow) require(!_inPersonsHand(card), "a widow card in the person's hand");
       for (Card card : *owner->widow) {
         _ensureCardAt(card, place::kWidow);
         _markKnown(card);
@@ -145,6 +166,14 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     Task<> shown = observer.onWidowDecision(decision->seat, decision->taken);
     co_await std::move(shown);
   } else if (auto* discard = std::get_if<DiscardEvent>(&event)) {
+    if (discard->cards) {
+      _checkPutBack(discard->seat, *discard->cards);
+      if (discard->seat != 0) {
+        for (Card card : *discard->cards) _ensureCardAt(card, discard->seat);
+      }
+    } else {
+      require(discard->seat != 0, "the person's own put-back without its cards");
+    }
     const CardList cards = discard->cards ? *discard->cards : _placeholdersIn(discard->seat);
     for (Card card : cards) _markKnown(card);
     observer.discardPointsOverride = discard->points;
@@ -154,10 +183,13 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     Task<> shown = observer.onRoles(roles->soloistSeat);
     co_await std::move(shown);
   } else if (auto* start = std::get_if<TrickStartEvent>(&event)) {
+    require(!_trick || _trick->plays.empty(), "a new trick before the last one was won");
     _trick = Trick{start->leader, _rules, {}};
     Task<> shown = observer.onTrickStart(start->leader, start->trickIndex);
     co_await std::move(shown);
   } else if (auto* played = std::get_if<CardPlayedEvent>(&event)) {
+    _checkPlay(played->seat, played->card);
+    _playedInRound |= 1u << played->card.number();
     if (played->seat != 0) {
       _ensureCardAt(played->card, played->seat);
       _markKnown(played->card);
@@ -197,20 +229,38 @@ Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
     _client.send(*_lastAnswer);
     co_return;
   }
+  // Every context is read and checked before the person is asked, so a bad
+  // request leaves nothing pending.
+  std::optional<WidowContext> widowContext;
+  std::optional<DiscardContext> discardContext;
+  std::optional<PlayContext> playContext;
+  if (auto* widow = std::get_if<TakeWidowRequest>(&request)) {
+    widowContext = widow->toContext();
+  } else if (auto* discard = std::get_if<DiscardRequest>(&request)) {
+    discardContext = discard->toContext(_rules);
+    require(static_cast<int>(discard->hand.size()) >= _rules.widowSize, "a put-back request with too few cards");
+    for (Card card : discard->hand) {
+      require(_inPersonsHand(card), "a put-back request for cards the person does not hold");
+    }
+  } else if (auto* play = std::get_if<PlayRequest>(&request)) {
+    playContext = play->toContext(_rules);
+    require(!play->legalCards.empty(), "a play request without a legal card");
+    for (Card card : play->legalCards) require(_isAt(card, 0), "a play request for cards the person does not hold");
+  }
   _pendingId = id;
   _asking = request;
   ClientMessage answer = StartGame{};
   std::optional<Card> played;
-  if (auto* widow = std::get_if<TakeWidowRequest>(&request)) {
-    Task<bool> asking = _game.askTakeWidow(widow->toContext());
+  if (widowContext) {
+    Task<bool> asking = _game.askTakeWidow(*widowContext);
     const bool take = co_await std::move(asking);
     answer = TakeWidowAnswer{id, take};
-  } else if (auto* discard = std::get_if<DiscardRequest>(&request)) {
-    Task<CardList> asking = _game.askDiscard(discard->toContext(_rules));
+  } else if (discardContext) {
+    Task<CardList> asking = _game.askDiscard(*discardContext);
     const CardList cards = co_await std::move(asking);
     answer = DiscardAnswer{id, cards};
-  } else if (auto* play = std::get_if<PlayRequest>(&request)) {
-    Task<Card> asking = _game.askPlay(play->toContext(_rules));
+  } else if (playContext) {
+    Task<Card> asking = _game.askPlay(*playContext);
     const Card card = co_await std::move(asking);
     answer = PlayAnswer{id, card};
     played = card;
@@ -234,6 +284,36 @@ CardList NetworkMatchDriver::_cardsAt(int place) const {
   }
   return cards;
 }
+
+void NetworkMatchDriver::_checkPlay(int seat, Card card) const {
+  if (_trick) {
+    require(!_trick->complete(), "a fourth card in one trick");
+    for (const PlayedCard& play : _trick->plays) require(play.seat != seat, "a seat played twice to one trick");
+  }
+  require(!(_playedInRound & (1u << card.number())), "a card played twice in one round");
+  if (seat == 0) {
+    const std::optional<Card> shown = _game.observer()->ownCardShown;
+    require(_isAt(card, 0) || shown == card, "the person played a card they do not hold");
+  } else {
+    require(!_inPersonsHand(card), "another seat played a card of the person's hand");
+  }
+}
+
+void NetworkMatchDriver::_checkPutBack(int seat, const CardList& cards) const {
+  require(fits(cards, _rules.widowSize), "a put-back that does not fit the rules");
+  for (Card card : cards) {
+    if (seat == 0) require(_inPersonsHand(card), "the person put back a card they do not hold");
+    else require(!_inPersonsHand(card), "another seat put back a card of the person's hand");
+  }
+}
+
+bool NetworkMatchDriver::_isAt(Card card, int place) const {
+  const CardComponent* component = _game.table()->componentFor(card);
+  return component && component->seat == place;
+}
+
+// In the hand, or picked to be put back and waiting for the server's echo.
+bool NetworkMatchDriver::_inPersonsHand(Card card) const { return _isAt(card, 0) || _isAt(card, place::kPicked); }
 
 void NetworkMatchDriver::_ensureCardAt(Card card, int place) {
   CardTable& table = *_game.table();

@@ -62,6 +62,10 @@ class NetworkMatchDriver {
   Task<> _handle(ServerMessage message);
   Task<> _replay(GameEvent event);
   Task<> _onRequest(AnyRequest request);
+  void _checkPlay(int seat, Card card) const;
+  void _checkPutBack(int seat, const CardList& cards) const;
+  bool _isAt(Card card, int place) const;
+  bool _inPersonsHand(Card card) const;
   void _ensureCardAt(Card card, int place);
   CardList _placeholdersIn(int seat) const;
   CardList _cardsAt(int place) const;
@@ -83,6 +87,7 @@ class NetworkMatchDriver {
   int _catchUps = 0;
   std::vector<RoundRecord> _history;
   std::uint32_t _known = 0;
+  std::uint32_t _playedInRound = 0;
   std::optional<Trick> _trick;
   std::vector<PlayedCard> _played;
   std::optional<AnyRequest> _asking;

@@ -23,6 +23,22 @@
 
 namespace tolvan {
 
+namespace {
+// Seats name rows, rotate the table and pick names; a number past the three
+// seats in a lobby message is the server's error, not a seat.
+bool seatsInRange(const ServerMessage& message) {
+  auto valid = [](int seat) { return seat >= 0 && seat < 3; };
+  if (const auto* room = std::get_if<RoomStateMsg>(&message)) {
+    for (const SeatDto& seat : room->seats) {
+      if (!valid(seat.seat)) return false;
+    }
+    return valid(room->yourSeat) && valid(room->hostSeat);
+  }
+  if (const auto* token = std::get_if<SessionTokenMsg>(&message)) return valid(token->seat);
+  return true;
+}
+}  // namespace
+
 MultiplayerPage::MultiplayerPage(QWidget* parent)
     : QWidget(parent), _narrator([this] { return _game ? _game->names() : QStringList(); }) {
   setObjectName("multiplayer");
@@ -171,6 +187,10 @@ void MultiplayerPage::deal() {
 
 void MultiplayerPage::_onMessage(const ServerMessage& message) {
   if (_closed) return;
+  if (!seatsInRange(message)) {
+    qDebug().noquote() << "Multiplayer: dropping a message with a seat outside 0 to 2";
+    return;
+  }
   if (const auto* room = std::get_if<RoomStateMsg>(&message)) {
     _inRoom = true;
     _connecting = false;
@@ -198,6 +218,9 @@ void MultiplayerPage::_onError(const ErrorMsg& error) {
   if (_matchOver) return;
   const S s = S::of();
   const std::string& code = error.code;
+  // Without a seat, whatever the server refused ends the attempt and the form's buttons return.
+  const bool seated = _inRoom || _game;
+  if (!seated) _connecting = false;
   if (code == "room_not_found" || code == "not_in_room") {
     const bool inGame = _game != nullptr;
     _dropToForm();
@@ -206,9 +229,15 @@ void MultiplayerPage::_onError(const ErrorMsg& error) {
     _dropToForm();
     _notice(s.mpTableStuck());
   } else if (code == "room_full") {
-    _connecting = false;
     _notice(s.mpErrRoomFull());
-    rebuild();
+  } else if (code == "already_started") {
+    _notice(s.mpErrAlreadyStarted());
+  } else if (code == "server_full") {
+    _notice(s.mpErrServerFull());
+  } else if (code == "rate_limited") {
+    _notice(s.mpErrRateLimited());
+  } else if (code == "bad_name") {
+    _notice(s.mpErrBadName());
   } else if (code == "invalid_token") {
     _dropToForm();
     _notice(s.mpErrRejoin());
@@ -218,6 +247,7 @@ void MultiplayerPage::_onError(const ErrorMsg& error) {
     qDebug().noquote() << "Multiplayer: " + QString::fromStdString(code + " " + error.message);
     _notice(s.mpErrGeneric());
   }
+  if (!seated) rebuild();
 }
 
 void MultiplayerPage::_onStatus(ConnStatus status) {

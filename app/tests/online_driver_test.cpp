@@ -214,5 +214,110 @@ TEST_F(DriverTest, AFailedMessageIsLoggedAndTheChainGoesOn) {
   EXPECT_TRUE(logged);
 }
 
+TEST_F(DriverTest, ThePersonsOwnPutBackLeavesWhenTheServerConfirmsIt) {
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  deliver(WidowOwnerEvent{0, cards({8, 16, 24})});
+  deliver(WidowDecisionEvent{0, true, 0});
+  DiscardRequest request;
+  request.id = 7;
+  request.hand = cards({1, 2, 3, 4, 5, 6, 7, 8, 16, 24});
+  request.dealtHand = cards({1, 2, 3, 4, 5, 6, 7});
+  request.widow = cards({8, 16, 24});
+  deliver(DecisionRequestMsg{request});
+  ASSERT_TRUE(waitFor([&] { return game->prompt() && game->prompt()->kind() == PromptKind::discard; }));
+  for (int n : {8, 16, 24}) game->toggleDiscardPick(card(n));
+  game->confirmDiscard();
+  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1 && driver->idle(); }));
+  EXPECT_EQ(countAt(place::kPicked), 3);
+  LogCapture log;
+  deliver(DiscardEvent{0, cards({8, 16, 24}), 0});
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('|').toStdString();
+  EXPECT_EQ(countAt(0), 7);
+  EXPECT_EQ(countAt(place::kPicked), 0);
+}
+
+// A frame that contradicts the table is dropped before anything moves: the
+// log says why, every card stays where it was and the next frame is handled.
+TEST_F(DriverTest, FramesThatContradictTheTableAreDroppedAndPlayGoesOn) {
+  struct Case {
+    ServerMessage message;
+    const char* why;
+  };
+  auto play = [](CardList legal) {
+    PlayRequest r;
+    r.id = 40;
+    r.hand = cards({1, 2, 3, 4, 5, 6, 7});
+    r.legalCards = legal;
+    r.trickPoints = {0, 0, 0};
+    return DecisionRequestMsg{r};
+  };
+  DiscardRequest putBack;
+  putBack.id = 41;
+  putBack.hand = cards({1, 2, 3, 4, 5, 6, 7, 20, 21, 22});
+  const std::vector<Case> duringAFullTrick = {
+      {GameEventMsg{CardPlayedEvent{1, card(10)}}, "a fourth card in one trick"},
+      {GameEventMsg{TrickStartEvent{1, 1}}, "a new trick before the last one was won"},
+  };
+  const std::vector<Case> betweenTricks = {
+      {GameEventMsg{CardPlayedEvent{1, card(2)}}, "another seat played a card of the person's hand"},
+      {GameEventMsg{CardPlayedEvent{2, card(9)}}, "a card played twice in one round"},
+      {GameEventMsg{CardPlayedEvent{0, card(20)}}, "the person played a card they do not hold"},
+      {GameEventMsg{DealEvent{cards({1, 2, 3, 4, 5, 6}), 1}}, "a dealt hand that does not fit the rules"},
+      {GameEventMsg{DealEvent{cards({1, 1, 2, 3, 4, 5, 6}), 1}}, "a dealt hand that does not fit the rules"},
+      {GameEventMsg{WidowOwnerEvent{1, cards({2, 22, 23})}}, "a widow card in the person's hand"},
+      {GameEventMsg{WidowOwnerEvent{1, cards({22, 23})}}, "a widow that does not fit the rules"},
+      {GameEventMsg{DiscardEvent{0, std::nullopt, 0}}, "the person's own put-back without its cards"},
+      {GameEventMsg{DiscardEvent{1, cards({2, 10, 11}), 0}}, "another seat put back a card of the person's hand"},
+      {play(cards({20})), "a play request for cards the person does not hold"},
+      {play({}), "a play request without a legal card"},
+      {DecisionRequestMsg{putBack}, "a put-back request for cards the person does not hold"},
+  };
+  auto places = [&] {
+    std::vector<std::pair<int, int>> out;
+    for (const CardComponent* c : game->table()->cards()) out.emplace_back(c->card.number(), c->seat);
+    return out;
+  };
+  auto check = [&](const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.why);
+      LogCapture log;
+      const auto before = places();
+      deliver(c.message);
+      ASSERT_TRUE(settle());
+      EXPECT_TRUE(log.lines().contains(QString("NetworkMatchDriver: ProtocolException: ") + c.why))
+          << log.lines().join('|').toStdString();
+      EXPECT_EQ(places(), before);
+      EXPECT_FALSE(driver->asking().has_value());
+      EXPECT_FALSE(game->playQuestionPending());
+    }
+  };
+
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  deliver(TrickStartEvent{0, 0});
+  deliver(CardPlayedEvent{0, card(1)});
+  deliver(CardPlayedEvent{1, card(9)});
+  deliver(CardPlayedEvent{2, card(15)});
+  ASSERT_TRUE(settle());
+  check(duringAFullTrick);
+  EXPECT_EQ(countAt(place::kTrick), 3);
+  deliver(TrickWonEvent{2, 0});
+  ASSERT_TRUE(settle());
+  check(betweenTricks);
+
+  // The table still follows the server, and a request refused once is asked
+  // when it comes again in a form the person can answer.
+  deliver(TrickStartEvent{2, 1});
+  deliver(CardPlayedEvent{2, card(16)});
+  deliver(play(cards({2, 3})));
+  ASSERT_TRUE(waitFor([&] { return game->playQuestionPending(); }));
+  EXPECT_EQ(placeOf(16), place::kTrick);
+  ASSERT_TRUE(game->_playCard(card(3)));
+  ASSERT_TRUE(waitFor([&] { return !peer.frames().isEmpty() && driver->idle(); }));
+  EXPECT_EQ(peer.frames().last(), R"({"v":2,"type":"playAnswer","id":40,"card":3})");
+}
+
 }  // namespace
 }  // namespace tolvan::testing

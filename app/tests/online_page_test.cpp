@@ -9,6 +9,7 @@
 
 #include "app_test_support.h"
 #include "core/multiplayer_session.h"
+#include "core/table_strings.h"
 #include "core/texts.h"
 #include "kit/choice_chips.h"
 #include "net/network_driver.h"
@@ -347,6 +348,111 @@ TEST_F(OnlinePage, EachServerErrorShowsItsNotice) {
       EXPECT_TRUE(log.lines().contains("Multiplayer: bad_request because"));
     }
   }
+}
+
+// Without a seat, every refusal ends the attempt: the notice says why and the
+// form's buttons are back.
+TEST_F(OnlinePage, EveryRefusalBeforeASeatEndsConnectingWithItsOwnNotice) {
+  struct Case {
+    std::string code;
+    QString english;
+    QString russian;
+  };
+  const std::vector<Case> cases = {
+      {"room_full", "That table already has three players", "За этим столом уже три игрока"},
+      {"already_started", "That table has already started", "За этим столом игра уже началась"},
+      {"server_full", "The server is full — try again in a few minutes",
+       "Сервер переполнен — попробуйте через несколько минут"},
+      {"rate_limited", "Too many requests — wait a moment and try again",
+       "Слишком много запросов — подождите немного и попробуйте снова"},
+      {"bad_name", "Choose a name of 1 to 24 visible characters", "Выберите имя из 1–24 видимых символов"},
+      {"bad_rules", "Something went wrong", "Что-то пошло не так"},
+  };
+  for (const AppLanguage language : {AppLanguage::russian, AppLanguage::english}) {
+    GameSettings::instance().setLanguage(language);
+    S::load(GameSettings::instance().effectiveLocale());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.code);
+      FramePeer peer;
+      auto page = open(peer.url());
+      page->quickMatch();
+      ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1 && page->connecting(); }));
+      peer.say(ErrorMsg{c.code, "because"});
+      const QString& text = language == AppLanguage::english ? c.english : c.russian;
+      ASSERT_TRUE(waitFor([&] { return noticeText(*page) == text; })) << noticeText(*page).toStdString();
+      EXPECT_FALSE(page->connecting());
+      EXPECT_FALSE(page->inRoom());
+      const QString create = tr8(TableStrings::of().createRoom);
+      EXPECT_TRUE(waitFor([&] { return buttonLabelled(page.get(), create) != nullptr; }));
+    }
+  }
+}
+
+// The same refusals from a real server: a table that has begun, a full
+// server and a name that is not printable.
+TEST_F(OnlinePage, ARealServerRefusesStartedTablesAFullServerAndBadNames) {
+  ServerProcess server({"--max-tables", "1"});
+  auto host = open(server.url());
+  host->createRoom();
+  ASSERT_TRUE(waitFor([&] { return host->inRoom(); }));
+  host->deal();
+  ASSERT_TRUE(waitFor([&] { return host->game() != nullptr; }));
+
+  auto late = open(server.url());
+  late->codeField()->setText(host->code());
+  late->join();
+  ASSERT_TRUE(waitFor([&] { return noticeText(*late) == "That table has already started"; }));
+  EXPECT_FALSE(late->connecting());
+
+  auto another = open(server.url());
+  another->createRoom();
+  ASSERT_TRUE(waitFor([&] { return noticeText(*another) == "The server is full — try again in a few minutes"; }));
+  EXPECT_FALSE(another->connecting());
+
+  another->nameField()->setText(QString("Ann") + QChar(0x07) + "Bo");
+  another->quickMatch();
+  ASSERT_TRUE(waitFor([&] { return noticeText(*another) == "Choose a name of 1 to 24 visible characters"; }));
+  EXPECT_FALSE(another->connecting());
+  EXPECT_TRUE(buttonLabelled(another.get(), "Create room"));
+}
+
+// A quick table deals itself when the third person sits down; its host's own
+// "Deal" crossing that is no error.
+TEST_F(OnlinePage, AQuickMatchHostWhoseTableDealtItselfHearsNoError) {
+  ServerProcess server;
+  std::vector<std::unique_ptr<MultiplayerPage>> pages;
+  std::vector<std::string> errors;
+  for (int i = 0; i < 3; ++i) {
+    pages.push_back(open(server.url()));
+    MultiplayerPage& page = *pages.back();
+    QObject::connect(&page.client(), &GameClient::messageArrived, &page, [&errors](const ServerMessage& m) {
+      if (const auto* error = std::get_if<ErrorMsg>(&m)) errors.push_back(error->code);
+    });
+    page.quickMatch();
+    ASSERT_TRUE(waitFor([&] { return page.inRoom(); }));
+  }
+  MultiplayerPage& host = *pages.front();
+  ASSERT_TRUE(waitFor([&] { return host.game() != nullptr; }));
+  EXPECT_EQ(host.mySeat(), 0);
+  host.deal();
+  // The server reads the host's first card after its "deal": once that card
+  // comes back, an error would already have arrived.
+  auto hostPlayed = [&] {
+    const auto& played = host.driver()->played();
+    return std::any_of(played.begin(), played.end(), [](const PlayedCard& p) { return p.seat == 0; });
+  };
+  for (int steps = 0; !hostPlayed(); ++steps) {
+    ASSERT_LT(steps, 100);
+    ASSERT_TRUE(waitFor([&] {
+      return hostPlayed() || std::any_of(pages.begin(), pages.end(),
+                                         [](auto& p) { return currentQuestion(*p) != Question::none; });
+    }));
+    for (auto& page : pages) {
+      if (const Question q = currentQuestion(*page); q != Question::none) answer(*page, q);
+    }
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(noticeText(host), "");
 }
 
 TEST_F(OnlinePage, DuringAGameAGoneTableEndsItButNotOnceTheMatchIsOver) {

@@ -1,7 +1,8 @@
 // render_online: draws the online screen's faces offscreen, at the sizes and
 // in the languages we check by eye, against a real tolvan-server (and a plain
 // peer for the states a healthy server does not hold still): the form, the
-// form while connecting, the lobby, the game view, the reconnecting banner.
+// form while connecting, the lobby, the game view, the reconnecting banner and
+// the notices of the server's refusals.
 // Usage: render_online <output folder>
 #include <QApplication>
 #include <QDir>
@@ -84,6 +85,15 @@ int main(int argc, char** argv) {
         silent.stop();
         waitFor([&] { return page->client().status() == ConnStatus::reconnecting; });
         save(page.get(), out.filePath("online_reconnecting_" + tag + ".png"));
+      }
+      for (const char* code : {"server_full", "rate_limited", "bad_name", "already_started"}) {
+        FramePeer refusing;
+        auto page = open(refusing.url(), size);
+        page->quickMatch();
+        waitFor([&] { return refusing.frames().size() == 1; });
+        refusing.say(ErrorMsg{code, ""});
+        waitFor([&] { return !page->connecting(); });
+        save(page.get(), out.filePath(QString("online_refused_%1_%2.png").arg(code, tag)));
       }
     }
   }

@@ -309,6 +309,13 @@ TEST_F(LobbyFixture, AFullQuickMatchTableDealsByItself) {
   RecordingPeer a, b, c;
   for (RecordingPeer* p : {&a, &b, &c}) handle(*p, QuickMatch{"P", 0, GameRules{}});
   for (RecordingPeer* p : {&a, &b, &c}) EXPECT_TRUE(p->last<GameStartedMsg>());
+  // The host's own "deal", crossing the table's, is not an error; a latecomer
+  // with the code hears that the table has begun.
+  handle(a, StartGame{});
+  EXPECT_FALSE(a.last<ErrorMsg>());
+  RecordingPeer late;
+  handle(late, JoinRoom{a.last<RoomStateMsg>()->code, "Late"});
+  EXPECT_EQ(late.last<ErrorMsg>()->code, "already_started");
   answerAll({&a, &b, &c});
   for (int seat = 0; RecordingPeer* p : {&a, &b, &c}) {
     EXPECT_EQ(events<MatchFinishedEvent>(p->frames).size(), 1u);
