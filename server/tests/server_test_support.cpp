@@ -49,6 +49,10 @@ std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat)
               if (ev.widow) {
                 for (Card c : *ev.widow) own.insert(c.number());
               }
+            } else if constexpr (std::is_same_v<E, WidowDecisionEvent>) {
+              if (ev.taken && ev.seat != seat && ev.points != 0) {
+                breach = "the points of another seat's taken widow shown to seat " + std::to_string(seat);
+              }
             } else if constexpr (std::is_same_v<E, DiscardEvent>) {
               if (ev.cards && ev.seat != seat) breach = "another seat's put-back shown to seat " + std::to_string(seat);
               if (ev.cards) {
@@ -116,11 +120,15 @@ ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs) {
 }
 
 ServerProcess::~ServerProcess() {
-  if (_pid > 0) {
-    kill(_pid, SIGTERM);
-    waitpid(_pid, nullptr, 0);
-  }
+  stop();
   std::remove(_logPath.c_str());
+}
+
+void ServerProcess::stop() {
+  if (_pid <= 0) return;
+  kill(_pid, SIGTERM);
+  waitpid(_pid, nullptr, 0);
+  _pid = -1;
 }
 
 std::string ServerProcess::log() const {

@@ -49,6 +49,8 @@ class ServerProcess {
   unsigned short port() const { return _port; }
   int pid() const { return _pid; }
   std::string log() const;
+  // Stops the server as SIGTERM does, so that its closing lines are in the log.
+  void stop();
 
  private:
   int _pid = -1;
