@@ -13,23 +13,8 @@ namespace {
 
 using testing::events;
 using testing::ServerProcess;
+using testing::playTogether;
 using testing::WsClient;
-
-void playTogether(std::vector<WsClient*> clients) {
-  std::vector<std::thread> threads;
-  std::vector<std::string> failures(clients.size());
-  for (std::size_t i = 0; i < clients.size(); ++i) {
-    threads.emplace_back([&, i] {
-      try {
-        clients[i]->playToEnd();
-      } catch (const std::exception& e) {
-        failures[i] = e.what();
-      }
-    });
-  }
-  for (auto& t : threads) t.join();
-  for (const auto& f : failures) EXPECT_EQ(f, "");
-}
 
 TEST(HostileClients, ARejoinWithAnotherSeatsTokenTakesItOverCleanly) {
   ServerProcess server;

@@ -22,6 +22,8 @@ struct SeatChurn : LobbyFixture {
 
   SeatChurn() {
     settings.maxTables = 50;
+    settings.tableBurst = 1e9;  // the limits on opening have their own test
+    settings.maxTablesPerAddress = 1'000;
     lobby = std::make_unique<Lobby>(executor, settings);
     for (auto& p : live) p = std::make_unique<RecordingPeer>();
   }
@@ -73,7 +75,9 @@ TEST_F(SeatChurn, NoSeatEverPointsAtAClosedConnection) {
       case 1: if (!codes.empty()) handle(p, JoinRoom{codes[pick(codes.size())], "J"}); break;
       case 2:
       case 3: if (!tokens.empty()) {
-        const auto& [code, token] = tokens[pick(tokens.size())];
+        // Mostly a token of a table that may still be there.
+        const std::size_t recent = std::min<std::size_t>(tokens.size(), 6);
+        const auto& [code, token] = tokens[pick(4) ? tokens.size() - 1 - pick(recent) : pick(tokens.size())];
         handle(p, Rejoin{code, token});
       } break;
       case 4: handle(p, LeaveRoom{}); break;

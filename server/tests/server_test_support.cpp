@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace tolvan::server::testing {
 
@@ -214,6 +215,24 @@ bool WsClient::closedByServer() {
   } catch (const boost::system::system_error& e) {
     return e.code() == boost::beast::websocket::error::closed || e.code() == boost::asio::error::eof ||
            e.code() == boost::asio::error::connection_reset;
+  }
+}
+
+void playTogether(std::vector<WsClient*> clients) {
+  std::vector<std::thread> threads;
+  std::vector<std::string> failures(clients.size());
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    threads.emplace_back([&, i] {
+      try {
+        clients[i]->playToEnd();
+      } catch (const std::exception& e) {
+        failures[i] = e.what();
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& f : failures) {
+    if (!f.empty()) throw std::runtime_error("a player stopped: " + f);
   }
 }
 

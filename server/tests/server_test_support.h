@@ -90,4 +90,7 @@ class WsClient {
   int _timeoutSeconds;
 };
 
+// Plays each client's seat on its own thread until the match is over.
+void playTogether(std::vector<WsClient*> clients);
+
 }  // namespace tolvan::server::testing

@@ -20,6 +20,7 @@ using testing::botAnswer;
 using testing::events;
 using testing::hiddenCardBreach;
 using testing::ServerProcess;
+using testing::playTogether;
 using testing::WsClient;
 
 // The cards played since the last deal: the round in progress.
@@ -30,23 +31,6 @@ std::vector<CardPlayedEvent> roundCards(const std::vector<ServerMessage>& frames
     if (const auto* c = std::get_if<CardPlayedEvent>(&m.event)) cards.push_back(*c);
   }
   return cards;
-}
-
-// Plays each client's seat on its own thread until the match is over.
-void playTogether(std::vector<WsClient*> clients) {
-  std::vector<std::thread> threads;
-  std::vector<std::string> failures(clients.size());
-  for (std::size_t i = 0; i < clients.size(); ++i) {
-    threads.emplace_back([&, i] {
-      try {
-        clients[i]->playToEnd();
-      } catch (const std::exception& e) {
-        failures[i] = e.what();
-      }
-    });
-  }
-  for (auto& t : threads) t.join();
-  for (const auto& f : failures) EXPECT_EQ(f, "");
 }
 
 TEST(ServerSockets, ThreePeoplePlayAWholeMatchAndSeeOnlyTheirOwnCards) {
