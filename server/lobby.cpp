@@ -236,9 +236,11 @@ void Lobby::_rejoin(Peer& peer, const Rejoin& message) {
   Peer* displaced = table->rejoin(peer, *seat);
   if (displaced) {
     // The seat has moved to this connection: the old one is told and closed.
+    // Its token is no longer its own, and a client gives up its seat on
+    // "invalid_token" instead of rejoining to take it back.
     _members.erase(displaced);
     logLine("table " + table->code() + ": seat " + std::to_string(*seat) + " taken over by " + peer.describe());
-    sendError(*displaced, "session_replaced", "Your seat was taken over by another connection");
+    sendError(*displaced, "invalid_token", "Your seat was taken over by another connection");
     displaced->close();
   }
   _members[&peer] = table->code();

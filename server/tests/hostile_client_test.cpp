@@ -30,7 +30,7 @@ TEST(HostileClients, ARejoinWithAnotherSeatsTokenTakesItOverCleanly) {
   RoomStateMsg room = c.nextOf<RoomStateMsg>();
   while (room.yourSeat != 1) room = c.nextOf<RoomStateMsg>();
   EXPECT_EQ(room.seats[2].name, "");
-  EXPECT_EQ(b.nextError().code, "session_replaced");
+  EXPECT_EQ(b.nextError().code, "invalid_token");
   EXPECT_TRUE(b.closedByServer());
   // The table lives on, and the server with it.
   a.send(StartGame{});
