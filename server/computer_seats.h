@@ -1,6 +1,6 @@
 // The seat factory: the computer player of a strength (0 Easy .. 3 Master)
 // for one seat of one match. Seats answer through Tasks, so Master, whose
-// search runs on the neural worker thread, hands its answer back to the loop
+// search runs on the neural worker pool, hands its answer back to the loop
 // without ever blocking it.
 #pragma once
 
@@ -15,6 +15,8 @@
 #include "rules/controller.h"
 #include "rules/match_engine.h"
 #include "rules/rng.h"
+
+#include "server_settings.h"
 
 namespace tolvan {
 class NeuralService;
@@ -33,10 +35,14 @@ std::unique_ptr<PlayerController> computerSeat(int aiSkill, PascalRandom& random
 // running service (it is filled in when the models have loaded).
 SeatFactory computerSeats(std::shared_ptr<std::shared_ptr<NeuralService>> neural);
 
-// Loads the models from folder (empty: the ones shipped with the build) onto
-// a neural worker and puts the running service in *neural; logs either way.
-Task<> loadMasterModels(Executor& executor, std::string folder,
+// Loads the models of the settings' folder (empty: the ones shipped with the
+// build) onto the pool of neural workers they size, and puts the running
+// service in *neural; logs either way.
+Task<> loadMasterModels(Executor& executor, ServerSettings settings,
                         std::shared_ptr<std::shared_ptr<NeuralService>> neural);
+
+// One log line on what became of the Master seats' requests.
+std::string neuralSummary(const NeuralService& service);
 
 // Master seats weigh their choices by the marks of the match.
 void tellMarks(PlayerController& seat, const Marks& marks);

@@ -16,24 +16,64 @@ std::string normalizeCode(const std::string& code) {
   return out;
 }
 
+namespace {
+
+// Code points that change how the text around them is shown or that show
+// nothing at all: direction overrides, embeddings and isolates, direction
+// marks, zero-width characters, other format characters, and the controls.
+bool hiddenOrControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || c == 0x34F || c == 0x61C || c == 0x115F ||
+         c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) ||
+         (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
+         c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
+         (c >= 0xFFF0 && c <= 0xFFFB) || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// Marks that sit on the character before them, and blank spaces: a name made
+// of these alone shows as nothing.
+bool blankOrCombining(char32_t c) {
+  return c == 0x20 || c == 0xA0 || (c >= 0x300 && c <= 0x36F) || (c >= 0x483 && c <= 0x489) ||
+         (c >= 0x591 && c <= 0x5BD) || (c >= 0x610 && c <= 0x61A) || (c >= 0x64B && c <= 0x65F) ||
+         (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x202F || c == 0x205F || (c >= 0x20D0 && c <= 0x20FF) || c == 0x2800 || c == 0x3000 ||
+         (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// The code points of well-formed UTF-8, or nothing.
+std::optional<std::u32string> codePoints(const std::string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
+    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    out.push_back(c);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<std::string> cleanName(const std::string& name, std::size_t maxChars) {
   const std::size_t begin = name.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return std::nullopt;
   const std::string trimmed = name.substr(begin, name.find_last_not_of(" \t\r\n") - begin + 1);
-  if (trimmed.empty()) return std::nullopt;
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < trimmed.size(); ++i) {
-    const auto b = static_cast<unsigned char>(trimmed[i]);
-    if (b < 0x20 || b == 0x7F) return std::nullopt;  // control characters
-    // C1 controls and the line and paragraph separators are not names either.
-    if (b == 0xC2 && i + 1 < trimmed.size() && static_cast<unsigned char>(trimmed[i + 1]) < 0xA0) return std::nullopt;
-    if (b == 0xE2 && i + 2 < trimmed.size() && static_cast<unsigned char>(trimmed[i + 1]) == 0x80 &&
-        (static_cast<unsigned char>(trimmed[i + 2]) == 0xA8 || static_cast<unsigned char>(trimmed[i + 2]) == 0xA9)) {
-      return std::nullopt;
-    }
-    if ((b & 0xC0) != 0x80) ++chars;
+  const auto points = codePoints(trimmed);
+  if (!points || points->empty() || points->size() > maxChars) return std::nullopt;
+  bool visible = false;
+  for (const char32_t c : *points) {
+    if (hiddenOrControl(c)) return std::nullopt;
+    visible |= !blankOrCombining(c);
   }
-  if (chars > maxChars) return std::nullopt;
+  if (!visible) return std::nullopt;
   return trimmed;
 }
 
@@ -44,7 +84,7 @@ Lobby::Lobby(Executor& executor, ServerSettings settings, SeatFactory factory)
 
 Lobby::~Lobby() {
   auto tables = _tables;
-  for (auto& [code, table] : tables) table->close("server stopping", false);
+  for (auto& [code, table] : tables) table->close("server stopping");
 }
 
 std::shared_ptr<Table> Lobby::tableByCode(const std::string& code) const {
@@ -108,11 +148,43 @@ void Lobby::handle(Peer& peer, const ClientMessage& message) {
   }
 }
 
+bool Lobby::answersOpenRequest(Peer& peer, const ClientMessage& message) const {
+  auto table = _tableOf(peer);
+  return table && table->answersOpenRequest(peer, message);
+}
+
 void Lobby::_leaveCurrent(Peer& peer) {
   if (auto table = _tableOf(peer)) {
     _members.erase(&peer);
     table->leave(peer);
   }
+}
+
+// One connection or one address may not fill the server: tables they opened
+// and have not finished are counted, and openings from an address are paced.
+bool Lobby::_mayOpen(Peer& peer, std::uint64_t connection) {
+  const std::string address = peer.describe();
+  std::size_t byConnection = 0;
+  std::size_t byAddress = 0;
+  for (const auto& [code, table] : _tables) {
+    if (table->finished()) continue;
+    byConnection += table->options().openerId == connection;
+    byAddress += table->options().openerAddress == address;
+  }
+  if (byConnection >= _settings.maxTablesPerConnection || byAddress >= _settings.maxTablesPerAddress) {
+    logLine("refused a table to " + address + ": too many tables open");
+    sendError(peer, "rate_limited", "You have too many tables open");
+    return false;
+  }
+  const std::int64_t now = _executor.nowMs();
+  if (_openings.size() > 4096) std::erase_if(_openings, [now](auto& entry) { return entry.second.full(now); });
+  auto bucket = _openings.try_emplace(address, _settings.tablesPerMinute / 60.0, _settings.tableBurst).first;
+  if (!bucket->second.allow(now)) {
+    logLine("refused a table to " + address + ": opening too fast");
+    sendError(peer, "rate_limited", "Too many tables opened; wait a little");
+    return false;
+  }
+  return true;
 }
 
 void Lobby::_create(Peer& peer, const std::string& name, int aiSkill, const GameRules& rules, bool quick) {
@@ -121,10 +193,12 @@ void Lobby::_create(Peer& peer, const std::string& name, int aiSkill, const Game
     logLine("refused a table: the server is full");
     return sendError(peer, "server_full", "The server has no room for another table");
   }
+  const std::uint64_t connection = _connectionIds.try_emplace(&peer, ++_nextConnectionId).first->second;
+  if (!_mayOpen(peer, connection)) return;
   std::string code = newRoomCode();
   while (_tables.count(code)) code = newRoomCode();
   auto table = std::make_shared<Table>(
-      _executor, _settings, _factory, TableOptions{code, rules, aiSkill, quick},
+      _executor, _settings, _factory, TableOptions{code, rules, aiSkill, quick, connection, peer.describe()},
       [this](const std::string& c, const std::vector<Peer*>& peers) { _onClosed(c, peers); });
   _tables.emplace(code, table);
   _members[&peer] = code;
@@ -145,16 +219,31 @@ void Lobby::_join(Peer& peer, const JoinRoom& message) {
 }
 
 void Lobby::_rejoin(Peer& peer, const Rejoin& message) {
-  auto table = tableByCode(normalizeCode(message.code));
+  const std::string code = normalizeCode(message.code);
+  auto table = tableByCode(code);
   if (!table) return sendError(peer, "room_not_found", "No table with that code");
-  if (auto current = _tableOf(peer); current && current != table) _leaveCurrent(peer);
-  Peer* displaced = nullptr;
-  const auto seat = table->rejoin(peer, message.token, displaced);
+  const auto seat = table->seatOfToken(message.token);
   if (!seat) {
     logLine("table " + table->code() + ": rejoin with an unknown token from " + peer.describe());
     return sendError(peer, "invalid_token", "That session is not known at this table");
   }
-  if (displaced) _members.erase(displaced);
+  // One seat per connection: whatever seat this connection held before is
+  // left first, even at the same table.
+  if (auto current = _tableOf(peer); current && !(current == table && current->seatOf(peer) == *seat)) {
+    _leaveCurrent(peer);
+    table = tableByCode(code);  // leaving may have closed it
+    if (!table) return sendError(peer, "room_not_found", "No table with that code");
+  }
+  Peer* displaced = table->rejoin(peer, *seat);
+  if (displaced) {
+    // The seat has moved to this connection: the old one is told and closed.
+    // Its token is no longer its own, and a client gives up its seat on
+    // "invalid_token" instead of rejoining to take it back.
+    _members.erase(displaced);
+    logLine("table " + table->code() + ": seat " + std::to_string(*seat) + " taken over by " + peer.describe());
+    sendError(*displaced, "invalid_token", "Your seat was taken over by another connection");
+    displaced->close();
+  }
   _members[&peer] = table->code();
 }
 
@@ -175,6 +264,7 @@ void Lobby::_quickMatch(Peer& peer, const QuickMatch& message) {
 }
 
 void Lobby::disconnected(Peer& peer) {
+  _connectionIds.erase(&peer);
   const auto it = _members.find(&peer);
   if (it == _members.end()) return;
   auto table = tableByCode(it->second);

@@ -11,6 +11,7 @@
 #include "computer_seats.h"
 #include "peer.h"
 #include "protocol/messages.h"
+#include "rate_limiter.h"
 #include "server_settings.h"
 #include "table.h"
 
@@ -22,6 +23,8 @@ class Lobby {
   ~Lobby();
 
   void handle(Peer& peer, const ClientMessage& message);
+  // message answers the request its seat is waiting on, rightly.
+  bool answersOpenRequest(Peer& peer, const ClientMessage& message) const;
   // The peer's connection is gone; its seat waits for the grace period.
   void disconnected(Peer& peer);
 
@@ -38,6 +41,7 @@ class Lobby {
   std::shared_ptr<Table> _tableOf(Peer& peer) const;
   std::optional<std::string> _checkName(Peer& peer, const std::string& name);
   bool _checkSkillAndRules(Peer& peer, int aiSkill, const GameRules& rules);
+  bool _mayOpen(Peer& peer, std::uint64_t connection);
   void _onClosed(const std::string& code, const std::vector<Peer*>& peers);
 
   Executor& _executor;
@@ -45,6 +49,9 @@ class Lobby {
   SeatFactory _factory;
   std::unordered_map<std::string, std::shared_ptr<Table>> _tables;
   std::unordered_map<Peer*, std::string> _members;  // peer -> code of its table
+  std::unordered_map<Peer*, std::uint64_t> _connectionIds;  // stable across a reused address in memory
+  std::uint64_t _nextConnectionId = 0;
+  std::unordered_map<std::string, RateLimiter> _openings;  // tables opened, per address
 };
 
 // Trimmed, upper-cased ASCII: how a typed code is compared.

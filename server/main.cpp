@@ -19,8 +19,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tolvan-server [--listen HOST:PORT] [--grace-ms N] [--idle-ms N] [--stuck-ms N] [--max-tables N] "
-    "[--max-connections N] [--max-per-address N] [--rate N] [--burst N] [--models DIR] [--quiet]";
+    "usage: tolvan-server [--listen HOST:PORT] [--grace-ms N] [--idle-ms N] [--stuck-ms N] [--turn-ms N] [--max-tables N] "
+    "[--max-tables-per-connection N] [--max-tables-per-address N] [--open-rate N] [--open-burst N] "
+    "[--max-connections N] [--max-per-address N] [--rate N] [--burst N] [--models DIR] [--neural-workers N] "
+    "[--neural-queue N] [--neural-timeout-ms N] [--quiet]";
 
 std::int64_t number(const std::string& text) {
   std::size_t used = 0;
@@ -44,12 +46,20 @@ tolvan::server::ServerSettings parse(int argc, char** argv) {
     else if (name == "--grace-ms") s.graceMs = number(value);
     else if (name == "--idle-ms") s.idleMs = number(value);
     else if (name == "--stuck-ms") s.stuckMs = number(value);
+    else if (name == "--turn-ms") s.turnMs = number(value);
     else if (name == "--max-tables") s.maxTables = static_cast<std::size_t>(number(value));
+    else if (name == "--max-tables-per-connection") s.maxTablesPerConnection = static_cast<std::size_t>(number(value));
+    else if (name == "--max-tables-per-address") s.maxTablesPerAddress = static_cast<std::size_t>(number(value));
+    else if (name == "--open-rate") s.tablesPerMinute = static_cast<double>(number(value));
+    else if (name == "--open-burst") s.tableBurst = static_cast<double>(number(value));
     else if (name == "--max-connections") s.maxConnections = static_cast<std::size_t>(number(value));
     else if (name == "--max-per-address") s.maxConnectionsPerAddress = static_cast<std::size_t>(number(value));
     else if (name == "--rate") s.messagesPerSecond = static_cast<double>(number(value));
     else if (name == "--burst") s.messageBurst = static_cast<double>(number(value));
     else if (name == "--models") s.modelFolder = value;
+    else if (name == "--neural-workers") s.neuralWorkers = static_cast<int>(number(value));
+    else if (name == "--neural-queue") s.neuralQueue = static_cast<std::size_t>(number(value));
+    else if (name == "--neural-timeout-ms") s.neuralTimeoutMs = number(value);
     else throw std::invalid_argument(name);
   }
   return s;
@@ -76,12 +86,12 @@ int main(int argc, char** argv) {
 
   net::io_context io(1);
   AsioExecutor executor(io);
-  // The models load on the neural worker before the first table can open;
+  // The models load on the neural workers before the first table can open;
   // when they cannot be read, Master seats play the classic opponent.
   auto neural = std::make_shared<std::shared_ptr<tolvan::NeuralService>>();
   {
     auto busy = net::make_work_guard(io);
-    tolvan::Completion<void> loaded = tolvan::launch(executor, loadMasterModels(executor, settings.modelFolder, neural));
+    tolvan::Completion<void> loaded = tolvan::launch(executor, loadMasterModels(executor, settings, neural));
     while (!loaded.isDone() && io.run_one() > 0) {
     }
   }
@@ -104,6 +114,7 @@ int main(int argc, char** argv) {
   signals.async_wait([&](const boost::system::error_code&, int) { io.stop(); });
   net::co_spawn(io, listener.acceptLoop(), net::detached);
   io.run();
+  if (*neural) logLine(neuralSummary(**neural));
   logLine("stopped");
   return 0;
 }

@@ -19,6 +19,11 @@ class RateLimiter {
     return true;
   }
 
+  // Back to a full burst by now: nothing to remember.
+  bool full(std::int64_t nowMs) const {
+    return _lastMs < 0 || _tokens + (nowMs - _lastMs) * _rate / 1000.0 >= _burst;
+  }
+
  private:
   double _rate;
   double _burst;

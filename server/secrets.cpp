@@ -47,18 +47,4 @@ TokenHash hashToken(std::string_view token) {
 
 bool sameHash(const TokenHash& a, const TokenHash& b) { return sodium_memcmp(a.data(), b.data(), a.size()) == 0; }
 
-std::uint32_t newSeed() {
-  ensureSodium();
-  return randombytes_random();
-}
-
-std::string newSalt() { return randomHex(16); }
-
-std::string seedCommitment(std::uint32_t seed, std::string_view salt) {
-  const std::string text = std::to_string(seed) + ":" + std::string(salt);
-  unsigned char digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  return hex(digest, sizeof digest);
-}
-
 }  // namespace tolvan::server

@@ -1,6 +1,5 @@
-// Everything the server draws from the cryptographic random source: table
-// codes, session tokens (kept only as their hash) and the match seed with the
-// salt of its commitment.
+// Table codes and session tokens (kept only as their hash) from the
+// cryptographic random source; the match secret is fair_deal's.
 #pragma once
 
 #include <array>
@@ -21,11 +20,5 @@ std::string newRoomCode();
 std::string newToken();
 TokenHash hashToken(std::string_view token);
 bool sameHash(const TokenHash& a, const TokenHash& b);
-
-std::uint32_t newSeed();
-std::string newSalt();
-// Hex SHA-256 of the text "<seed>:<salt>"; published before the deal and
-// checkable once the seed and salt are revealed.
-std::string seedCommitment(std::uint32_t seed, std::string_view salt);
 
 }  // namespace tolvan::server

@@ -13,7 +13,12 @@ struct ServerSettings {
   std::int64_t graceMs = 30'000;    // a dropped player's seat waits this long before the computer plays it
   std::int64_t idleMs = 60'000;     // a table with no connected person is removed after this
   std::int64_t stuckMs = 120'000;   // an engine with no progress this long ends its table
+  std::int64_t turnMs = 60'000;     // a person's time for one question before the computer answers it
   std::size_t maxTables = 2'000;
+  std::size_t maxTablesPerConnection = 2;  // tables one connection opened that have not finished
+  std::size_t maxTablesPerAddress = 16;    // the same for one address
+  double tablesPerMinute = 30;             // how fast one address may open tables, after a burst of
+  double tableBurst = 10;
   std::size_t maxConnections = 10'000;
   std::size_t maxConnectionsPerAddress = 16;
   double messagesPerSecond = 20;    // sustained rate of one connection
@@ -22,6 +27,9 @@ struct ServerSettings {
   std::size_t maxQueuedFrames = 512;  // a reader this far behind is cut off
   bool quiet = false;                 // no log lines (load tests)
   std::string modelFolder;            // the neural models; empty: the ones shipped with the build
+  int neuralWorkers = 0;              // searching threads for Master seats; 0: one per core
+  std::size_t neuralQueue = 0;        // Master cards waiting for a worker; 0: two per worker
+  std::int64_t neuralTimeoutMs = 450; // a Master card takes at most this long, then Hard plays it
 };
 
 }  // namespace tolvan::server

@@ -106,37 +106,67 @@ void Session::close() {
   _wake.cancel();
 }
 
-void Session::_reject(const char* code, const std::string& reason) {
-  logLine("rejected frame from " + _address + ": " + safeText(reason));
-  send(encode(ErrorMsg{code, safeText(reason)}));
+// The log names the kind of fault only: nothing the frame held is written out.
+void Session::_reject(const char* code, const std::string& message, const char* fault) {
+  logLine("rejected frame from " + _address + ": " + fault);
+  send(encode(ErrorMsg{code, message}));
 }
+
+namespace {
+
+// The kind of a decoding fault, for the log: the decoder's own message may
+// quote the frame.
+const char* faultKind(const std::string& message) {
+  const auto startsWith = [&](const char* prefix) { return message.rfind(prefix, 0) == 0; };
+  if (startsWith("frame too large")) return "frame too large";
+  if (startsWith("invalid JSON")) return "not JSON";
+  if (startsWith("frame is not a JSON object")) return "not a JSON object";
+  if (startsWith("unsupported protocol version")) return "wrong protocol version";
+  if (startsWith("unknown client message type")) return "unknown message type";
+  return "a missing or malformed field";
+}
+
+}  // namespace
 
 void Session::_onFrame(const std::string& text, bool isText) {
   if (_closeRequested) return;
-  using namespace std::chrono;
-  const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  if (!_rate.allow(now)) {
-    // One error for a run of dropped frames; a sender that keeps on is cut off.
-    if (++_throttled == 1) _reject("rate_limited", "too many messages");
-    if (_throttled >= 200) {
-      logLine("closed " + _address + ": flooding");
-      close();
+  std::optional<ClientMessage> message;
+  std::string why;
+  if (isText) {
+    try {
+      message = decodeClientMessage(text);
+    } catch (const ProtocolException& e) {
+      why = e.message();
     }
-    return;
   }
-  _throttled = 0;
-  if (!isText) return _reject("bad_frame", "frames are JSON text");
-  ClientMessage message;
-  try {
-    message = decodeClientMessage(text);
-  } catch (const ProtocolException& e) {
-    return _reject(e.message() == "frame too large" ? "frame_too_large" : "bad_frame", e.message());
+  // The answer a seat is waiting for is never a flood, however fast it comes:
+  // only frames the server did not ask for count against the rate.
+  const bool asked = message && _lobby.answersOpenRequest(*this, *message);
+  if (!asked) {
+    using namespace std::chrono;
+    const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (!_rate.allow(now)) {
+      // One error for a run of dropped frames; a sender that keeps on is cut off.
+      if (++_throttled == 1) _reject("rate_limited", "too many messages", "over the rate");
+      if (_throttled >= 200) {
+        logLine("closed " + _address + ": flooding");
+        close();
+      }
+      return;
+    }
+    _throttled = 0;
+  }
+  if (!isText) return _reject("bad_frame", "frames are JSON text", "a binary frame");
+  if (!message) {
+    const char* kind = faultKind(why);
+    // The sender may read its own frame's fault; the log gets the kind only.
+    return _reject(std::string(kind) == "frame too large" ? "frame_too_large" : "bad_frame", safeText(why), kind);
   }
   try {
-    _lobby.handle(*this, message);
+    _lobby.handle(*this, *message);
   } catch (const std::exception& e) {
     // A fault of ours must not take the server down with it.
-    logLine(std::string("error handling a ") + wireType(message) + " from " + _address + ": " + e.what());
+    logLine(std::string("error handling a ") + wireType(*message) + " from " + _address + ": " + e.what());
     send(encode(ErrorMsg{"server_error", "The server could not handle that"}));
   }
 }

@@ -32,7 +32,7 @@ class Session : public Peer, public std::enable_shared_from_this<Session> {
  private:
   boost::asio::awaitable<void> _writeLoop();
   void _onFrame(const std::string& text, bool isText);
-  void _reject(const char* code, const std::string& reason);
+  void _reject(const char* code, const std::string& message, const char* fault);
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> _ws;
   Lobby& _lobby;

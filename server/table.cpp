@@ -2,6 +2,8 @@
 // host's deal, and the timers that end a table nobody is at.
 #include "table.h"
 
+#include <cassert>
+
 #include "server_log.h"
 #include "table_play.h"
 
@@ -33,11 +35,16 @@ int Table::connectedPeople() const {
   return n;
 }
 
+// A connection holds one seat at most: the lobby leaves the old seat before
+// it seats, and a rejoin moves the seat off any other connection.
 int Table::_seatOf(const Peer& peer) const {
+  int seat = -1;
   for (int i = 0; i < 3; ++i) {
-    if (_seats[i].peer == &peer) return i;
+    if (_seats[i].peer != &peer) continue;
+    assert(seat < 0 && "a connection holds two seats");
+    seat = i;
   }
-  return -1;
+  return seat;
 }
 
 void Table::_send(int seat, const ServerMessage& message) {
@@ -99,25 +106,44 @@ void Table::_goAway(int seat) {
   Seat& s = _seats[seat];
   s.away = true;
   s.grace.cancel();
-  if (s.pending) launch(_executor, _takeOver(shared_from_this(), seat, s.pending->id));
+  if (s.pending && !s.pending->takeover) _startTakeOver(seat);
+}
+
+// Before the deal a seat whose person has gone is free again; a table its
+// host left, or with nobody left, closes. After the deal the computer plays
+// the seat (its token stays valid), and a table with no person left closes.
+void Table::_personGone(int seat) {
+  auto self = shared_from_this();
+  if (!_started) {
+    if (seat == _hostSeat && !_options.quick) {
+      return close("the host left", "room_not_found", "The host left and the table was closed");
+    }
+    _freeSeat(seat);
+    bool anyone = false;
+    for (const Seat& s : _seats) anyone |= s.person;
+    if (!anyone) return close("left empty");
+  } else {
+    _goAway(seat);
+    if (!_anyPersonLeft()) return close("no person left");
+  }
+  _sendRoomState();
+}
+
+// Someone still plays here, or may come back within the grace period.
+bool Table::_anyPersonLeft() const {
+  for (const Seat& s : _seats) {
+    if (s.person && (s.peer || !s.away)) return true;
+  }
+  return false;
 }
 
 void Table::leave(Peer& peer) {
   const int seat = _seatOf(peer);
   if (seat < 0) return;
   auto self = shared_from_this();
-  if (!_started) {
-    _freeSeat(seat);
-    bool anyone = false;
-    for (const Seat& s : _seats) anyone |= s.person;
-    if (!anyone) return close("left empty", false);
-  } else {
-    // The token stays valid: the player may come back to the seat.
-    _seats[seat].peer = nullptr;
-    _goAway(seat);
-  }
-  _sendRoomState();
-  _checkIdle();
+  _seats[seat].peer = nullptr;
+  _personGone(seat);
+  if (!_closing) _checkIdle();
 }
 
 void Table::drop(Peer& peer) {
@@ -127,39 +153,43 @@ void Table::drop(Peer& peer) {
   Seat& s = _seats[seat];
   s.peer = nullptr;
   logLine("table " + _options.code + ": player at seat " + std::to_string(seat) + " dropped");
+  // Nobody waits at a table that never dealt: it is not kept for a comeback.
+  if (!_started && connectedPeople() == 0) return close("left empty before the deal");
   std::weak_ptr<Table> weak = self;
   s.grace = _executor.postAfter(_settings.graceMs, [weak, seat] {
     auto table = weak.lock();
     if (!table || table->_closing || table->_seats[seat].peer) return;
-    if (!table->_started) {
-      table->_freeSeat(seat);
-      bool anyone = false;
-      for (const Seat& other : table->_seats) anyone |= other.person;
-      if (!anyone) return table->close("left empty", false);
-    } else {
-      table->_goAway(seat);
-    }
-    table->_sendRoomState();
+    table->_personGone(seat);
   });
   _sendRoomState();
   _checkIdle();
 }
 
-std::optional<int> Table::rejoin(Peer& peer, const std::string& token, Peer*& displaced) {
-  displaced = nullptr;
+std::optional<int> Table::seatOfToken(const std::string& token) const {
   const TokenHash hash = hashToken(token);
-  int seat = -1;
   for (int i = 0; i < 3; ++i) {
-    if (_seats[i].person && sameHash(_seats[i].tokenHash, hash)) seat = i;
+    if (_seats[i].person && sameHash(_seats[i].tokenHash, hash)) return i;
   }
-  if (seat < 0) return std::nullopt;
+  return std::nullopt;
+}
+
+Peer* Table::rejoin(Peer& peer, int seat) {
+  assert(_seatOf(peer) < 0 || _seatOf(peer) == seat);
+  Peer* displaced = nullptr;
   Seat& s = _seats[seat];
   if (s.peer && s.peer != &peer) displaced = s.peer;
   s.peer = &peer;
   s.away = false;
+  s.timeouts = 0;
   s.grace.cancel();
   _idleTimer.cancel();
   logLine("table " + _options.code + ": player at seat " + std::to_string(seat) + " rejoined");
+  // A computer already answering for the seat stands down: the question is
+  // the person's again, on a fresh clock.
+  if (s.pending && s.pending->takeover) {
+    s.pending->takeover = 0;
+    _armTurnClock(seat, _settings.turnMs);
+  }
   _sendRoomState();
   if (_started && _engine) {
     _send(seat, GameStartedMsg{_options.rules, _commitment});
@@ -172,7 +202,7 @@ std::optional<int> Table::rejoin(Peer& peer, const std::string& token, Peer*& di
     _send(seat, ResyncEndMsg{});
     if (s.pending) _send(seat, DecisionRequestMsg{s.pending->request});
   }
-  return seat;
+  return displaced;
 }
 
 void Table::start(Peer& peer) {
@@ -191,11 +221,11 @@ void Table::_checkIdle() {
   _idleTimer.cancel();
   std::weak_ptr<Table> weak = shared_from_this();
   _idleTimer = _executor.postAfter(_settings.idleMs, [weak] {
-    if (auto table = weak.lock(); table && table->connectedPeople() == 0) table->close("idle", false);
+    if (auto table = weak.lock(); table && table->connectedPeople() == 0) table->close("idle");
   });
 }
 
-void Table::close(const char* reason, bool stuck) {
+void Table::close(const char* reason, const char* errorCode, const std::string& errorText) {
   if (_closing) return;
   auto self = shared_from_this();
   _closing = true;
@@ -205,11 +235,14 @@ void Table::close(const char* reason, bool stuck) {
   std::vector<Peer*> peers;
   for (Seat& s : _seats) {
     s.grace.cancel();
+    s.turnClock.cancel();
     if (s.peer) {
-      if (stuck) _sendError(*s.peer, "table_stuck", "The table stopped responding and was ended");
+      if (errorCode) _sendError(*s.peer, errorCode, errorText);
       peers.push_back(s.peer);
       s.peer = nullptr;
     }
+    // Every question still open fails, the computer's too: the match unwinds
+    // and nothing keeps the table alive.
     if (s.pending) {
       Completion<Decision> done = s.pending->done;
       s.pending.reset();

@@ -20,16 +20,32 @@
 #include "peer.h"
 #include "protocol/messages.h"
 #include "rules/match_engine.h"
+#include "fair_deal.h"
 #include "secrets.h"
 #include "server_settings.h"
 
 namespace tolvan::server {
+
+// Questions in a row a person lets the turn clock run out on before the seat counts as away.
+inline constexpr int kTimeoutsUntilAway = 3;
+// How long the computer leaves a question to a seat that is away while its
+// person is still connected.
+inline constexpr std::int64_t kAwayAnswerMs = 1'000;
 
 struct TableOptions {
   std::string code;
   GameRules rules;
   int aiSkill = 0;
   bool quick = false;  // opened by quick match: strangers may be seated
+  std::uint64_t openerId = 0;  // the connection that opened it
+  std::string openerAddress;
+};
+
+// The computer players of one match and the generator they draw from.
+struct ComputerPlayers {
+  explicit ComputerPlayers(std::int64_t seed) : random(seed) {}
+  PascalRandom random;
+  std::array<std::unique_ptr<PlayerController>, 3> seats;
 };
 
 // Thrown into a waiting engine when its table is closed.
@@ -59,12 +75,21 @@ class Table : public std::enable_shared_from_this<Table> {
   void leave(Peer& peer);
   // The connection went away: the seat waits for its player for the grace period.
   void drop(Peer& peer);
-  // The seat whose token this is, now played by peer; nullopt for an unknown token.
-  // displaced is set to the connection that held the seat before, if any.
-  std::optional<int> rejoin(Peer& peer, const std::string& token, Peer*& displaced);
+  // The person's seat whose token this is; nullopt for an unknown token.
+  std::optional<int> seatOfToken(const std::string& token) const;
+  // The seat is played by peer from now on; returns the other connection that
+  // held it until now, if any. peer holds no other seat of this table.
+  Peer* rejoin(Peer& peer, int seat);
+  // -1 when peer holds no seat here.
+  int seatOf(const Peer& peer) const { return _seatOf(peer); }
+  // The connection of each seat (null where nobody is connected).
+  std::array<Peer*, 3> peers() const { return {_seats[0].peer, _seats[1].peer, _seats[2].peer}; }
   void start(Peer& peer);
   void answer(Peer& peer, const ClientMessage& answer);
-  void close(const char* reason, bool stuck);
+  // answer has the id of the request peer's seat waits on and is a valid answer to it.
+  bool answersOpenRequest(const Peer& peer, const ClientMessage& answer) const;
+  // Ends the table; the people still connected get errorCode, when given.
+  void close(const char* reason, const char* errorCode = nullptr, const std::string& errorText = {});
 
  private:
   using Context = std::variant<WidowContext, DiscardContext, PlayContext>;
@@ -73,6 +98,7 @@ class Table : public std::enable_shared_from_this<Table> {
     Context context;
     AnyRequest request;
     Completion<Decision> done;
+    std::int64_t takeover = 0;  // the computer answering it, 0 while nobody does
   };
   struct Seat {
     bool person = false;  // a person holds this seat (connected or not)
@@ -81,6 +107,8 @@ class Table : public std::enable_shared_from_this<Table> {
     Peer* peer = nullptr;
     TokenHash tokenHash{};
     TimerHandle grace;
+    TimerHandle turnClock;  // runs while the person is asked
+    int timeouts = 0;       // the person's questions in a row that the clock ran out on
     std::optional<Pending> pending;
     std::vector<std::string> roundLog;  // this seat's event frames of the round in progress
   };
@@ -94,6 +122,8 @@ class Table : public std::enable_shared_from_this<Table> {
   void _sendError(Peer& peer, const char* code, const std::string& message);
   void _freeSeat(int seat);
   void _goAway(int seat);
+  void _personGone(int seat);
+  bool _anyPersonLeft() const;
   void _checkIdle();
   void _armStuckWatch();
   void _beginMatch();
@@ -101,8 +131,11 @@ class Table : public std::enable_shared_from_this<Table> {
   // play
   static Task<> _run(std::shared_ptr<Table> self);
   Task<Decision> _decide(int seat, Context context);
-  Task<Decision> _computerDecision(int seat, Context context);
-  static Task<> _takeOver(std::shared_ptr<Table> self, int seat, std::int64_t id);
+  void _startTakeOver(int seat);
+  static Task<> _takeOver(std::weak_ptr<Table> weak, std::shared_ptr<ComputerPlayers> computers, int seat,
+                          std::int64_t id, std::int64_t takeover, Context context);
+  void _armTurnClock(int seat, std::int64_t ms);
+  void _turnTimedOut(int seat, std::int64_t id);
   void _settle(int seat, std::int64_t id, Decision decision);
   void _emit(int seat, const GameEvent& event);
   void _emitAll(const GameEvent& event);
@@ -120,15 +153,16 @@ class Table : public std::enable_shared_from_this<Table> {
   bool _finished = false;
   bool _closing = false;
   std::int64_t _nextRequestId = 0;
+  std::int64_t _nextTakeover = 0;
   std::int64_t _lastProgressMs = 0;
   TimerHandle _idleTimer;
   TimerHandle _stuckTimer;
 
-  std::uint32_t _seed = 0;
-  std::string _salt;
+  std::uint32_t _seed = 0;  // the computers' generator
+  std::string _secret;      // every deal of the match comes from it; revealed at the end
   std::string _commitment;
-  std::unique_ptr<PascalRandom> _random;
-  std::array<std::unique_ptr<PlayerController>, 3> _computers;
+  // Shared with the computer answers in flight, which may outlive the table.
+  std::shared_ptr<ComputerPlayers> _computers;
   std::array<std::unique_ptr<SeatController>, 3> _controllers;
   std::unique_ptr<Feed> _feed;
   std::unique_ptr<MatchEngine> _engine;

@@ -73,19 +73,20 @@ Task<Card> Table::SeatController::play(PlayContext context) {
 
 void Table::_beginMatch() {
   _started = true;
-  _seed = newSeed();
-  _salt = newSalt();
-  _commitment = seedCommitment(_seed, _salt);
-  _random = std::make_unique<PascalRandom>(_seed);
+  _secret = newMatchSecret();
+  _seed = computerSeedOf(_secret);
+  _commitment = seedCommitment(_seed, _secret);
+  _computers = std::make_shared<ComputerPlayers>(_seed);
   _feed = std::make_unique<Feed>(*this);
   MatchEngineOptions options;
   for (int i = 0; i < 3; ++i) {
-    _computers[i] = _factory(_options.aiSkill, *_random, _seed);
+    _computers->seats[i] = _factory(_options.aiSkill, _computers->random, _seed);
     _controllers[i] = std::make_unique<SeatController>(*this, i);
     options.controllers[i] = _controllers[i].get();
   }
   options.observer = _feed.get();
-  options.random = _random.get();
+  options.random = &_computers->random;
+  options.dealer = [secret = _secret](int round) { return *fairDeal(secret, round); };
   options.seed = _seed;
   options.rules = _options.rules;
   _engine = std::make_unique<MatchEngine>(std::move(options));
@@ -110,11 +111,11 @@ Task<> Table::_run(std::shared_ptr<Table> self) {
   if (self->_closing) co_return;
   if (!result) {
     logLine("table " + self->code() + ": the match stopped: " + failure);
-    self->close("engine failed", true);
+    self->close("engine failed", "table_stuck", "The table stopped responding and was ended");
     co_return;
   }
   self->_emitAll(MatchFinishedEvent{result->tolvan, {result->marks.begin(), result->marks.end()}});
-  for (int i = 0; i < 3; ++i) self->_send(i, SeedRevealMsg{self->_seed, self->_salt});
+  for (int i = 0; i < 3; ++i) self->_send(i, SeedRevealMsg{self->_seed, self->_secret});
   self->_finished = true;
   self->_stuckTimer.cancel();
   logLine("table " + self->code() + " finished");
@@ -123,58 +124,123 @@ Task<> Table::_run(std::shared_ptr<Table> self) {
 
 void Table::_progress() { _lastProgressMs = _executor.nowMs(); }
 
-// A match that has not moved for stuckMs while nobody was asked is stuck:
-// waiting for a person is the grace period's business, not this watch's.
+// A match that has not moved for stuckMs while no person was asked is stuck:
+// waiting for a person is the turn clock's business, not this watch's.
 void Table::_armStuckWatch() {
   std::weak_ptr<Table> weak = shared_from_this();
   _stuckTimer = _executor.postAfter(_settings.stuckMs, [weak] {
     auto table = weak.lock();
     if (!table || table->_closing || table->_finished) return;
     bool waitingForPerson = false;
-    for (const Seat& s : table->_seats) waitingForPerson |= s.pending.has_value();
+    for (const Seat& s : table->_seats) waitingForPerson |= s.pending && !s.pending->takeover;
     if (!waitingForPerson && table->_executor.nowMs() - table->_lastProgressMs >= table->_settings.stuckMs) {
-      return table->close("stuck", true);
+      return table->close("stuck", "table_stuck", "The table stopped responding and was ended");
     }
     table->_armStuckWatch();
   });
 }
 
+// Every question, the person's or the computer's, is an open request of its
+// seat until it is settled, so that closing the table fails it and a person
+// coming back can take it over from the computer.
 Task<Decision> Table::_decide(int seat, Context context) {
   if (_closing) throw TableClosed{};
   _progress();
   const bool computer = _computerPlays(seat);
   _emitAll(TurnEvent{seat, computer});
-  if (computer) co_return co_await _computerDecision(seat, std::move(context));
-
   Seat& s = _seats[seat];
   const std::int64_t id = ++_nextRequestId;
   AnyRequest request = requestFor(id, seat, context);
   Completion<Decision> done(_executor);
   s.pending.emplace(Pending{id, std::move(context), std::move(request), done});
-  _send(seat, DecisionRequestMsg{s.pending->request});
+  // A person at the table is asked even while away after time-outs: their
+  // answer, should it come first, brings them back.
+  if (s.person && s.peer) _send(seat, DecisionRequestMsg{s.pending->request});
+  if (!computer) {
+    _armTurnClock(seat, _settings.turnMs);
+  } else if (s.person && s.peer) {
+    // Away but connected: the computer answers after a short while, which
+    // leaves the person a chance to come back and keeps a table of computers
+    // from pouring a whole match at once into the person's connection.
+    _armTurnClock(seat, std::min(_settings.turnMs, kAwayAnswerMs));
+  } else {
+    _startTakeOver(seat);
+  }
   const Decision decision = co_await done;
   _progress();
   co_return decision;
 }
 
-Task<Decision> Table::_computerDecision(int seat, Context context) {
-  PlayerController& computer = *_computers[seat];
+namespace {
+Task<Decision> computerDecision(PlayerController& computer, const std::variant<WidowContext, DiscardContext, PlayContext>& context) {
   if (auto* w = std::get_if<WidowContext>(&context)) co_return TakeWidowDecision{co_await computer.takeWidow(*w)};
   if (auto* d = std::get_if<DiscardContext>(&context)) co_return DiscardDecision{co_await computer.discard(*d)};
   co_return PlayDecision{co_await computer.play(std::get<PlayContext>(context))};
 }
+}  // namespace
 
-Task<> Table::_takeOver(std::shared_ptr<Table> self, int seat, std::int64_t id) {
-  const auto& pending = self->_seats[seat].pending;
-  if (!pending || pending->id != id) co_return;
-  const Decision decision = co_await self->_computerDecision(seat, pending->context);
-  self->_settle(seat, id, decision);
+void Table::_startTakeOver(int seat) {
+  Pending& pending = *_seats[seat].pending;
+  pending.takeover = ++_nextTakeover;
+  _seats[seat].turnClock.cancel();
+  launch(_executor, _takeOver(weak_from_this(), _computers, seat, pending.id, pending.takeover, pending.context));
+}
+
+// Holds the computers, not the table: a computer that never answers keeps
+// only itself alive, and a closed table is freed.
+Task<> Table::_takeOver(std::weak_ptr<Table> weak, std::shared_ptr<ComputerPlayers> computers, int seat,
+                        std::int64_t id, std::int64_t takeover, Context context) {
+  std::optional<Decision> decision;
+  std::exception_ptr failure;
+  try {
+    decision = co_await computerDecision(*computers->seats[seat], context);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  auto self = weak.lock();
+  if (!self) co_return;
+  auto& pending = self->_seats[seat].pending;
+  if (!pending || pending->id != id || pending->takeover != takeover) co_return;  // answered or called off
+  if (failure) {
+    Completion<Decision> done = pending->done;
+    pending.reset();
+    done.fail(failure);
+    co_return;
+  }
+  self->_settle(seat, id, std::move(*decision));
+}
+
+void Table::_armTurnClock(int seat, std::int64_t ms) {
+  Seat& s = _seats[seat];
+  const std::int64_t id = s.pending->id;
+  std::weak_ptr<Table> weak = weak_from_this();
+  s.turnClock = _executor.postAfter(ms, [weak, seat, id] {
+    if (auto table = weak.lock()) table->_turnTimedOut(seat, id);
+  });
+}
+
+// The person let the clock run out: the computer answers this one question at
+// the table's strength; three in a row and the seat counts as away.
+void Table::_turnTimedOut(int seat, std::int64_t id) {
+  Seat& s = _seats[seat];
+  if (_closing || !s.pending || s.pending->id != id || s.pending->takeover) return;
+  if (s.away) return _startTakeOver(seat);  // counted as away already
+  ++s.timeouts;
+  logLine("table " + _options.code + ": seat " + std::to_string(seat) + " ran out of time (" +
+          std::to_string(s.timeouts) + " in a row)");
+  if (s.timeouts >= kTimeoutsUntilAway) {
+    s.away = true;
+    logLine("table " + _options.code + ": seat " + std::to_string(seat) + " counts as away");
+    _sendRoomState();
+  }
+  _startTakeOver(seat);
 }
 
 // The first answer to a request wins, the person's or the computer's.
 void Table::_settle(int seat, std::int64_t id, Decision decision) {
   auto& pending = _seats[seat].pending;
   if (!pending || pending->id != id) return;
+  _seats[seat].turnClock.cancel();
   Completion<Decision> done = pending->done;
   pending.reset();
   done.complete(std::move(decision));
@@ -205,17 +271,38 @@ std::optional<std::string> Table::_invalidAnswer(const Pending& pending, const C
   return std::nullopt;
 }
 
-void Table::answer(Peer& peer, const ClientMessage& answer) {
-  const int seat = _seatOf(peer);
-  if (seat < 0) return _sendError(peer, "not_in_room", "You have no seat at a table");
-  const auto& pending = _seats[seat].pending;
-  if (!pending) return _sendError(peer, "not_your_turn", "Nothing is asked of your seat");
-  const std::int64_t id = std::visit(
+namespace {
+std::int64_t answerId(const ClientMessage& answer) {
+  return std::visit(
       [](const auto& m) -> std::int64_t {
         if constexpr (requires { m.id; }) return m.id;
         return -1;
       },
       answer);
+}
+}  // namespace
+
+bool Table::answersOpenRequest(const Peer& peer, const ClientMessage& answer) const {
+  const int seat = _seatOf(peer);
+  if (seat < 0) return false;
+  const auto& pending = _seats[seat].pending;
+  return pending && answerId(answer) == pending->id && !_invalidAnswer(*pending, answer);
+}
+
+void Table::answer(Peer& peer, const ClientMessage& answer) {
+  const int seat = _seatOf(peer);
+  if (seat < 0) return _sendError(peer, "not_in_room", "You have no seat at a table");
+  Seat& s = _seats[seat];
+  if (s.away) {
+    // Away after time-outs (a connected seat is away for no other reason),
+    // and answering again: the seat is the person's once more.
+    s.away = false;
+    logLine("table " + _options.code + ": seat " + std::to_string(seat) + " is back");
+    _sendRoomState();
+  }
+  const auto& pending = s.pending;
+  if (!pending) return _sendError(peer, "not_your_turn", "Nothing is asked of your seat");
+  const std::int64_t id = answerId(answer);
   if (id != pending->id) return _sendError(peer, "illegal_move", "No such question for your seat");
   if (auto why = _invalidAnswer(*pending, answer)) return _sendError(peer, "illegal_move", *why);
   Decision decision = std::visit(
@@ -227,6 +314,7 @@ void Table::answer(Peer& peer, const ClientMessage& answer) {
         else return TakeWidowDecision{};
       },
       answer);
+  s.timeouts = 0;
   _settle(seat, id, std::move(decision));
 }
 
@@ -270,7 +358,10 @@ Task<> Table::Feed::onWidowOwner(int owner, CardList widow) {
 Task<> Table::Feed::onWidowDecision(int owner, bool take) {
   _take = take;
   if (!take) _points[owner] += _widowPoints;
-  _table._emitAll(WidowDecisionEvent{owner, take, _widowPoints});
+  // A refused widow's points are public; a taken widow is known only to its owner.
+  for (int i = 0; i < 3; ++i) {
+    _table._emit(i, WidowDecisionEvent{owner, take, !take || i == owner ? _widowPoints : 0});
+  }
   co_return;
 }
 
@@ -315,7 +406,7 @@ Task<> Table::Feed::onRoundFinished() {
 
 Task<> Table::Feed::onRoundScored(RoundRecord record) {
   _scored = true;
-  for (auto& seat : _table._computers) {
+  for (auto& seat : _table._computers->seats) {
     if (seat) tellMarks(*seat, record.marksAfter);
   }
   _table._emitAll(RoundScoredEvent{record});

@@ -40,6 +40,8 @@ Task<Card> NeuralSeat::play(PlayContext context) {
     if (const auto card = cardByNumber(answer)) {
       if (std::find(context.legal.begin(), context.legal.end(), *card) != context.legal.end()) co_return *card;
     }
+    if (_fallback) co_return co_await _fallback->play(std::move(context));
+    _service->noteLocalSearch();
   }
   co_return ai.play(context);
 }

@@ -22,6 +22,10 @@ class NeuralSeat : public PlayerController {
   Task<CardList> discard(DiscardContext context) override;
   Task<Card> play(PlayContext context) override;
 
+  // Plays the cards the worker could not answer in place of searching on the
+  // calling thread (the server's network thread must never search).
+  void setFallback(std::unique_ptr<PlayerController> fallback) { _fallback = std::move(fallback); }
+
   // The marks after a scored round, handed over by the driver.
   void setMarks(const Marks& marks) { ai.marks = marks; }
 
@@ -33,6 +37,7 @@ class NeuralSeat : public PlayerController {
 
  private:
   std::shared_ptr<NeuralService> _service;
+  std::unique_ptr<PlayerController> _fallback;
 };
 
 }  // namespace tolvan

@@ -1,5 +1,6 @@
 #include "neural/neural_service.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,13 +14,15 @@ namespace tolvan {
 
 struct NeuralService::Private {};
 
-NeuralService::NeuralService(Private, Executor& executor, NeuralModel model)
-    : _executor(executor), _model(std::move(model)), _mailbox(std::make_shared<Mailbox>()) {}
+NeuralService::NeuralService(Private, Executor& executor, NeuralModel model, NeuralPoolOptions pool)
+    : _executor(executor), _model(std::move(model)), _mailbox(std::make_shared<Mailbox>()), _pool(pool) {
+  _pool.workers = std::max(1, _pool.workers);
+}
 
 NeuralService::~NeuralService() { dispose(); }
 
 Task<std::shared_ptr<NeuralService>> NeuralService::load(Executor& executor, AssetReader read, CrossThreadPost post,
-                                                         WorkerBody worker) {
+                                                         WorkerBody worker, NeuralPoolOptions pool) {
   // 1. A missing file reads as none; a reader that fails ends the load.
   ModelFiles files;
   try {
@@ -33,7 +36,7 @@ Task<std::shared_ptr<NeuralService>> NeuralService::load(Executor& executor, Ass
   auto model = NeuralModel::tryFromBytes(files.hand, files.play, files.world);
   if (!model) co_return nullptr;
   // 3..4.
-  auto service = std::make_shared<NeuralService>(Private{}, executor, std::move(*model));
+  auto service = std::make_shared<NeuralService>(Private{}, executor, std::move(*model), pool);
   service->_mailbox->post = post ? std::move(post) : [&executor](std::function<void()> fn) {
     executor.post(std::move(fn));
   };
@@ -52,17 +55,21 @@ Task<std::shared_ptr<NeuralService>> NeuralService::load(Executor& executor, Ass
     });
   };
   try {
-    service->_thread = std::thread([body = worker ? std::move(worker) : WorkerBody(_worker), reply, files] {
+    const WorkerBody body = worker ? std::move(worker) : WorkerBody(_worker);
+    for (int i = 0; i < service->_pool.workers; ++i) {
+      service->_threads.emplace_back([body, reply, files] {
 #ifdef __linux__
-      pthread_setname_np(pthread_self(), "tolvan-neural");
+        pthread_setname_np(pthread_self(), "tolvan-neural");
 #endif
-      try {
-        body(reply, files);
-      } catch (...) {
-        // A worker that fails leaves its requests to time out; the seats search themselves.
-      }
-    });
+        try {
+          body(reply, files);
+        } catch (...) {
+          // A worker that fails leaves its requests to time out; the seats search themselves.
+        }
+      });
+    }
   } catch (...) {
+    service->dispose();
     co_return nullptr;
   }
   // 5.
@@ -76,8 +83,20 @@ void NeuralService::_worker(WorkerReply reply, ModelFiles files) {
   // Always announced, so that the calling side stops waiting even when the model failed.
   reply(WorkerReady{inbox});
   if (!model) return;
+  // Left for the answer to travel back before the caller stops waiting.
+  constexpr auto kMargin = std::chrono::milliseconds(50);
   while (auto message = inbox->pop()) {
     if (!message->request.is_object()) continue;
+    if (message->deadline != std::chrono::steady_clock::time_point::max()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          message->deadline - std::chrono::steady_clock::now() - kMargin);
+      if (left.count() < 20) {
+        reply(WorkerAnswer{message->id, -1});  // too late to search: the caller has given up
+        continue;
+      }
+      auto& budget = message->request["budgetMs"];
+      if (budget.is_number_integer() && budget.get<std::int64_t>() > left.count()) budget = left.count();
+    }
     int card = -1;
     try {
       card = PlayRequest::answer(*model, message->request);
@@ -91,37 +110,54 @@ void NeuralService::_worker(WorkerReply reply, ModelFiles files) {
 void NeuralService::_onMessage(WorkerMessage message) {
   if (_disposed) return;
   if (auto* ready = std::get_if<WorkerReady>(&message)) {
-    if (_inbox) return;
-    _inbox = ready->inbox;
-    if (_ready && !_ready->isDone()) _ready->complete(true);
+    if (static_cast<int>(_inboxes.size()) >= _pool.workers) return;
+    _inboxes.push_back(ready->inbox);
+    _load.push_back(0);
+    if (static_cast<int>(_inboxes.size()) == _pool.workers && _ready && !_ready->isDone()) _ready->complete(true);
     return;
   }
   const auto& answer = std::get<WorkerAnswer>(message);
   const auto it = _pending.find(answer.id);
   if (it == _pending.end()) return;  // timed out already: a late answer is dropped
-  Completion<int> waiting = it->second;
+  Waiting waiting = it->second;
   _pending.erase(it);
-  waiting.complete(answer.card);
+  --_load[waiting.worker];
+  if (answer.card > 0) ++_stats.answered;
+  waiting.answer.complete(answer.card);
 }
 
 Task<int> NeuralService::chooseCard(PlayRequest request) {
   // 1.
-  if (_disposed || !_inbox) throw NeuralWorkerError("the neural worker is not running");
-  // 2.
+  if (_disposed || _inboxes.empty()) throw NeuralWorkerError("the neural worker is not running");
+  if (_pool.maxWaiting > 0 && _pending.size() >= _pool.maxWaiting) {
+    ++_stats.busy;
+    throw NeuralWorkerError("the neural workers are busy");
+  }
+  // 2. To the worker with the fewest requests waiting.
   const int id = _nextId++;
+  // Ties go round in turn: requests spread even when every worker is idle.
+  std::size_t worker = static_cast<std::size_t>(id) % _load.size();
+  for (std::size_t k = 1; k < _load.size(); ++k) {
+    const std::size_t i = (static_cast<std::size_t>(id) + k) % _load.size();
+    if (_load[i] < _load[worker]) worker = i;
+  }
   Completion<int> answer(_executor);
-  _pending.emplace(id, answer);
-  _inbox->push(WorkerRequest{id, request.encode()});
+  _pending.emplace(id, Waiting{answer, worker});
+  ++_load[worker];
+  _inboxes[worker]->push(WorkerRequest{id, request.encode(),
+                                       std::chrono::steady_clock::now() + std::chrono::milliseconds(_pool.timeoutMs)});
   // 3.
   std::weak_ptr<NeuralService> weak = weak_from_this();
-  TimerHandle timer = _executor.postAfter(kNeuralAnswerTimeoutMs, [weak, id] {
+  TimerHandle timer = _executor.postAfter(_pool.timeoutMs, [weak, id] {
     auto self = weak.lock();
     if (!self) return;
     const auto it = self->_pending.find(id);
     if (it == self->_pending.end()) return;
-    Completion<int> waiting = it->second;
+    Waiting waiting = it->second;
     self->_pending.erase(it);
-    waiting.fail(NeuralWorkerTimeout("the neural worker did not answer"));
+    --self->_load[waiting.worker];
+    ++self->_stats.timedOut;
+    waiting.answer.fail(NeuralWorkerTimeout("the neural worker did not answer"));
   });
   std::exception_ptr failure;
   int card = -1;
@@ -142,12 +178,14 @@ void NeuralService::dispose() {
     std::lock_guard lock(_mailbox->mutex);
     _mailbox->closed = true;
   }
-  if (_inbox) _inbox->close();
-  // The worker holds only its own copies; it ends after the request in hand.
-  if (_thread.joinable()) _thread.detach();
+  for (auto& inbox : _inboxes) inbox->close();
+  // The workers hold only their own copies; each ends after the request in hand.
+  for (auto& thread : _threads) {
+    if (thread.joinable()) thread.detach();
+  }
   auto pending = std::move(_pending);
   _pending.clear();
-  for (auto& [id, waiting] : pending) waiting.fail(NeuralWorkerError("the neural worker was disposed"));
+  for (auto& [id, waiting] : pending) waiting.answer.fail(NeuralWorkerError("the neural worker was disposed"));
 }
 
 AssetReader modelFolderReader(std::string folder) {

@@ -1,10 +1,14 @@
-// The neural worker: one background thread with its own copy of the models
-// answers one card request at a time. The calling side sends (id, request)
-// pairs over a channel; the worker hands each (id, card) back to the calling
-// loop, where the pending request with that id is completed. A request waits
-// at most five seconds; disposal fails whatever still waits.
+// The neural workers: background threads, each with its own copy of the
+// models, answer one card request at a time (the game screen runs one, the
+// server a pool). The calling side sends (id, request) pairs over the channel
+// of the least busy worker; the worker hands each (id, card) back to the
+// calling loop, where the pending request with that id is completed. A
+// request waits at most its time-out (five seconds unless set), a worker skips
+// one whose deadline has passed, a full queue refuses at once, and disposal
+// fails whatever still waits.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "async/completion.h"
 #include "async/executor.h"
@@ -35,6 +40,20 @@ struct NeuralWorkerTimeout : NeuralWorkerError {
 
 inline constexpr std::int64_t kNeuralAnswerTimeoutMs = 5000;
 
+struct NeuralPoolOptions {
+  int workers = 1;
+  std::size_t maxWaiting = 0;  // requests sent and not yet answered; 0: no bound
+  std::int64_t timeoutMs = kNeuralAnswerTimeoutMs;
+};
+
+// What became of the requests, for the server's log and the load test.
+struct NeuralStats {
+  std::size_t answered = 0;       // a card came back in time
+  std::size_t busy = 0;           // refused at once: the queue was full
+  std::size_t timedOut = 0;
+  std::size_t localSearches = 0;  // seats that searched on the calling thread instead
+};
+
 struct ModelFiles {
   std::optional<ModelBytes> hand, play, world;
 };
@@ -42,6 +61,9 @@ struct ModelFiles {
 struct WorkerRequest {
   int id = 0;
   Json request;
+  // Past this the caller has stopped waiting: the worker skips the request,
+  // and it never searches beyond it.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 // The worker's first message: its own receiving end.
 struct WorkerReady {
@@ -67,7 +89,8 @@ class NeuralService : public std::enable_shared_from_this<NeuralService> {
   // A running service, or none when a model file is missing or damaged.
   // post defaults to executor.post, which must then be safe from any thread.
   static Task<std::shared_ptr<NeuralService>> load(Executor& executor, AssetReader read,
-                                                   CrossThreadPost post = nullptr, WorkerBody worker = nullptr);
+                                                   CrossThreadPost post = nullptr, WorkerBody worker = nullptr,
+                                                   NeuralPoolOptions pool = {});
 
   ~NeuralService();
 
@@ -78,12 +101,15 @@ class NeuralService : public std::enable_shared_from_this<NeuralService> {
   NeuralModel& model() { return _model; }
   bool disposed() const { return _disposed; }
   std::size_t pendingCount() const { return _pending.size(); }
+  int workerCount() const { return static_cast<int>(_inboxes.size()); }
+  const NeuralStats& stats() const { return _stats; }
+  void noteLocalSearch() { ++_stats.localSearches; }
 
   // The real worker: its own model, then one answer per request, in order.
   static void _worker(WorkerReply reply, ModelFiles files);
 
   struct Private;
-  NeuralService(Private, Executor& executor, NeuralModel model);
+  NeuralService(Private, Executor& executor, NeuralModel model, NeuralPoolOptions pool);
 
  private:
   // Worker messages pass through here so that none reaches the loop after disposal.
@@ -98,10 +124,18 @@ class NeuralService : public std::enable_shared_from_this<NeuralService> {
   Executor& _executor;
   NeuralModel _model;
   std::shared_ptr<Mailbox> _mailbox;
-  std::thread _thread;
-  std::shared_ptr<Channel<WorkerRequest>> _inbox;
+  struct Waiting {
+    Completion<int> answer;
+    std::size_t worker = 0;
+  };
+
+  NeuralPoolOptions _pool;
+  std::vector<std::thread> _threads;
+  std::vector<std::shared_ptr<Channel<WorkerRequest>>> _inboxes;  // in the order the workers announced them
+  std::vector<std::size_t> _load;                                 // requests waiting on each worker
   std::optional<Completion<bool>> _ready;
-  std::map<int, Completion<int>> _pending;
+  std::map<int, Waiting> _pending;
+  NeuralStats _stats;
   int _nextId = 0;
   bool _disposed = false;
 };

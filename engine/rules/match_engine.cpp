@@ -40,11 +40,13 @@ Task<MatchResult> MatchEngine::run() {
   const Scoring scoring(_rules);
   PascalRandom& random = *_options.random;
   // A resumed match deals the finished rounds again and throws them away.
-  for (int r = 0; r < _round; ++r) Deal::next(random);
+  if (!_options.dealer) {
+    for (int r = 0; r < _round; ++r) Deal::next(random);
+  }
 
   DecisionList replay = std::move(_options.replay);
   while (_round < kRoundLimit) {
-    Deal deal = Deal::next(random);
+    Deal deal = _options.dealer ? _options.dealer(_round) : Deal::next(random);
     const Marks marksBefore = _marks;
     _hand = std::make_unique<HandEngine>(_options.controllers, std::move(deal), _marks, *_options.observer,
                                          std::move(replay), _round, _rules);

@@ -56,6 +56,8 @@ struct MatchEngineOptions {
   PascalRandom* random = nullptr;         // already seeded from seed
   std::int64_t seed = 0;
   GameRules rules;
+  // Deals round r (0 for the first) in place of the generator, when given.
+  std::function<Deal(int round)> dealer;
 };
 
 class MatchEngine {

@@ -53,7 +53,7 @@ TEST(ComputerSeats, WholeMatchesOfEveryMixPlayOnlyLegalCards) {
         for (AiDifficulty d : mix) seats.push_back(std::make_unique<CheckedSeat>(controllerFor(d, random)));
         GameObserver observer;
         MatchEngine engine(MatchEngineOptions{
-            {seats[0].get(), seats[1].get(), seats[2].get()}, &observer, {}, {}, {}, &random, seed, rules});
+            {seats[0].get(), seats[1].get(), seats[2].get()}, &observer, {}, {}, {}, &random, seed, rules, {}});
         ManualExecutor executor;
         const MatchResult result = runToEnd(executor, engine.run());
         ASSERT_TRUE(result.tolvan.has_value());
@@ -83,7 +83,7 @@ TEST(ComputerSeats, ClassicDrawsShapeTheLaterDeals) {
       PascalRandom random(seed);
       auto a = controllerFor(d, random), b = controllerFor(d, random), c = controllerFor(d, random);
       DealLog log;
-      MatchEngine engine(MatchEngineOptions{{a.get(), b.get(), c.get()}, &log, {}, {}, {}, &random, seed, {}});
+      MatchEngine engine(MatchEngineOptions{{a.get(), b.get(), c.get()}, &log, {}, {}, {}, &random, seed, {}, {}});
       ManualExecutor executor;
       runToEnd(executor, engine.run());
       ASSERT_GE(log.deals.size(), 2u);

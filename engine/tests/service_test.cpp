@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include "async/launch.h"
 #include "async/manual_executor.h"
@@ -82,10 +84,11 @@ struct ServiceFixture : ::testing::Test {
   ManualExecutor executor;
   CrossThreadInbox inbox;
 
-  std::shared_ptr<NeuralService> start(WorkerBody worker = nullptr, AssetReader files = seededFiles()) {
-    auto loading = launch(executor, NeuralService::load(executor, files, inbox.poster(), std::move(worker)));
+  std::shared_ptr<NeuralService> start(WorkerBody worker = nullptr, AssetReader files = seededFiles(),
+                                       NeuralPoolOptions pool = {}) {
+    auto loading = launch(executor, NeuralService::load(executor, files, inbox.poster(), std::move(worker), pool));
     executor.runUntilIdle();
-    if (!loading.isDone()) inbox.pump(executor);
+    if (!loading.isDone()) inbox.pump(executor, static_cast<std::size_t>(pool.workers));
     return loading.result();
   }
 
@@ -286,6 +289,68 @@ TEST_F(ServiceFixture, SeatPlaysTheWorkersCardAndAsksNothingForASingleCard) {
   ASSERT_TRUE(waiting.isDone());
   const Card fallback = waiting.result();
   EXPECT_NE(std::find(waitingCtx.legal.begin(), waitingCtx.legal.end(), fallback), waitingCtx.legal.end());
+}
+
+TEST_F(ServiceFixture, APoolSpreadsRequestsAndRefusesPastItsQueue) {
+  auto threads = std::make_shared<std::set<std::thread::id>>();
+  auto mutex = std::make_shared<std::mutex>();
+  StubWorker silent{[threads, mutex](WorkerReply&, WorkerRequest) {
+    std::lock_guard lock(*mutex);
+    threads->insert(std::this_thread::get_id());
+  }};
+  auto service = start(silent.body(), seededFiles(), NeuralPoolOptions{.workers = 2, .maxWaiting = 2});
+  ASSERT_NE(service, nullptr);
+  EXPECT_EQ(service->workerCount(), 2);
+  const PlayRequest request = PlayRequest::of(context(), 200, {}, {0, 0, 0}, true);
+  auto first = launch(executor, service->chooseCard(request));
+  auto second = launch(executor, service->chooseCard(request));
+  auto third = launch(executor, service->chooseCard(request));
+  executor.runUntilIdle();
+  ASSERT_TRUE(third.isDone());  // refused at once, never queued
+  EXPECT_EQ(failureOf(third), "the neural workers are busy");
+  EXPECT_EQ(service->stats().busy, 1u);
+  for (int i = 0; i < 200 && *silent.requests < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  {
+    std::lock_guard lock(*mutex);
+    EXPECT_EQ(threads->size(), 2u);  // one request on each worker
+  }
+  executor.advance(kNeuralAnswerTimeoutMs);
+  EXPECT_EQ(failureOf(first), "the neural worker did not answer");
+  EXPECT_EQ(service->stats().timedOut, 2u);
+  service->dispose();
+}
+
+TEST_F(ServiceFixture, TheRealWorkerSkipsARequestWhoseCallerHasStoppedWaiting) {
+  // Ten milliseconds leave no time to search and answer: the worker says so at once.
+  auto service = start(nullptr, seededFiles(), NeuralPoolOptions{.workers = 1, .maxWaiting = 0, .timeoutMs = 10});
+  ASSERT_NE(service, nullptr);
+  auto answer = launch(executor, service->chooseCard(PlayRequest::of(context(), 600, {}, {0, 0, 0}, true)));
+  inbox.pump(executor);
+  ASSERT_TRUE(answer.isDone());
+  EXPECT_EQ(answer.result(), -1);
+}
+
+TEST_F(ServiceFixture, ASeatWithAFallbackNeverSearchesOnTheCallingThread) {
+  StubWorker silent{[](WorkerReply&, WorkerRequest) {}};
+  auto service = start(silent.body(), seededFiles(), NeuralPoolOptions{.workers = 1, .maxWaiting = 1});
+  ASSERT_NE(service, nullptr);
+  const PlayContext ctx = context();
+  auto hog = launch(executor, service->chooseCard(PlayRequest::of(ctx, 200, {}, {0, 0, 0}, true)));
+  PascalRandom random(3);
+  NeuralSeat seat(PascalRandom(3), service);
+  seat.setFallback(std::make_unique<BinaryAi>(random));
+  auto played = launch(executor, seat.play(ctx));
+  executor.runUntilIdle();
+  ASSERT_TRUE(played.isDone());
+  EXPECT_NE(std::find(ctx.legal.begin(), ctx.legal.end(), played.result()), ctx.legal.end());
+  EXPECT_EQ(service->stats().localSearches, 0u);
+  // Without one, the seat searches itself, and that is counted.
+  NeuralSeat plain(PascalRandom(3), service);
+  auto searched = launch(executor, plain.play(ctx));
+  executor.runUntilIdle();
+  ASSERT_TRUE(searched.isDone());
+  EXPECT_EQ(service->stats().localSearches, 1u);
+  service->dispose();
 }
 
 }  // namespace

@@ -4,11 +4,8 @@
 
 #include <sodium.h>
 
-#include "async/manual_executor.h"
-#include "lobby.h"
+#include "lobby_fixture.h"
 #include "rate_limiter.h"
-#include "server_log.h"
-#include "server_test_support.h"
 
 namespace tolvan::server {
 namespace {
@@ -16,85 +13,9 @@ namespace {
 using testing::all;
 using testing::botAnswer;
 using testing::events;
-
-class RecordingPeer : public Peer {
- public:
-  void send(const std::string& frame) override {
-    ASSERT_LE(frame.size(), kMaxFrameChars);
-    frames.push_back(decodeServerMessage(frame));
-  }
-  void close() override { closed = true; }
-  std::string describe() const override { return "test peer"; }
-
-  template <class T>
-  std::optional<T> last() const {
-    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-      if (const T* t = std::get_if<T>(&*it)) return *t;
-    }
-    return std::nullopt;
-  }
-  std::optional<AnyRequest> openRequest() const {
-    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-      if (const auto* r = std::get_if<DecisionRequestMsg>(&*it)) return answered.count(requestBase(r->request).id)
-                                                                            ? std::nullopt
-                                                                            : std::optional(r->request);
-    }
-    return std::nullopt;
-  }
-  std::vector<ServerMessage> frames;
-  std::set<std::int64_t> answered;
-  bool closed = false;
-};
-
-// A computer seat that never answers: its table can only get stuck.
-class SilentSeat : public PlayerController {
- public:
-  explicit SilentSeat(Executor& e) : _widow(e), _discard(e), _play(e) {}
-  Task<bool> takeWidow(WidowContext) override { co_return co_await _widow; }
-  Task<CardList> discard(DiscardContext) override { co_return co_await _discard; }
-  Task<Card> play(PlayContext) override { co_return co_await _play; }
-
- private:
-  Completion<bool> _widow;
-  Completion<CardList> _discard;
-  Completion<Card> _play;
-};
-
-struct LobbyFixture : ::testing::Test {
-  ManualExecutor executor;
-  ServerSettings settings = [] {
-    ServerSettings s;
-    s.graceMs = 1'000;
-    s.idleMs = 5'000;
-    s.stuckMs = 10'000;
-    s.maxTables = 3;
-    return s;
-  }();
-  std::unique_ptr<Lobby> lobby = std::make_unique<Lobby>(executor, settings);
-  LobbyFixture() { setLogQuiet(true); }
-
-  void handle(RecordingPeer& peer, const ClientMessage& m) {
-    lobby->handle(peer, m);
-    executor.runUntilIdle();
-  }
-  std::string create(RecordingPeer& peer, int skill = 0) {
-    handle(peer, CreateRoom{"Ann", skill, GameRules{}});
-    return peer.last<RoomStateMsg>()->code;
-  }
-  // Answers open requests like a bot until nothing is asked any more.
-  void answerAll(std::vector<RecordingPeer*> peers) {
-    for (bool asked = true; asked;) {
-      asked = false;
-      for (RecordingPeer* p : peers) {
-        if (auto r = p->openRequest()) {
-          p->answered.insert(requestBase(*r).id);
-          handle(*p, botAnswer(*r));
-          asked = true;
-        }
-      }
-    }
-  }
-};
+using testing::LobbyFixture;
+using testing::RecordingPeer;
+using testing::SilentSeat;
 
 TEST_F(LobbyFixture, SeatsByCodeAndRefusesWhatItCannotDo) {
   RecordingPeer a, b, c, d, e;
@@ -159,10 +80,11 @@ TEST_F(LobbyFixture, OnePersonAndTwoComputersPlayAWholeFairMatch) {
   // The revealed seed and salt give back the commitment sent before the deal.
   const auto started = *a.last<GameStartedMsg>();
   const auto reveal = *a.last<SeedRevealMsg>();
-  EXPECT_EQ(seedCommitment(static_cast<std::uint32_t>(reveal.seed), reveal.salt), started.seedCommitment);
-  // ... and replaying the seed deals the hands the seat was dealt.
-  PascalRandom random(reveal.seed);
-  EXPECT_EQ(events<DealEvent>(a.frames)[0].hand, Deal::next(random).hands[0]);
+  EXPECT_EQ(seedCommitment(reveal.seed, reveal.salt), started.seedCommitment);
+  EXPECT_EQ(reveal.salt.size(), 64u);  // the 256-bit secret every deal came from
+  EXPECT_EQ(reveal.seed, computerSeedOf(reveal.salt));
+  // ... and it deals again every hand the seat was dealt.
+  for (const DealEvent& deal : events<DealEvent>(a.frames)) EXPECT_EQ(deal.hand, fairDeal(reveal.salt, deal.round)->hands[0]);
 
   // Every question went to the person, each announced by a turn event.
   const auto requests = all<DecisionRequestMsg>(a.frames);
@@ -246,37 +168,69 @@ TEST_F(LobbyFixture, ADroppedSeatWaitsForItsPlayerThenTheComputerPlaysIt) {
   EXPECT_EQ(events<MatchFinishedEvent>(a.frames).size(), 1u);
 }
 
-TEST_F(LobbyFixture, LeavingBeforeTheDealFreesTheSeatAndPassesTheHost) {
+TEST_F(LobbyFixture, ATableItsHostLeftBeforeTheDealCloses) {
+  RecordingPeer a, b, c;
+  const std::string code = create(a);
+  handle(b, JoinRoom{code, "Bob"});
+  handle(c, JoinRoom{code, "Cy"});
+  handle(c, LeaveRoom{});  // a guest's seat is free again
+  EXPECT_EQ(b.last<RoomStateMsg>()->seats[2].name, "");
+  handle(a, LeaveRoom{});
+  EXPECT_EQ(b.last<ErrorMsg>()->code, "room_not_found");
+  EXPECT_EQ(lobby->tableCount(), 0u);
+  // A quick-match table has no host to wait for: it passes on.
+  RecordingPeer d, e;
+  handle(d, QuickMatch{"D", 0, GameRules{}});
+  handle(e, QuickMatch{"E", 0, GameRules{}});
+  handle(d, LeaveRoom{});
+  EXPECT_EQ(e.last<RoomStateMsg>()->hostSeat, 1);
+  EXPECT_EQ(lobby->tableCount(), 1u);
+}
+
+TEST_F(LobbyFixture, TablesThatNobodyIsLeftAtCloseAtOnce) {
+  // The only person drops before the deal: no grace period.
+  RecordingPeer a;
+  create(a);
+  lobby->disconnected(a);
+  EXPECT_EQ(lobby->tableCount(), 0u);
+  // After the deal the seat waits out its grace period, then nobody is left.
+  RecordingPeer b;
+  const std::string code = create(b);
+  handle(b, StartGame{});
+  lobby->disconnected(b);
+  executor.advance(settings.graceMs - 1);
+  EXPECT_EQ(lobby->tableCount(), 1u);
+  executor.advance(1);
+  EXPECT_EQ(lobby->tableCount(), 0u);
+  RecordingPeer back;
+  handle(back, Rejoin{code, b.last<SessionTokenMsg>()->token});
+  EXPECT_EQ(back.last<ErrorMsg>()->code, "room_not_found");
+  // Leaving a started table leaves nobody either.
+  RecordingPeer c;
+  create(c);
+  handle(c, StartGame{});
+  handle(c, LeaveRoom{});
+  EXPECT_EQ(lobby->tableCount(), 0u);
+}
+
+TEST_F(LobbyFixture, AFinishedTableWhosePeopleDroppedIsRemovedAfterTheIdleTime) {
   RecordingPeer a, b;
   const std::string code = create(a);
   handle(b, JoinRoom{code, "Bob"});
-  handle(a, LeaveRoom{});
-  EXPECT_EQ(b.last<RoomStateMsg>()->hostSeat, 1);
-  EXPECT_EQ(b.last<RoomStateMsg>()->seats[0].name, "");
-  handle(b, LeaveRoom{});
-  EXPECT_EQ(lobby->tableCount(), 0u);
-}
-
-TEST_F(LobbyFixture, TablesWithNobodyConnectedAreRemovedAfterTheIdleTime) {
-  RecordingPeer a;
-  const std::string code = create(a);
   handle(a, StartGame{});
+  answerAll({&a, &b});
+  ASSERT_EQ(events<MatchFinishedEvent>(a.frames).size(), 1u);
   lobby->disconnected(a);
-  executor.advance(settings.graceMs);  // the computer finishes the match
-  executor.runUntilIdle();
-  EXPECT_EQ(lobby->tableCount(), 1u);
+  lobby->disconnected(b);
   executor.advance(settings.idleMs);
   EXPECT_EQ(lobby->tableCount(), 0u);
-  RecordingPeer back;
-  handle(back, Rejoin{code, a.last<SessionTokenMsg>()->token});
-  EXPECT_EQ(back.last<ErrorMsg>()->code, "room_not_found");
 }
 
-TEST_F(LobbyFixture, AnEngineThatMakesNoProgressEndsItsTable) {
+TEST_F(LobbyFixture, AnEngineThatMakesNoProgressEndsItsTableAndFreesIt) {
   lobby = std::make_unique<Lobby>(executor, settings,
                                   [this](int, PascalRandom&, std::int64_t) { return std::make_unique<SilentSeat>(executor); });
   RecordingPeer a;
-  create(a);
+  const std::weak_ptr<Table> table = lobby->tableByCode(create(a));
   handle(a, StartGame{});
   // The person owns the widow, or a silent computer does: answer until stuck.
   for (int i = 0; i < 3 && a.openRequest(); ++i) {
@@ -287,6 +241,8 @@ TEST_F(LobbyFixture, AnEngineThatMakesNoProgressEndsItsTable) {
   executor.advance(settings.stuckMs * 2);
   EXPECT_EQ(a.last<ErrorMsg>()->code, "table_stuck");
   EXPECT_EQ(lobby->tableCount(), 0u);
+  executor.runUntilIdle();
+  EXPECT_TRUE(table.expired());  // the silent computer keeps nothing of the table alive
 }
 
 TEST_F(LobbyFixture, QuickMatchSeatsLikeWithLike) {
@@ -332,11 +288,28 @@ TEST(RateLimiter, AllowsTheBurstThenTheRate) {
   EXPECT_TRUE(limiter.allow(100));
 }
 
-TEST(Names, AreTrimmedAndBounded) {
+TEST(Names, AreTrimmedBoundedAndVisible) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"  Ann ", "Ann"},     {"", std::nullopt},         {"\t", std::nullopt},
-      {"Ann\x01", std::nullopt}, {"Ann\xE2\x80\xA8", std::nullopt}, {std::string(24, 'x'), std::string(24, 'x')},
-      {"Ёжик", "Ёжик"},      {std::string(25, 'x'), std::nullopt},
+      {"  Ann ", "Ann"},
+      {"", std::nullopt},
+      {"\t", std::nullopt},
+      {"Ann\x01", std::nullopt},
+      {"Ann\xE2\x80\xA8", std::nullopt},             // line separator
+      {std::string(24, 'x'), std::string(24, 'x')},
+      {"Ёжик", "Ёжик"},
+      {std::string(25, 'x'), std::nullopt},
+      {"Ann\xE2\x80\xAEnmilrA", std::nullopt},       // right-to-left override
+      {"\xE2\x81\xA6" "Ann\xE2\x81\xA9", std::nullopt},  // left-to-right isolate
+      {"An\xE2\x80\x8Bn", std::nullopt},             // zero-width space
+      {"An\xE2\x80\x8Dn", std::nullopt},             // zero-width joiner
+      {"\xEF\xBB\xBF" "Ann", std::nullopt},             // byte order mark
+      {"\xCC\x81\xCC\x81", std::nullopt},            // combining accents alone
+      {"\xE3\x85\xA4", std::nullopt},                 // Hangul filler
+      {"\xE2\x80\x83\xE3\x80\x80", std::nullopt},   // em space and ideographic space
+      {"Ann\xC3", std::nullopt},                       // cut-off UTF-8
+      {"\xC0\x80", std::nullopt},                      // over-long encoding
+      {"Jose\xCC\x81", "Jose\xCC\x81"},               // a combining accent on a letter
+      {"Zoë 🂡", "Zoë 🂡"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(cleanName(in, 24), out) << in;
 }

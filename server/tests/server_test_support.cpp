@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace tolvan::server::testing {
 
@@ -48,6 +49,10 @@ std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat)
               if (ev.widow && ev.seat != seat) breach = "another seat's widow shown to seat " + std::to_string(seat);
               if (ev.widow) {
                 for (Card c : *ev.widow) own.insert(c.number());
+              }
+            } else if constexpr (std::is_same_v<E, WidowDecisionEvent>) {
+              if (ev.taken && ev.seat != seat && ev.points != 0) {
+                breach = "the points of another seat's taken widow shown to seat " + std::to_string(seat);
               }
             } else if constexpr (std::is_same_v<E, DiscardEvent>) {
               if (ev.cards && ev.seat != seat) breach = "another seat's put-back shown to seat " + std::to_string(seat);
@@ -116,11 +121,15 @@ ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs) {
 }
 
 ServerProcess::~ServerProcess() {
-  if (_pid > 0) {
-    kill(_pid, SIGTERM);
-    waitpid(_pid, nullptr, 0);
-  }
+  stop();
   std::remove(_logPath.c_str());
+}
+
+void ServerProcess::stop() {
+  if (_pid <= 0) return;
+  kill(_pid, SIGTERM);
+  waitpid(_pid, nullptr, 0);
+  _pid = -1;
 }
 
 std::string ServerProcess::log() const {
@@ -206,6 +215,24 @@ bool WsClient::closedByServer() {
   } catch (const boost::system::system_error& e) {
     return e.code() == boost::beast::websocket::error::closed || e.code() == boost::asio::error::eof ||
            e.code() == boost::asio::error::connection_reset;
+  }
+}
+
+void playTogether(std::vector<WsClient*> clients) {
+  std::vector<std::thread> threads;
+  std::vector<std::string> failures(clients.size());
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    threads.emplace_back([&, i] {
+      try {
+        clients[i]->playToEnd();
+      } catch (const std::exception& e) {
+        failures[i] = e.what();
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& f : failures) {
+    if (!f.empty()) throw std::runtime_error("a player stopped: " + f);
   }
 }
 

@@ -49,6 +49,8 @@ class ServerProcess {
   unsigned short port() const { return _port; }
   int pid() const { return _pid; }
   std::string log() const;
+  // Stops the server as SIGTERM does, so that its closing lines are in the log.
+  void stop();
 
  private:
   int _pid = -1;
@@ -87,5 +89,8 @@ class WsClient {
   boost::beast::websocket::stream<boost::asio::ip::tcp::socket> _ws;
   int _timeoutSeconds;
 };
+
+// Plays each client's seat on its own thread until the match is over.
+void playTogether(std::vector<WsClient*> clients);
 
 }  // namespace tolvan::server::testing

@@ -9,7 +9,7 @@
 
 #include <thread>
 
-#include "secrets.h"
+#include "fair_deal.h"
 #include "server_test_support.h"
 
 namespace tolvan::server {
@@ -20,6 +20,7 @@ using testing::botAnswer;
 using testing::events;
 using testing::hiddenCardBreach;
 using testing::ServerProcess;
+using testing::playTogether;
 using testing::WsClient;
 
 // The cards played since the last deal: the round in progress.
@@ -30,23 +31,6 @@ std::vector<CardPlayedEvent> roundCards(const std::vector<ServerMessage>& frames
     if (const auto* c = std::get_if<CardPlayedEvent>(&m.event)) cards.push_back(*c);
   }
   return cards;
-}
-
-// Plays each client's seat on its own thread until the match is over.
-void playTogether(std::vector<WsClient*> clients) {
-  std::vector<std::thread> threads;
-  std::vector<std::string> failures(clients.size());
-  for (std::size_t i = 0; i < clients.size(); ++i) {
-    threads.emplace_back([&, i] {
-      try {
-        clients[i]->playToEnd();
-      } catch (const std::exception& e) {
-        failures[i] = e.what();
-      }
-    });
-  }
-  for (auto& t : threads) t.join();
-  for (const auto& f : failures) EXPECT_EQ(f, "");
 }
 
 TEST(ServerSockets, ThreePeoplePlayAWholeMatchAndSeeOnlyTheirOwnCards) {
@@ -66,8 +50,22 @@ TEST(ServerSockets, ThreePeoplePlayAWholeMatchAndSeeOnlyTheirOwnCards) {
     EXPECT_FALSE(requests.empty());
     // The seed revealed after the match fits the commitment sent before the deal.
     const SeedRevealMsg reveal = client->nextOf<SeedRevealMsg>();
-    EXPECT_EQ(seedCommitment(static_cast<std::uint32_t>(reveal.seed), reveal.salt),
-              all<GameStartedMsg>(client->received).at(0).seedCommitment);
+    EXPECT_EQ(seedCommitment(reveal.seed, reveal.salt), all<GameStartedMsg>(client->received).at(0).seedCommitment);
+    // The reveal deals again every round of the match: the seat's hand, and
+    // the widow where the seat saw it.
+    const auto deals = events<DealEvent>(client->received);
+    EXPECT_GE(deals.size(), 2u);
+    for (const DealEvent& deal : deals) {
+      EXPECT_EQ(deal.hand, fairDeal(reveal.salt, deal.round)->hands[static_cast<std::size_t>(seat)]);
+    }
+    int round = -1;
+    for (const auto& m : all<GameEventMsg>(client->received)) {
+      if (const auto* d = std::get_if<DealEvent>(&m.event)) round = d->round;
+      const auto* w = std::get_if<WidowOwnerEvent>(&m.event);
+      if (w && w->widow) {
+        EXPECT_EQ(*w->widow, fairDeal(reveal.salt, round)->widow);
+      }
+    }
     ++seat;
   }
   // All three saw the same public events in the same order.
@@ -103,8 +101,8 @@ TEST(ServerSockets, MasterComputersSearchWithTheNeuralModels) {
   EXPECT_EQ(hiddenCardBreach(a.received, 0), "");
   EXPECT_FALSE(events<MatchFinishedEvent>(a.received).empty());
   EXPECT_NE(server.log().find("Master seats search with the neural models"), std::string::npos) << server.log();
-  // The searching happened on the server's neural worker thread.
-  long workerTicks = -1;
+  // The searching happened on the server's neural worker threads.
+  long workerTicks = 0;
   const std::string tasks = "/proc/" + std::to_string(server.pid()) + "/task";
   for (const auto& task : std::filesystem::directory_iterator(tasks)) {
     std::ifstream comm(task.path() / "comm");
@@ -116,9 +114,11 @@ TEST(ServerSockets, MasterComputersSearchWithTheNeuralModels) {
     std::getline(stat, line);
     std::istringstream fields(line.substr(line.rfind(')') + 2));
     std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
-    workerTicks = std::stol(f.at(11)) + std::stol(f.at(12));  // utime + stime
+    workerTicks += std::stol(f.at(11)) + std::stol(f.at(12));  // utime + stime
   }
   EXPECT_GT(workerTicks, 0);
+  server.stop();
+  EXPECT_NE(server.log().find(" 0 searched on the network thread"), std::string::npos) << server.log();
 }
 
 TEST(ServerSockets, QuickMatchPairsPlayersAndDealsWhenFull) {

@@ -33,6 +33,13 @@ expect "seed 0 round 0" "$seed0" deal --seed 0 --round 0
 expect "seed 2^32" "$seed0" deal --seed 4294967296
 expect "seed far above 2^64 keeps low bits" "$seed0" deal --seed 340282366920938463463374607431768211456
 expect "negative seed" "$("$cli" deal --seed 4294967295)" deal --seed -1
+zeros=$(printf '0%.0s' {1..64})
+out=$("$cli" verify-deals --commitment 00 --seed 0 --salt "$zeros" --rounds 2)
+if [[ $? -ne 1 || "$out" != '{"commitment":false,'* || $(grep -o '"round"' <<<"$out" | wc -l) -ne 2 ]]; then
+  echo "FAIL verify-deals with a wrong commitment: '$out'"
+  failed=1
+fi
+expect_usage "verify-deals short salt" verify-deals --commitment 00 --seed 0 --salt abc
 expect "legal default" '[1,5,17]' legal --hand 1,5,17
 expect "legal follow" '[5]' legal --hand 1,5,17 --trick 8
 expect "legal trumped heart" '[6]' legal --hand 21,6 --trick 8,18 --must-beat

@@ -13,5 +13,6 @@ int legalCommand(const std::vector<std::string>& args);
 int matchCommand(const std::vector<std::string>& args);
 int arenaCommand(const std::vector<std::string>& args);
 int benchCommand(const std::vector<std::string>& args);
+int verifyDealsCommand(const std::vector<std::string>& args);
 
 }  // namespace tolvan::cli

@@ -16,7 +16,8 @@ constexpr const char* kUsage =
     "legal --hand N,N,... [--trick N,N] [--must-beat] [--no-must-trump] | "
     "match --seed S --seats A,B,C [--log] | "
     "arena --a X --b Y --deals N [--seed S] [--json] | "
-    "bench";
+    "bench | "
+    "verify-deals --commitment HEX --seed S --salt HEX [--rounds N]";
 
 }  // namespace
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
       {"match", matchCommand},
       {"arena", arenaCommand},
       {"bench", benchCommand},
+      {"verify-deals", verifyDealsCommand},
   };
   if (argc < 2 || !commands.count(argv[1])) {
     std::cerr << kUsage << '\n';

@@ -51,7 +51,8 @@ int matchCommand(const std::vector<std::string>& words) {
                                         {},
                                         &random,
                                         seed,
-                                        GameRules{}});
+                                        GameRules{},
+                                        {}});
   running = &engine;
   ManualExecutor executor;
   const MatchResult result = runToEnd(executor, engine.run());

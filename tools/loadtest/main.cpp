@@ -1,10 +1,13 @@
 // tolvan-loadtest: starts a tolvan-server on 127.0.0.1 (or uses one already
-// listening there), opens tables with three bot players each, plays whole
-// matches, and prints what the server managed: matches finished, frames per
-// second, the time from a bot's answer to the next event (p50, p99), errors
-// and the server's memory. Bounded in tables and in seconds; loopback only.
+// listening there), opens tables with one to three bot players each (the
+// computer fills the rest), plays whole matches, and prints what the server
+// managed: matches finished, frames per second, the time from a bot's answer
+// to the next event and to its next request (p50, p99), errors and the
+// server's memory. Idle clients that never answer can sit beside them.
+// Bounded in tables and in seconds; loopback only.
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +50,9 @@ struct Options {
   int skill = 0;
   int port = 0;  // 0: start a server of our own
   int thinkMs = 0;  // how long a bot waits before it answers
+  int people = 3;   // bots a table; the computer plays the other seats
+  int idle = 0;     // extra clients that open a table, deal, and never answer
+  int turnMs = 60'000;  // the server's turn clock, when it is ours
   std::string server = TOLVAN_SERVER_BINARY;
 };
 
@@ -59,6 +65,8 @@ struct Stats {
   long playingPeak = 0;
   long connectFailures = 0;
   std::vector<double> latenciesMs;  // answer sent -> next event received
+  std::vector<double> waitsMs;      // answer sent -> the same bot's next request
+  long idleRequests = 0;            // requests the idle clients left unanswered
   std::vector<std::string> errorSamples;
 };
 
@@ -87,8 +95,10 @@ net::awaitable<bool> sendFrame(websocket::stream<beast::tcp_stream>& ws, std::st
   co_return !ec;
 }
 
-net::awaitable<void> bot(Stats& stats, int port, int skill, int thinkMs, bool host,
-                         std::shared_ptr<TableMeeting> meeting) {
+net::awaitable<void> bot(Stats& stats, const Options& o, bool host, bool idle, std::shared_ptr<TableMeeting> meeting) {
+  const int port = o.port;
+  const int skill = o.skill;
+  const int thinkMs = o.thinkMs;
   auto ex = co_await net::this_coro::executor;
   websocket::stream<beast::tcp_stream> ws(ex);
   beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(30));
@@ -121,6 +131,7 @@ net::awaitable<void> bot(Stats& stats, int port, int skill, int thinkMs, bool ho
 
   bool started = false;
   std::optional<Clock::time_point> answeredAt;
+  std::optional<Clock::time_point> waitFrom;  // until this bot's next request
   beast::flat_buffer buffer;
   for (;;) {
     auto [ec, n] = co_await ws.async_read(buffer, kTuple);
@@ -153,8 +164,9 @@ net::awaitable<void> bot(Stats& stats, int port, int skill, int thinkMs, bool ho
         meeting->code = room->code;
         meeting->codeKnown.cancel();
       }
-      const bool full = std::all_of(room->seats.begin(), room->seats.end(),
-                                    [](const SeatDto& s) { return !s.isAi && s.connected; });
+      const auto seated = std::count_if(room->seats.begin(), room->seats.end(),
+                                        [](const SeatDto& s) { return !s.isAi && s.connected; });
+      const bool full = seated >= (idle ? 1 : o.people);
       if (host && full && !room->started && !started) {
         started = true;
         std::string start = encode(StartGame{});
@@ -162,17 +174,26 @@ net::awaitable<void> bot(Stats& stats, int port, int skill, int thinkMs, bool ho
       }
     } else if (std::holds_alternative<GameStartedMsg>(message)) {
       started = true;
-      if (host) {
+      if (host && !idle) {
         ++stats.tablesStarted;
         stats.playingPeak = std::max(stats.playingPeak, ++stats.playingNow);
       }
     } else if (const auto* request = std::get_if<DecisionRequestMsg>(&message)) {
+      if (idle) {
+        ++stats.idleRequests;
+        continue;
+      }
+      if (waitFrom) {
+        stats.waitsMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - *waitFrom).count());
+        waitFrom.reset();
+      }
       if (thinkMs > 0) {
         net::steady_timer think(ex, std::chrono::milliseconds(thinkMs));
         co_await think.async_wait(kTuple);
       }
       std::string answer = encode(answerFor(request->request));
       answeredAt = Clock::now();
+      waitFrom = answeredAt;
       const bool sent = co_await sendFrame(ws, std::move(answer));
       if (!sent) break;
     } else if (const auto* event = std::get_if<GameEventMsg>(&message)) {
@@ -181,7 +202,8 @@ net::awaitable<void> bot(Stats& stats, int port, int skill, int thinkMs, bool ho
         answeredAt.reset();
       }
       if (std::holds_alternative<MatchFinishedEvent>(event->event)) {
-        if (host) ++stats.matchesFinished, --stats.playingNow;
+        if (host && !idle) ++stats.matchesFinished;
+        if (host) --stats.playingNow;
         break;
       }
     } else if (const auto* error = std::get_if<ErrorMsg>(&message)) {
@@ -215,19 +237,24 @@ long memoryKb(int pid, const char* field) {
   return -1;
 }
 
-// Starts the server on an ephemeral loopback port with limits fit for bots.
-int startServer(const Options& o, int& port) {
+// Starts the server on an ephemeral loopback port with limits fit for bots;
+// its log goes to logPath.
+int startServer(const Options& o, int& port, const std::string& logPath) {
   int out[2];
   if (pipe(out) != 0) return -1;
   const int pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
+    const int logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (logFd >= 0) dup2(logFd, STDERR_FILENO);
     close(out[0]);
-    const std::string tables = std::to_string(o.tables + 10);
-    const std::string conns = std::to_string(3 * o.tables + 100);
-    execl(o.server.c_str(), o.server.c_str(), "--listen", "127.0.0.1:0", "--quiet", "--max-tables", tables.c_str(),
-          "--max-connections", conns.c_str(), "--max-per-address", conns.c_str(), "--rate", "100000", "--burst",
-          "100000", static_cast<char*>(nullptr));
+    const std::string tables = std::to_string(o.tables + o.idle + 10);
+    const std::string conns = std::to_string(3 * o.tables + o.idle + 100);
+    const std::string turn = std::to_string(o.turnMs);
+    execl(o.server.c_str(), o.server.c_str(), "--listen", "127.0.0.1:0", "--max-tables", tables.c_str(),
+          "--max-connections", conns.c_str(), "--max-per-address", conns.c_str(), "--max-tables-per-address",
+          tables.c_str(), "--open-rate", "1000000", "--open-burst", tables.c_str(), "--rate", "100000", "--burst",
+          "100000", "--turn-ms", turn.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -239,6 +266,17 @@ int startServer(const Options& o, int& port) {
   if (colon == std::string::npos) return -1;
   port = std::stoi(line.substr(colon + 1));
   return pid;
+}
+
+// The server's closing line on its Master seats, if it wrote one.
+std::string neuralLine(const std::string& logPath) {
+  std::ifstream in(logPath);
+  std::string line;
+  std::string found;
+  while (std::getline(in, line)) {
+    if (const auto at = line.find("neural: "); at != std::string::npos) found = line.substr(at);
+  }
+  return found;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -257,11 +295,16 @@ int main(int argc, char** argv) {
     if (name == "--tables") o.tables = std::max(1, std::stoi(value));
     else if (name == "--seconds") o.seconds = std::max(1, std::stoi(value));
     else if (name == "--skill") o.skill = std::clamp(std::stoi(value), 0, 3);
+    else if (name == "--strength") o.skill = value == "master" ? 3 : value == "hard" ? 2 : value == "normal" ? 1 : 0;
+    else if (name == "--people") o.people = std::clamp(std::stoi(value), 1, 3);
+    else if (name == "--idle") o.idle = std::max(0, std::stoi(value));
+    else if (name == "--turn-ms") o.turnMs = std::max(1, std::stoi(value));
     else if (name == "--port") o.port = std::stoi(value);
     else if (name == "--think-ms") o.thinkMs = std::max(0, std::stoi(value));
     else if (name == "--server") o.server = value;
     else {
-      std::cerr << "usage: tolvan-loadtest [--tables N] [--seconds S] [--skill 0-3] [--think-ms T] [--port P | --server PATH]\n";
+      std::cerr << "usage: tolvan-loadtest [--tables N] [--seconds S] [--skill 0-3 | --strength easy|normal|hard|master] "
+                   "[--people 1-3] [--idle N] [--turn-ms T] [--think-ms T] [--port P | --server PATH]\n";
       return 2;
     }
   }
@@ -272,9 +315,9 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_NOFILE, &files);
 
   int serverPid = -1;
-  int port = o.port;
-  if (port == 0) {
-    serverPid = startServer(o, port);
+  const std::string logPath = "/tmp/tolvan-loadtest-server-" + std::to_string(getpid()) + ".log";
+  if (o.port == 0) {
+    serverPid = startServer(o, o.port, logPath);
     if (serverPid < 0) {
       std::cerr << "tolvan-loadtest: could not start " << o.server << '\n';
       return 1;
@@ -286,9 +329,12 @@ int main(int argc, char** argv) {
   const auto begin = Clock::now();
   for (int t = 0; t < o.tables; ++t) {
     auto meeting = std::make_shared<TableMeeting>(io.get_executor());
-    for (int seat = 0; seat < 3; ++seat) {
-      net::co_spawn(io, bot(stats, port, o.skill, o.thinkMs, seat == 0, meeting), net::detached);
+    for (int seat = 0; seat < o.people; ++seat) {
+      net::co_spawn(io, bot(stats, o, seat == 0, false, meeting), net::detached);
     }
+  }
+  for (int i = 0; i < o.idle; ++i) {
+    net::co_spawn(io, bot(stats, o, true, true, std::make_shared<TableMeeting>(io.get_executor())), net::detached);
   }
   long peakRssKb = 0;
   const auto deadline = begin + std::chrono::seconds(o.seconds);
@@ -304,6 +350,9 @@ int main(int argc, char** argv) {
   std::printf("frames received %ld (%.0f per second)\n", stats.frames, stats.frames / seconds);
   std::printf("answer to next event: p50 %.2f ms, p99 %.2f ms over %zu answers\n",
               percentile(stats.latenciesMs, 0.5), percentile(stats.latenciesMs, 0.99), stats.latenciesMs.size());
+  std::printf("answer to the same player's next request: p50 %.2f ms, p99 %.2f ms over %zu waits\n",
+              percentile(stats.waitsMs, 0.5), percentile(stats.waitsMs, 0.99), stats.waitsMs.size());
+  if (o.idle > 0) std::printf("idle clients %d left %ld requests unanswered\n", o.idle, stats.idleRequests);
   std::printf("errors %ld, connections refused or failed %ld\n", stats.errors, stats.connectFailures);
   for (std::size_t i = 0; i < std::min<std::size_t>(3, stats.errorSamples.size()); ++i) {
     std::printf("  e.g. %s\n", stats.errorSamples[i].c_str());
@@ -315,6 +364,8 @@ int main(int argc, char** argv) {
                 cpuSeconds(getpid()), seconds);
     kill(serverPid, SIGTERM);
     waitpid(serverPid, nullptr, 0);
+    if (const std::string neural = neuralLine(logPath); !neural.empty()) std::printf("%s\n", neural.c_str());
+    std::remove(logPath.c_str());
   }
   const bool ok = stats.matchesFinished == o.tables && stats.errors == 0;
   return ok ? 0 : 1;

@@ -1,0 +1,72 @@
+// The deals of online matches from their 256-bit secret: fixed by it, every
+// card once, no card favoured, and nothing of the deal in the commitment.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "fair_deal.h"
+
+namespace tolvan::server {
+namespace {
+
+const std::string kSecret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+
+TEST(FairDeal, TheSecretFixesEveryRoundAndEachRoundDealsEveryCardOnce) {
+  std::set<std::vector<int>> seen;
+  for (int round = 0; round < 50; ++round) {
+    const Deal deal = *fairDeal(kSecret, round);
+    EXPECT_EQ(deal, *fairDeal(kSecret, round));
+    std::vector<int> all;
+    for (const CardList& hand : deal.hands) {
+      ASSERT_EQ(hand.size(), 7u);
+      for (Card c : hand) all.push_back(c.number());
+    }
+    ASSERT_EQ(deal.widow.size(), 3u);
+    for (Card c : deal.widow) all.push_back(c.number());
+    EXPECT_EQ(std::set<int>(all.begin(), all.end()).size(), 24u);
+    seen.insert(all);
+  }
+  EXPECT_EQ(seen.size(), 50u);  // no two rounds alike
+  std::string other = kSecret;
+  other[63] = 'e';
+  EXPECT_NE(*fairDeal(other, 0), *fairDeal(kSecret, 0));
+}
+
+TEST(FairDeal, NoCardIsFavouredForTheWidow) {
+  std::array<int, 25> inWidow{};
+  constexpr int kRounds = 2400;
+  for (int round = 0; round < kRounds; ++round) {
+    const Deal deal = *fairDeal(kSecret, round);
+    for (Card c : deal.widow) ++inWidow[static_cast<std::size_t>(c.number())];
+  }
+  for (int n = 1; n <= 24; ++n) {
+    // 300 expected for each card; six standard deviations either way.
+    EXPECT_GT(inWidow[static_cast<std::size_t>(n)], 200) << n;
+    EXPECT_LT(inWidow[static_cast<std::size_t>(n)], 400) << n;
+  }
+}
+
+TEST(FairDeal, OnlyAWholeHexSecretDeals) {
+  for (const std::string& bad : {std::string(), kSecret.substr(1), kSecret + "0", std::string(64, 'g')}) {
+    EXPECT_FALSE(fairDeal(bad, 0)) << bad;
+  }
+  EXPECT_FALSE(fairDeal(kSecret, -1));
+  EXPECT_EQ(newMatchSecret().size(), 64u);
+  EXPECT_NE(newMatchSecret(), newMatchSecret());
+}
+
+TEST(FairDeal, TheCommitmentBindsSeedAndSecret) {
+  const std::int64_t seed = computerSeedOf(kSecret);
+  const std::string commitment = seedCommitment(seed, kSecret);
+  EXPECT_EQ(commitment.size(), 64u);
+  EXPECT_NE(seedCommitment(seed + 1, kSecret), commitment);
+  std::string other = kSecret;
+  other[0] = '1';
+  EXPECT_NE(seedCommitment(seed, other), commitment);
+  EXPECT_NE(computerSeedOf(other), seed);
+  // The text the README documents: SHA-256 of "<seed>:<salt>".
+  EXPECT_EQ(seedCommitment(7, "abc"), "d9d02ef46913e78745d85b7ee05d3e0e27006b67a080a426be4414c506b82aab");
+}
+
+}  // namespace
+}  // namespace tolvan::server
