@@ -15,6 +15,7 @@
 #include "core/crash_reporter.h"
 #include "core/game_audio.h"
 #include "core/game_settings.h"
+#include "core/installation_check.h"
 #include "core/texts.h"
 #include "kit/boot_splash.h"
 #include "kit/game_skin.h"
@@ -175,6 +176,8 @@ int appMain(QApplication& app, const AppStart& start) {
             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
           });
         }
+        // The installation check reads files on its own thread once the first frame is out.
+        QObject::connect(window, &TolvanApp::firstFrame, &app, [] { InstallationCheck::instance().start(); });
         window->show();
         // The card art and the move sound get ready while the menu shows.
         QTimer::singleShot(0, &app, [] {

@@ -48,6 +48,7 @@ const MessageTable& russianMessages() {
       {"mpErrRoomNotFound", {"Стола с таким кодом нет"}},
       {"mpErrUnreachable", {"Не удалось связаться с сервером"}},
       {"mpGameEnded", {"Эта игра окончена — стола на сервере больше нет"}},
+      {"mpInstallModified", {"Файлы игры отличаются от установленного пакета — играть всё равно можно"}},
       {"mpLeaveGameBody", {"Пока вас нет, за вас будет играть компьютер."}},
       {"mpLeaveGameTitle", {"Выйти из игры?"}},
       {"mpLeaveRoom", {"Уйти из-за стола"}},
