@@ -47,7 +47,7 @@ const MessageTable& englishMessages() {
       {"mpErrRoomNotFound", {"No table with that code"}},
       {"mpErrUnreachable", {"Could not reach the server"}},
       {"mpGameEnded", {"That game is over — the table is no longer on the server"}},
-      {"mpInstallModified", {"Game files differ from the installed package — you can still play"}},
+      {"mpInstallModified", {"Game files have changed since installation — you can still play"}},
       {"mpLeaveGameBody", {"The computer will play your hand until you come back."}},
       {"mpLeaveGameTitle", {"Leave the game?"}},
       {"mpLeaveRoom", {"Leave the table"}},

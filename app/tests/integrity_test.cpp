@@ -2,6 +2,7 @@
 // its signed manifest, and one change at a time.
 #include <fstream>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -156,6 +157,14 @@ TEST(InstallationIntegrity, KeysRoundTripThroughHex) {
   EXPECT_FALSE(key32FromHex(std::string(64, 'g')));
 }
 
+TEST(InstallationIntegrity, TheAppLooksForItsManifestUnderThePrefixAboveItsProgram) {
+  const InstallationPaths p = InstallationCheck::installedPaths();
+  const fs::path prefix = fs::path(QCoreApplication::applicationDirPath().toStdString()).parent_path();
+  EXPECT_EQ(p.root, prefix);
+  EXPECT_EQ(p.manifest, prefix / "share/tolvan/manifest.sha256");
+  EXPECT_EQ(p.signature.string(), p.manifest.string() + ".sig");
+}
+
 // The check as the app runs it: on its own thread, the result kept for the
 // online screen, which warns before online play and lets the person go on.
 class InstallationCheckTest : public testing::StoreTest {
@@ -201,8 +210,8 @@ TEST_F(InstallationCheckTest, AModifiedInstallationIsNamedBeforeOnlinePlayInBoth
     EXPECT_TRUE(page.connecting()) << "the warning does not stop online play";
     page.cancelConnecting();
   }
-  EXPECT_EQ(shown, (QStringList{"Game files differ from the installed package — you can still play",
-                                "Файлы игры отличаются от установленного пакета — играть всё равно можно"}));
+  EXPECT_EQ(shown, (QStringList{"Game files have changed since installation — you can still play",
+                                "Файлы игры изменены после установки — играть всё равно можно"}));
 }
 
 TEST_F(InstallationCheckTest, AnIntactInstallationStartsOnlinePlayWithoutAWord) {
