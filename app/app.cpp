@@ -18,6 +18,7 @@
 #include "core/crash_reporter.h"
 #include "core/game_audio.h"
 #include "core/game_settings.h"
+#include "core/installation_check.h"
 #include "core/texts.h"
 #include "kit/boot_splash.h"
 #include "kit/game_skin.h"
@@ -188,6 +189,8 @@ int appMain(QApplication& app, const AppStart& start) {
             });
           });
         }
+        // The installation check reads files on its own thread once the first frame is out.
+        QObject::connect(window, &TolvanApp::firstFrame, &app, [] { InstallationCheck::instance().start(); });
         window->show();
         // The card art and the move sound get ready while the menu shows.
         QTimer::singleShot(0, &app, [] {

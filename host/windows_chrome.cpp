@@ -17,12 +17,6 @@ Fn lookUp(const wchar_t* module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
 }
 
-UINT windowDpi(HWND window) {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto getDpi = lookUp<GetDpiForWindowFn>(L"User32.dll", "GetDpiForWindow");
-  return getDpi ? getDpi(window) : 96;
-}
-
 }  // namespace
 
 void enableNonClientDpiScaling() {
@@ -43,10 +37,10 @@ void followSystemTheme(HWND window) {
   DwmSetWindowAttribute(window, kImmersiveDarkMode, &dark, sizeof(dark));
 }
 
-void applyMinimumTrackSize(HWND window, MINMAXINFO* info) {
-  const double scale = windowDpi(window) / 96.0;
-  info->ptMinTrackSize.x = LONG(720 * scale);
-  info->ptMinTrackSize.y = LONG(560 * scale);
+bool isThemeChange(UINT message, LPARAM lParam) {
+  if (message == WM_DWMCOLORIZATIONCOLORCHANGED) return true;
+  return message == WM_SETTINGCHANGE && lParam != 0 &&
+         lstrcmpW(reinterpret_cast<LPCWSTR>(lParam), L"ImmersiveColorSet") == 0;
 }
 
 }  // namespace tolvan::host

@@ -1,5 +1,6 @@
 // Windows-only pieces of the host: non-client DPI scaling while the window is
-// created, and a title bar that follows the system's light or dark theme.
+// created, and a title bar that follows the system's light or dark theme, also
+// when the person switches it while the game runs. Plain Win32, no Qt.
 #pragma once
 
 #ifdef _WIN32
@@ -12,8 +13,9 @@ void enableNonClientDpiScaling();
 // Reads "AppsUseLightTheme"; 0 gives the window the dark title bar. Nothing
 // is set when the value cannot be read.
 void followSystemTheme(HWND window);
-// Minimum tracking size 720 × 560 logical pixels at the window's DPI.
-void applyMinimumTrackSize(HWND window, MINMAXINFO* info);
+// Whether a top-level window message says the light/dark setting may have
+// changed: the colourisation notice, or a setting change of "ImmersiveColorSet".
+bool isThemeChange(UINT message, LPARAM lParam);
 
 }  // namespace tolvan::host
 #endif

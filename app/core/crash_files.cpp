@@ -1,5 +1,6 @@
 #include "core/crash_files.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@ namespace {
 char gSignalPath[1024];
 char gTerminatePath[1024];
 std::terminate_handler gPreviousTerminate = nullptr;
+std::atomic<const char*> gInstallation{"pending"};
 
 void writeAll(const char* path, const char* text) {
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -49,9 +51,11 @@ const char* signalName(int sig) {
 }
 
 extern "C" void onFatalSignal(int sig) {
-  char text[160] = "{\"exception\":{\"type\":\"";
+  char text[200] = "{\"exception\":{\"type\":\"";
   std::strncat(text, signalName(sig), 20);
-  std::strncat(text, "\",\"value\":\"fatal signal\"}}", 40);
+  std::strncat(text, "\",\"value\":\"fatal signal\"},\"installation\":\"", 60);
+  std::strncat(text, gInstallation.load(), 20);
+  std::strncat(text, "\"}", 4);
   writeAll(gSignalPath, text);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
@@ -71,7 +75,8 @@ void onTerminate() {
     }
   }
   QJsonObject exception{{"type", QString::fromStdString(type)}, {"value", QString::fromStdString(value)}};
-  const QByteArray text = QJsonDocument(QJsonObject{{"exception", exception}}).toJson(QJsonDocument::Compact);
+  const QJsonObject crash{{"exception", exception}, {"installation", QString::fromUtf8(gInstallation.load())}};
+  const QByteArray text = QJsonDocument(crash).toJson(QJsonDocument::Compact);
   writeAll(gTerminatePath, text.constData());
   if (gPreviousTerminate) gPreviousTerminate();
   std::abort();
@@ -82,6 +87,8 @@ void onTerminate() {
 QString defaultFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/crashes";
 }
+
+void noteInstallation(const char* state) { gInstallation.store(state); }
 
 void install(const QString& folder) {
   QDir().mkpath(folder);

@@ -10,6 +10,9 @@ namespace tolvan::crash_files {
 
 // Installs std::terminate and fatal-signal handlers that write into folder.
 void install(const QString& folder);
+// The installation check's result for the crash files written from now on;
+// state must be a string literal (the signal handler reads it as it is).
+void noteInstallation(const char* state);
 // Events left by earlier runs; the files are removed as they are read.
 QList<QJsonObject> takePending(const QString& folder);
 // The folder under the app's data location.

@@ -19,6 +19,7 @@
 
 #include "build_config.h"
 #include "core/crash_files.h"
+#include "core/installation_check.h"
 
 namespace tolvan {
 
@@ -44,6 +45,7 @@ QString stackTrace() {
 }
 
 const QStringList kSilentCategories{"ui.input", "user", "query", "http"};
+const QStringList kInstallationStates{"pending", "intact", "modified", "unsigned", "checkFailed"};
 
 // Reports carry stack traces and the build; they never travel in the clear,
 // except to a collector on this machine.
@@ -85,6 +87,11 @@ void CrashReporter::run(const std::function<void()>& appRunner, bool consent, co
     options.release = release;
     gCurrent = new CrashReporter(options, QCoreApplication::instance());
     crash_files::install(crash_files::defaultFolder());
+    // A crash file records the installation as the crashing run knew it.
+    InstallationCheck& check = InstallationCheck::instance();
+    QObject::connect(&check, &InstallationCheck::finished, gCurrent, [&check] {
+      crash_files::noteInstallation(integrity::stateName(check.result()->state).data());
+    });
     gCurrent->sendPendingCrashes();
   } catch (const std::exception& e) {
     qDebug().noquote() << QString("crash reporting unavailable: ") + e.what() + "\n" + stackTrace();
@@ -129,6 +136,7 @@ QJsonObject CrashReporter::_event(const QString& type, const QString& value) con
       {"environment", _options.environment},
       {"exception", QJsonObject{{"type", type}, {"value", value}}},
       {"breadcrumbs", crumbs},
+      {"tags", QJsonObject{{"installation", InstallationCheck::instance().stateName()}}},
   };
 }
 
@@ -142,6 +150,8 @@ void CrashReporter::sendPendingCrashes() {
   for (const QJsonObject& left : crash_files::takePending(crash_files::defaultFolder())) {
     QJsonObject event = _event("crash", "");
     if (left.contains("exception")) event["exception"] = left["exception"];
+    const QString installation = left["installation"].toString();
+    if (kInstallationStates.contains(installation)) event["tags"] = QJsonObject{{"installation", installation}};
     event["level"] = "fatal";
     _send(event);
   }

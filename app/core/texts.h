@@ -39,7 +39,8 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(mpConnecting) X(mpDefaultName) X(mpDisplayName) X(mpEnterCode) X(mpErrAlreadyStarted)            \
   X(mpErrBadName) X(mpErrDisconnected) X(mpErrGeneric) X(mpErrRateLimited) X(mpErrRejoin)            \
   X(mpErrRoomFull) X(mpErrRoomNotFound) X(mpErrServerFull) X(mpErrUnreachable)                       \
-  X(mpGameEnded) X(mpLeaveGameBody) X(mpLeaveGameTitle) X(mpLeaveRoom) X(mpModes) X(mpReconnecting)    \
+  X(mpGameEnded) X(mpInstallModified) X(mpLeaveGameBody) X(mpLeaveGameTitle) X(mpLeaveRoom) X(mpModes) \
+  X(mpReconnecting)                                                                                    \
   X(mpShareCode) X(mpStartGame) X(mpStartGameHint) X(mpTableStuck) X(mpWaitingHost) X(mpYouSuffix)     \
   X(newGameTitle) X(player1) X(quitConfirm) X(quitMessage) X(quitTitle) X(roundOverTitle)             \
   X(roundScorePair) X(roundScoreSolo) X(roundScoreTitle) X(rulesChangedBody) X(rulesChangedTitle)      \

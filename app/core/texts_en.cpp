@@ -51,6 +51,7 @@ const MessageTable& englishMessages() {
       {"mpErrServerFull", {"The server is full — try again in a few minutes"}},
       {"mpErrUnreachable", {"Could not reach the server"}},
       {"mpGameEnded", {"That game is over — the table is no longer on the server"}},
+      {"mpInstallModified", {"Game files have changed since installation — you can still play"}},
       {"mpLeaveGameBody", {"The computer will play your hand until you come back."}},
       {"mpLeaveGameTitle", {"Leave the game?"}},
       {"mpLeaveRoom", {"Leave the table"}},

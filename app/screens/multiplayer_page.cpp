@@ -8,6 +8,7 @@
 
 #include "async/launch.h"
 #include "core/game_settings.h"
+#include "core/installation_check.h"
 #include "core/multiplayer_session.h"
 #include "core/qt_executor.h"
 #include "core/storage.h"
@@ -129,6 +130,9 @@ Task<> MultiplayerPage::_start(MultiplayerPage* page, std::shared_ptr<bool> aliv
   if (!name.isEmpty()) Storage::putString(keys::kMpDisplayName, name);
   page->_connecting = true;
   page->rebuild();
+  // The server referees every move, so a changed installation only earns the
+  // person a word of warning; play goes on.
+  if (InstallationCheck::instance().modified()) page->_notice(S::of().mpInstallModified());
   Task<void> connecting = page->_client->connect();
   co_await std::move(connecting);
   if (!*alive) co_return;

@@ -70,6 +70,8 @@ TEST(CrashReporterTest, ConsentFollowsTheSettingLive) {
   EXPECT_EQ(event["exception"].toObject()["value"].toString(), "now on");
   EXPECT_EQ(event["environment"].toString(), "production");
   EXPECT_EQ(event["release"].toString(), "tolvan@1.2.0+42");
+  // No installation check has run in this process.
+  EXPECT_EQ(event["tags"].toObject()["installation"].toString(), "pending");
 }
 
 TEST(CrashReporterTest, UserIsReducedToAnonymous) {
@@ -99,7 +101,7 @@ TEST(CrashReporterTest, CrashFilesOfAnEarlierRunAreSentAndRemoved) {
   QDir().mkpath(folder);
   QFile file(folder + "/terminate.json");
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(R"({"exception":{"type":"std::exception","value":"boom"}})");
+  file.write(R"({"exception":{"type":"std::exception","value":"boom"},"installation":"modified"})");
   file.close();
   Collector collector;
   CrashReporter reporter(optionsFor(collector));
@@ -109,6 +111,8 @@ TEST(CrashReporterTest, CrashFilesOfAnEarlierRunAreSentAndRemoved) {
   ASSERT_TRUE(sent.wait(5000));
   EXPECT_EQ(collector.events[0]["exception"].toObject()["value"].toString(), "boom");
   EXPECT_EQ(collector.events[0]["level"].toString(), "fatal");
+  // The state the crashed run knew, not this run's.
+  EXPECT_EQ(collector.events[0]["tags"].toObject()["installation"].toString(), "modified");
   EXPECT_FALSE(QFile::exists(folder + "/terminate.json"));
 }
 

@@ -93,6 +93,11 @@ bool writeIcons(const QDir& assets) {
   bool ok = drawIcon(432, true).save(assets.filePath("icon/tolvan_icon_foreground.png"));
   ok = drawSplashLogo(512).save(assets.filePath("icon/tolvan_splash_launch.png")) && ok;
   ok = drawIcon(256, true).save(assets.filePath("icon/tolvan.png")) && ok;
+  // The desktop's theme sizes, each drawn at its own size rather than scaled.
+  assets.mkpath("icon/hicolor");
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    ok = drawIcon(size, true).save(assets.filePath(QString("icon/hicolor/%1.png").arg(size))) && ok;
+  }
   return ok;
 }
 
