@@ -8,6 +8,7 @@
 
 #include "ai/ai_seats.h"
 #include "core/card_art.h"
+#include "core/crash_reporter.h"
 #include "core/game_settings.h"
 #include "game/human_controller.h"
 
@@ -112,7 +113,8 @@ Task<> Tolvan::_runMatch() {
   } catch (const PromptAbandoned&) {
     _endReplay();
   } catch (const std::exception& e) {
-    qDebug().noquote() << "the match stopped: " + QString::fromUtf8(e.what());
+    // The stack where the failure reached the match, for the log reader.
+    qDebug().noquote() << "the match stopped: " + QString::fromUtf8(e.what()) + "\n" + stackTrace();
     _endReplay();
     throw;
   }
