@@ -85,6 +85,14 @@ TEST_F(KitTest, ConfirmationDismissedByTheBackdropIsFalse) {
   Completion<bool> answer = launch(uiExecutor(), showAppConfirm(&window, "Reset?", "Sure?", "Reset"));
   DialogRoute* route = DialogRoute::openOver(&window);
   ASSERT_TRUE(route);
+  QLabel* text = nullptr;
+  for (QLabel* l : route->findChildren<QLabel*>()) {
+    if (l->text().contains("Sure?")) text = l;
+  }
+  ASSERT_TRUE(text);
+  tap(text, text->rect().center());  // the panel's text passes the press up
+  QTest::qWait(20);
+  EXPECT_FALSE(answer.isDone()) << "a tap on the text keeps the dialog open";
   tap(route, QPoint(5, 5));  // outside the panel
   ASSERT_TRUE(waitFor([&] { return answer.isDone(); }));
   EXPECT_FALSE(answer.result());
