@@ -204,8 +204,8 @@ TEST_F(KitTest, EndsMatchNote) {
   };
   const Case cases[] = {
       {RunningGame::none, false, ""},
-      {RunningGame::none, true, "Changing these ends a game in progress."},
-      {RunningGame::singlePlayer, false, "Changing these ends a game in progress."},
+      {RunningGame::none, true, "Changing the difficulty or a rule ends a game in progress."},
+      {RunningGame::singlePlayer, false, "Changing the difficulty or a rule ends a game in progress."},
       {RunningGame::online, true, "Locked while a network game is on."},
   };
   for (const Case& c : cases) {
