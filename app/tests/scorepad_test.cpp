@@ -45,10 +45,12 @@ TEST(ScorepadTest, FigureGrowsStrokeByStrokeAndTurnsRedAtTwelve) {
 }
 
 TEST(TrumpLessonTest, ChipsInOrderWithTheirColours) {
-  const QStringList& chips = TrumpLesson::chips();
+  const QStringList chips = TrumpLesson::chips();
   ASSERT_EQ(chips.size(), 12);
   EXPECT_EQ(chips.front(), QString::fromUtf8("K♣"));
   EXPECT_EQ(chips.back(), QString::fromUtf8("6♣"));
+  // The Russian deck's letters: В for the jack, Д the queen, К the king, Т the ace.
+  EXPECT_EQ(TrumpLesson::chips("ru").join(' '), QString::fromUtf8("К♣ 10♣ Т♣ В♦ В♥ В♠ В♣ Д♦ Д♥ Д♠ Д♣ 6♣"));
   EXPECT_TRUE(TrumpLesson::chipIsRed(QString::fromUtf8("J♥")));
   EXPECT_FALSE(TrumpLesson::chipIsRed(QString::fromUtf8("J♠")));
 }
