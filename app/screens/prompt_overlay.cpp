@@ -24,10 +24,12 @@ QLabel* label(const QString& text, const QFont& font, const QString& color, QWid
   return l;
 }
 
+// A name cut to its column; the whole name shows in a tooltip.
 QLabel* elided(const QString& text, int width, const QFont& font, const QString& color, QWidget* parent) {
-  QLabel* l = label(QFontMetrics(font).elidedText(text, Qt::ElideRight, width), font, color, parent,
-                    Qt::AlignLeft | Qt::AlignVCenter);
+  const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+  QLabel* l = label(shown, font, color, parent, Qt::AlignLeft | Qt::AlignVCenter);
   l->setFixedWidth(width);
+  if (shown != text) l->setToolTip(text);
   return l;
 }
 

@@ -19,6 +19,15 @@ TEST(ScorepadTest, CompactAndColumns) {
   EXPECT_DOUBLE_EQ(TolvanScorepad::columnWidth(174), 40);
 }
 
+TEST(ScorepadTest, ACutNameShowsWholeInItsTooltip) {
+  TolvanScorepad pad;
+  pad.set({"You", "Long John Silver", "Ada"}, {0, 0, 0}, 252, 1, false);
+  const double column = TolvanScorepad::columnWidth(252);
+  EXPECT_EQ(pad.cutNameAt(12 + column + 14 + column / 2), "Long John Silver");
+  EXPECT_EQ(pad.cutNameAt(12 + column / 2), "") << "a name that fits needs no tooltip";
+  EXPECT_EQ(pad.cutNameAt(12 + 2 * (column + 14) + 5), "");
+}
+
 // Counts pixels drawn in the strong stroke colour.
 int strongPixels(int marks, QColor strong) {
   QImage image(200, 140, QImage::Format_ARGB32);
