@@ -6,6 +6,7 @@
 #include "core/game_settings.h"
 #include "game/saved_game.h"
 #include "game_driver.h"
+#include "table/background.h"
 
 namespace tolvan::testing {
 namespace {
@@ -83,6 +84,10 @@ TEST_F(GameScreen, MasterShowsTheFeltWhileItsModelsLoadThenPlays) {
   auto page = open(newMatch());
   EXPECT_TRUE(page->loadingNeural());
   EXPECT_EQ(page->game(), nullptr) << "nothing but the felt while the models load";
+  ASSERT_TRUE(page->view()->scene());
+  const auto shown = page->view()->scene()->items();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(dynamic_cast<Background*>(shown.front())) << "the felt, not a flat colour";
   ASSERT_TRUE(waitFor([&] { return page->game() != nullptr; }));
   EXPECT_FALSE(page->loadingNeural());
   EXPECT_TRUE(page->neuralReady()) << "the shipped models load from the asset store";
