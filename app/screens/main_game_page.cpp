@@ -283,7 +283,9 @@ Task<void> MainGamePage::_openGameMenu() {
   Navigator* nav = Navigator::of(this);
   Task<QVariant> pushed = nav->push(new MainMenuPage(RunningGame::singlePlayer), Transition::slideFromLeft);
   const QVariant outcome = co_await std::move(pushed);
-  if (!*alive) co_return;
+  // A gameplay change confirmed in the menu's options ends the match and
+  // closes this screen with it: nothing is left to restart.
+  if (!*alive || !nav->contains(this)) co_return;
   if (outcome.isValid() && outcome.toInt() == int(MenuOutcome::newGame)) {
     restart();
   } else {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
+#include "async/launch.h"
 #include "core/game_settings.h"
 #include "game/saved_game.h"
 #include "game_driver.h"
+#include "kit/dialogs.h"
+#include "kit/navigator.h"
 #include "table/background.h"
 
 namespace tolvan::testing {
@@ -149,6 +152,29 @@ TEST_F(GameScreen, UndoReturnsToThePreviousQuestion) {
   EXPECT_EQ(userHand(*page->game()), previousHand);
   EXPECT_EQ(page->names(), seedNames) << "undo keeps the opponents";
   EXPECT_FALSE(page->game()->canUndo()) << "undo is one level deep";
+}
+
+TEST_F(GameScreen, AGameplayChangeFromTheMenuEndsTheMatchWithoutPromisingARestart) {
+  QWidget window;
+  window.resize(1280, 720);
+  auto* nav = new Navigator(&window);
+  nav->setGeometry(window.rect());
+  nav->addRoute("/", [](const std::any&) { return new QWidget; });
+  window.show();
+  nav->setRoot("/");
+  auto* page = new MainGamePage(newMatch());
+  launch(uiExecutor(), nav->push(page, Transition::none));
+  ASSERT_NE(nextQuestion(*page), Question::none);
+  QTest::mouseClick(button(*page, "menuButton"), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return nav->depth() == 3; }));
+  // What the options do on "Change it and end the game" over a running match.
+  GameSettings::instance().setAiDifficulty(AiDifficulty::hard);
+  SavedGame::remove();
+  nav->popUntilRoot();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(DialogRoute::openOver(&window), nullptr) << "no \"it will be restarted\" for a match that ended";
+  EXPECT_EQ(nav->depth(), 1);
+  EXPECT_FALSE(SavedGame::load());
 }
 
 }  // namespace
