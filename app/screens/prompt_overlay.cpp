@@ -75,7 +75,9 @@ PromptOverlay::PromptOverlay(QWidget* parent) : QWidget(parent) { setAttribute(Q
 
 void PromptOverlay::rebuild(const PromptOverlayState& state, QSize screen) {
   const void* prompt = state.prompt.get();
-  const bool changed = prompt != _shownPrompt || state.picked != _shownPicked || state.result.has_value() != _shownResult;
+  const QString language = S::of().localeName();
+  const bool changed = prompt != _shownPrompt || state.picked != _shownPicked ||
+                       state.result.has_value() != _shownResult || language != _shownLanguage;
   if (changed) {
     if (_panel) {
       _panel->hide();
@@ -85,6 +87,7 @@ void PromptOverlay::rebuild(const PromptOverlayState& state, QSize screen) {
     _shownPrompt = prompt;
     _shownPicked = state.picked;
     _shownResult = state.result.has_value();
+    _shownLanguage = language;
   }
   if (!_panel) {
     hide();

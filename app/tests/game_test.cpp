@@ -5,8 +5,10 @@
 #include "app_test_support.h"
 #include "async/launch.h"
 #include "core/game_settings.h"
+#include "core/texts.h"
 #include "game/saved_game.h"
 #include "game_driver.h"
+#include "kit/buttons.h"
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
 #include "table/background.h"
@@ -175,6 +177,24 @@ TEST_F(GameScreen, AGameplayChangeFromTheMenuEndsTheMatchWithoutPromisingARestar
   EXPECT_EQ(DialogRoute::openOver(&window), nullptr) << "no \"it will be restarted\" for a match that ended";
   EXPECT_EQ(nav->depth(), 1);
   EXPECT_FALSE(SavedGame::load());
+}
+
+TEST_F(GameScreen, ALanguageChangeMidGameReachesNamesPanelAndTooltips) {
+  auto page = open(newMatch());
+  ASSERT_EQ(nextQuestion(*page), Question::widow);
+  const QStringList english = page->names();
+  GameSettings::instance().setLanguage(AppLanguage::russian);
+  S::load(GameSettings::instance().effectiveLocale());  // as the shell does on every change
+  ASSERT_TRUE(waitFor([&] { return page->names().value(0) == S::of().player1(); }));
+  EXPECT_NE(page->names(), english) << "the opponents are named in Russian";
+  EXPECT_EQ(page->game()->table()->label(2).name(), page->names()[2]);
+  EXPECT_EQ(page->game()->names(), page->names());
+  ASSERT_TRUE(waitFor([&] { return button(*page, "widowTake") != nullptr; }));
+  EXPECT_EQ(static_cast<RaisedButton*>(button(*page, "widowTake"))->label(), S::of().widowTake());
+  EXPECT_EQ(button(*page, "menuButton")->toolTip(), S::of().menuTitle());
+  GameSettings::instance().setLanguage(AppLanguage::english);
+  S::load(GameSettings::instance().effectiveLocale());
+  ASSERT_TRUE(waitFor([&] { return page->names() == english; })) << "the same two figures, back in English";
 }
 
 }  // namespace
