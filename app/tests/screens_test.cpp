@@ -316,6 +316,8 @@ TEST_F(ScreensTest, ShellFollowsTheLanguageSetting) {
   EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"Новая игра", "Играть по сети", "Настройки"}));
   GameSettings::instance().setLanguage(AppLanguage::english);
   EXPECT_EQ(app.windowTitle(), "Tolvan");
+  app.resize(640, 400);
+  EXPECT_EQ(app.size(), QSize(720, 560)) << "the window keeps its minimum size";
   EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"New game", "Play online", "Settings"}));
 }
 
