@@ -237,6 +237,9 @@ int Tolvan::pairPoints() const {
 QColor Tolvan::backgroundColor() const { return GameSettings::instance().feltBaseColor(); }
 
 void Tolvan::setSafeInsets(SafeInsets insets) {
+  // Every screen rebuild passes the insets; re-placing the cards when nothing
+  // changed would snap a card in flight to its end.
+  if (insets == _safeInsets) return;
   _safeInsets = insets;
   if (_table) {
     _table->setSafeInsets(insets);

@@ -2,6 +2,8 @@
 // a whole match against Easy opponents, leaving and resuming, and undo.
 #include <gtest/gtest.h>
 
+#include <QVariantAnimation>
+
 #include "app_test_support.h"
 #include "async/launch.h"
 #include "core/game_settings.h"
@@ -154,6 +156,28 @@ TEST_F(GameScreen, UndoReturnsToThePreviousQuestion) {
   EXPECT_EQ(userHand(*page->game()), previousHand);
   EXPECT_EQ(page->names(), seedNames) << "undo keeps the opponents";
   EXPECT_FALSE(page->game()->canUndo()) << "undo is one level deep";
+}
+
+TEST_F(GameScreen, ARebuildLeavesACardInFlightWhereItIs) {
+  auto page = open(newMatch());
+  for (Question q = nextQuestion(*page); q != Question::play; q = nextQuestion(*page)) {
+    ASSERT_NE(q, Question::none);
+    answer(*page, q);
+  }
+  GameSettings::instance().setAnimationSpeed(AnimationSpeed::slow);
+  const Card card = legalCards(*page->game()).front();
+  CardComponent* c = page->game()->table()->componentFor(card);
+  tapCard(*page, card);
+  QVariantAnimation* flight = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (flight = c->findChild<QVariantAnimation*>()) != nullptr; }));
+  flight->pause();  // the flight holds still so the check does not race the clock
+  const QPointF during = c->pos();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(during.x(), page->game()->table()->layout().trickCardX(i)) << "the card is still on its way";
+  }
+  page->rebuild();
+  EXPECT_EQ(c->pos(), during) << "a rebuild with unchanged insets does not re-place the cards";
+  flight->resume();
 }
 
 TEST_F(GameScreen, AGameplayChangeFromTheMenuEndsTheMatchWithoutPromisingARestart) {
