@@ -108,7 +108,10 @@ void PromptOverlay::rebuild(const PromptOverlayState& state, QSize screen) {
         break;
       case PromptKind::discard:
       case PromptKind::takeWidow:
-        top = static_cast<int>(state.anchorY(PromptAnchor::belowTableCards));
+        // Under the cards on the table; where the window is too short for that,
+        // over their lower edge rather than over the hand.
+        top = std::min(static_cast<int>(state.anchorY(PromptAnchor::belowTableCards)),
+                       static_cast<int>(state.anchorY(PromptAnchor::aboveHand)) - h);
         break;
       case PromptKind::roundResult:
         break;

@@ -109,6 +109,24 @@ double TableLayout::handSpanRight() const { return handCardXs({2, 2, 2, 1}).back
 
 double TableLayout::opponentLabelSlotWidth() const { return std::max(0.0, (_usableWidth() - 18) / 2); }
 
+bool TableLayout::besideTopBand(double y) const {
+  return topBandWidth > 0 && topBandHeight > 0 && y < safeInsets.top + topBandHeight;
+}
+
+TableLayout::Slot TableLayout::opponentLabelSlot(int seat) const {
+  Slot slot{seat == 1 ? safeInsets.left + 10 : centerX() + 9, opponentLabelSlotWidth()};
+  if (!besideTopBand(opponentLabelY())) return slot;
+  constexpr double kGap = 8;
+  if (seat == 1) {
+    slot.width = std::clamp(centerX() - topBandWidth / 2 - kGap - slot.left, 0.0, slot.width);
+  } else {
+    const double right = slot.left + slot.width;
+    slot.left = std::max(slot.left, centerX() + topBandWidth / 2 + kGap);
+    slot.width = std::max(0.0, right - slot.left);
+  }
+  return slot;
+}
+
 double TableLayout::trickCardStep(int count) const {
   if (count <= 1) return 0;
   const double w = cardWidth();

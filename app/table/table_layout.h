@@ -53,6 +53,17 @@ struct TableLayout {
   double handSpanLeft() const;
   double handSpanRight() const;
   double opponentLabelSlotWidth() const;
+  // The x range an opponent's label (and the bubble under it) may take: its
+  // half of the table, narrowed to keep clear of the scorepad band where that
+  // row lies beside the band. left + width.
+  struct Slot {
+    double left = 0;
+    double width = 0;
+  };
+  Slot opponentLabelSlot(int seat) const;
+  double opponentLabelY() const { return opponentFanY() + fanCardHeight() + 10; }
+  // True when a row whose top is y starts above the band's bottom, beside it.
+  bool besideTopBand(double y) const;
   double trickCardStep(int count) const;
   double trickWidth(int count) const;
   double trickCardX(int i, int count = 3) const;
