@@ -11,6 +11,10 @@ double scaleForScreen(double width, double height) {
   return std::clamp(height / 470, 0.62, 1.0);
 }
 
+double tableZoom(double width, double height) {
+  return std::clamp(std::min(width / 1280, height / 720), 1.0, kMaxTableZoom);
+}
+
 double TableLayout::centerX() const {
   return (safeInsets.left + 10 + (width - safeInsets.right - 10)) / 2;
 }

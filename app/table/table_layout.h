@@ -22,6 +22,13 @@ struct SafeInsets {
 // clamped to 0.62..1.0.
 double scaleForScreen(double width, double height);
 
+// How much the view enlarges the whole table (cards, labels, banner alike) in
+// a window larger than the reference 1280 × 720: the smaller of the two
+// ratios, never below 1 and at most kMaxTableZoom. The scene is laid out at
+// the window's size divided by it, so the card scale keeps its own cap.
+inline constexpr double kMaxTableZoom = 2.0;  // CardArt::kLargestZoom rasterises for it
+double tableZoom(double width, double height);
+
 struct TableLayout {
   double width = 800;
   double height = 600;

@@ -13,6 +13,7 @@
 #include "kit/buttons.h"
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
+#include "screens/scorepad.h"
 #include "table/background.h"
 
 namespace tolvan::testing {
@@ -156,6 +157,54 @@ TEST_F(GameScreen, UndoReturnsToThePreviousQuestion) {
   EXPECT_EQ(userHand(*page->game()), previousHand);
   EXPECT_EQ(page->names(), seedNames) << "undo keeps the opponents";
   EXPECT_FALSE(page->game()->canUndo()) << "undo is one level deep";
+}
+
+// At the widow question, from the smallest window up: the panel stays off the
+// hand, the opponents' labels off the scorepad, and a large window enlarges
+// the whole table.
+TEST_F(GameScreen, PanelAndLabelsKeepClearOfTheHandAndTheScorepadAtEverySize) {
+  struct Case {
+    int w, h;
+    double cardWidth;  // on the screen
+  };
+  for (const Case& c : {Case{720, 560, 90}, Case{800, 500, 90 * 500.0 / 470}, Case{1280, 720, 108},
+                        Case{1920, 1080, 162}}) {
+    auto page = std::make_unique<MainGamePage>(newMatch());
+    page->resize(c.w, c.h);
+    page->show();
+    ASSERT_EQ(nextQuestion(*page), Question::widow) << c.w;
+    QCoreApplication::processEvents();
+    const CardTable& table = *page->game()->table();
+    const QGraphicsView& view = *page->view();
+    auto onScreen = [&](const QGraphicsItem& item) { return view.mapFromScene(item.sceneBoundingRect()).boundingRect(); };
+    int handTop = c.h;
+    for (CardComponent* card : table.cards()) {
+      if (card->seat == 0) handTop = std::min(handTop, onScreen(*card).top());
+    }
+    const CardComponent* first = table.componentFor(userHand(*page->game()).front());
+    EXPECT_NEAR(view.mapFromScene(QRectF(first->pos(), QSizeF(table.layout().cardWidth(), 1))).boundingRect().width(),
+                c.cardWidth, 2)
+        << c.w;
+    QWidget* panel = page->overlay()->panel();
+    ASSERT_TRUE(panel);
+    const QRect panelRect(panel->mapTo(page.get(), QPoint(0, 0)), panel->size());
+    EXPECT_LE(panelRect.bottom(), handTop) << c.w << "x" << c.h << ": the widow panel covers the hand";
+    const TolvanScorepad* pad = nullptr;  // not a Q_OBJECT: findChild cannot tell it
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      if (auto* p = dynamic_cast<TolvanScorepad*>(w)) pad = p;
+    }
+    ASSERT_TRUE(pad);
+    for (int seat : {1, 2}) {
+      // The label's box, not its highlight margin.
+      const PlayerInfo& label = table.label(seat);
+      const QRect box = view.mapFromScene(label.mapRectToScene(QRectF(0, 0, label.width(), label.height())))
+                            .boundingRect();
+      EXPECT_FALSE(box.intersects(pad->geometry()))
+          << c.w << "x" << c.h << ": seat " << seat << " under the scorepad " << box.x() << "," << box.y() << " "
+          << box.width() << "x" << box.height() << " pad " << pad->x() << "," << pad->y() << " " << pad->width() << "x"
+          << pad->height();
+    }
+  }
 }
 
 TEST_F(GameScreen, ARebuildLeavesACardInFlightWhereItIs) {

@@ -31,6 +31,17 @@ TEST(TableLayoutTest, ScaleForScreen) {
   }
 }
 
+TEST(TableLayoutTest, TableZoomGrowsPastTheDefaultWindowUpToTwice) {
+  struct Case {
+    double w, h, zoom;
+  };
+  for (const Case& c : {Case{720, 560, 1.0}, Case{800, 500, 1.0}, Case{1280, 720, 1.0}, Case{1920, 1080, 1.5},
+                        Case{2560, 1080, 1.5}, Case{2560, 1440, 2.0}, Case{3840, 2160, 2.0}}) {
+    EXPECT_DOUBLE_EQ(tableZoom(c.w, c.h), c.zoom) << c.w << "x" << c.h;
+  }
+  EXPECT_GE(CardArt::kLargestZoom, kMaxTableZoom) << "the card art is drawn for the largest zoom";
+}
+
 // The screen's furniture at its smallest sizes: the scorepad band and its width.
 TableLayout smallTable(double w, double h, double bandHeight) {
   TableLayout l;
