@@ -61,9 +61,15 @@ double TableLayout::userHandY() const {
   return std::min(least, height - cardHeight() - 5 * scale);
 }
 
+double TableLayout::_trickFloor() const {
+  const double underBanner = topBandHeight > 0 ? safeInsets.top + topBandHeight + 16 + kBannerRoom : 0;
+  // Never so low that the row would reach the room kept above the hand.
+  return std::max(_fanFloor(), std::min(underBanner, _buttonCeiling()));
+}
+
 double TableLayout::trickCardY() const {
   const double y = (opponentFanY() + fanCardHeight() + userHandY()) / 2 - cardHeight() / 2;
-  return std::clamp(y, _fanFloor(), std::max(_fanFloor(), _buttonCeiling()));
+  return std::clamp(y, _trickFloor(), std::max(_trickFloor(), _buttonCeiling()));
 }
 
 double TableLayout::bannerCenterY(double h) const {

@@ -83,6 +83,11 @@ struct TableLayout {
   double _topBandFloor() const;
   double _fanFloor() const;
   double _buttonCeiling() const { return userHandY() - 62 - cardHeight(); }
+  // Room for a one-line banner (36 px and a small gap) between the band and
+  // the trick row, so that in a short window the banner does not cover the
+  // tops of the cards on the table.
+  static constexpr double kBannerRoom = 40;
+  double _trickFloor() const;
 
   friend bool operator==(const TableLayout&, const TableLayout&) = default;
 };

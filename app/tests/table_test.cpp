@@ -62,6 +62,11 @@ TEST(TableLayoutTest, OpponentLabelSlotsKeepClearOfTheScorepadBand) {
     EXPECT_NEAR(right.left + right.width, l.width - 10, 1e-9) << "the slot still reaches the edge";
     EXPECT_GT(left.width, 150) << "room for a name";
   }
+  // A one-line banner under the band stays clear of the cards on the table.
+  for (const TableLayout& l : {smallTable(720, 560, 128), smallTable(800, 500, 68), smallTable(1280, 720, 128)}) {
+    EXPECT_LE(l.bannerCenterY(36) + 18, l.trickCardY()) << l.width;
+    EXPECT_LE(l.trickCardY() + l.cardHeight(), l.userHandY()) << l.width;
+  }
   // Without a band the halves of the table are the slots.
   TableLayout open = smallTable(720, 560, 0);
   EXPECT_DOUBLE_EQ(open.opponentLabelSlot(1).width, open.opponentLabelSlotWidth());
