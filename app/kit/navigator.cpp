@@ -1,11 +1,8 @@
 #include "kit/navigator.h"
 
-#include <vector>
-
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QParallelAnimationGroup>
-#include <QPointer>
 #include <QPropertyAnimation>
 
 #include "core/crash_reporter.h"
@@ -103,22 +100,6 @@ void Navigator::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-namespace {
-// Qt cannot draw a widget's effect inside another one: it warns "A paint
-// device can only be painted by one painter at a time". While a screen fades,
-// the shadows inside it rest; they come back when the fade is over.
-std::vector<QPointer<QGraphicsEffect>> restInnerEffects(QWidget* page) {
-  std::vector<QPointer<QGraphicsEffect>> rested;
-  for (QWidget* w : page->findChildren<QWidget*>()) {
-    if (QGraphicsEffect* e = w->graphicsEffect(); e && e->isEnabled()) {
-      e->setEnabled(false);
-      rested.emplace_back(e);
-    }
-  }
-  return rested;
-}
-}  // namespace
-
 // The standard transition slides the new screen in a quarter of the width and
 // fades it in; the in-game menu slides in from the left edge.
 void Navigator::_animateIn(QWidget* page, Transition transition) {
@@ -132,7 +113,6 @@ void Navigator::_animateIn(QWidget* page, Transition transition) {
   move->setEasingCurve(QEasingCurve::OutCubic);
   group->addAnimation(move);
   if (!slide) {
-    auto rested = restInnerEffects(page);
     auto* effect = new QGraphicsOpacityEffect(page);
     page->setGraphicsEffect(effect);
     auto* fade = new QPropertyAnimation(effect, "opacity");
@@ -140,12 +120,7 @@ void Navigator::_animateIn(QWidget* page, Transition transition) {
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     group->addAnimation(fade);
-    connect(group, &QAbstractAnimation::finished, page, [page, rested] {
-      page->setGraphicsEffect(nullptr);
-      for (const auto& e : rested) {
-        if (e) e->setEnabled(true);
-      }
-    });
+    connect(group, &QAbstractAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
   }
   page->move(move->startValue().toPoint());
   group->start(QAbstractAnimation::DeleteWhenStopped);
@@ -167,7 +142,6 @@ void Navigator::_animateOut(QWidget* page, Transition transition) {
   move->setEasingCurve(QEasingCurve::InCubic);
   group->addAnimation(move);
   if (!slide) {
-    restInnerEffects(page);  // the screen goes: they need not come back
     auto* effect = new QGraphicsOpacityEffect(page);
     page->setGraphicsEffect(effect);
     auto* fade = new QPropertyAnimation(effect, "opacity");

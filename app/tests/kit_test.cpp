@@ -1,4 +1,3 @@
-#include <QGraphicsEffect>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -12,7 +11,6 @@
 #include "kit/dialog_scrim.h"
 #include "kit/game_skin.h"
 #include "kit/label_and_value.h"
-#include "kit/navigator.h"
 #include "kit/notice.h"
 #include "kit/panels.h"
 #include "kit/scaffolds.h"
@@ -225,32 +223,6 @@ TEST_F(KitTest, NoticeReplacesTheLastAndFadesAway) {
   };
   EXPECT_EQ(notices(), QStringList{"Connection lost"});
   EXPECT_TRUE(waitFor([&] { return notices().isEmpty(); }));
-}
-
-namespace {
-QStringList gWarnings;
-void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtWarningMsg) gWarnings << text;
-}
-}  // namespace
-
-TEST_F(KitTest, AFadingScreenDrawsItsShadowsWithoutPainterClashes) {
-  auto* nav = new Navigator(&window);
-  nav->setGeometry(window.rect());
-  nav->show();
-  nav->addRoute("/", [](const std::any&) { return new QWidget; });
-  nav->setRoot("/");
-  auto* page = new QWidget;
-  auto* panel = new AppPanel(new QLabel("Shadowed"), 0, 12, page);
-  panel->setGeometry(40, 40, 300, 120);
-  launch(uiExecutor(), nav->push(page));
-  gWarnings.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
-  window.grab();  // a frame in the middle of the fade
-  qInstallMessageHandler(previous);
-  EXPECT_FALSE(gWarnings.join('\n').contains("QPainter::begin")) << gWarnings.join('\n').toStdString();
-  ASSERT_TRUE(waitFor([&] { return !page->graphicsEffect(); }, 3000));
-  EXPECT_TRUE(panel->graphicsEffect()->isEnabled()) << "the shadow is back once the screen stands";
 }
 
 TEST(DialogScrim, ColourMatrixThenBlack) {
