@@ -55,13 +55,7 @@ Task<> Tolvan::_load(QSizeF viewport) {
   // waiting on a load that might outlive the game.
   TableArt art{CardArt::deckNow(language), CardArt::loadDeckSprites()};
   _table = std::make_unique<CardTable>(_scene, _executor, art);
-  _appliedSize = _pendingSize.width() > 0 ? _pendingSize : viewport;
-  _zoom = tableZoom(_appliedSize.width(), _appliedSize.height());
-  const QSizeF scene = _appliedSize / _zoom;
-  _scene.setSceneRect(QRectF(QPointF(0, 0), scene));
-  _background->setScreenSize(scene);
-  _table->setScreenSize(scene);
-  _applyFurniture();
+  _fitScene(_pendingSize.width() > 0 ? _pendingSize : viewport);
   if (_roundScore) showRoundScore(*_roundScore);
   for (int seat = 0; seat < 3; ++seat) _table->setPlayerName(seat, _options.names[seat]);
   _observer = std::make_unique<TableObserver>(
@@ -235,6 +229,17 @@ int Tolvan::pairPoints() const {
 }
 
 QColor Tolvan::backgroundColor() const { return GameSettings::instance().feltBaseColor(); }
+
+// The scene is the viewport's size divided by the zoom the view applies.
+void Tolvan::_fitScene(QSizeF viewport) {
+  _appliedSize = viewport;
+  _zoom = tableZoom(viewport.width(), viewport.height());
+  const QSizeF scene = viewport / _zoom;
+  _scene.setSceneRect(QRectF(QPointF(0, 0), scene));
+  _background->setScreenSize(scene);
+  _table->setScreenSize(scene);
+  _applyFurniture();
+}
 
 // The screen's furniture comes in window pixels; the table lays out in the
 // scene's, which the view enlarges by the zoom.

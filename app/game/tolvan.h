@@ -139,6 +139,7 @@ class Tolvan : public QObject {
   Task<> _roundScored(RoundRecord record);
   void _release(std::optional<QPointF> point);
   void _applySize();
+  void _fitScene(QSizeF viewport);
   void _applyFurniture();
   void _changed();
   DiscardPrompt* _discardPrompt() const;

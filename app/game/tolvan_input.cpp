@@ -98,13 +98,7 @@ void Tolvan::resize(QSizeF size) {
 
 void Tolvan::_applySize() {
   if (!_table || _pendingSize.width() <= 0 || _pendingSize == _appliedSize) return;
-  _appliedSize = _pendingSize;
-  _zoom = tableZoom(_appliedSize.width(), _appliedSize.height());
-  const QSizeF scene = _appliedSize / _zoom;
-  _scene.setSceneRect(QRectF(QPointF(0, 0), scene));
-  _background->setScreenSize(scene);
-  _table->setScreenSize(scene);
-  _applyFurniture();
+  _fitScene(_pendingSize);
   _table->positionElements();
   _changed();
 }
