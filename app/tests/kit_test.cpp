@@ -31,6 +31,10 @@ class KitTest : public testing::StoreTest {
     window.resize(800, 600);
     window.show();
   }
+  void TearDown() override {
+    uiExecutor().holdClock(false);
+    StoreTest::TearDown();
+  }
   QWidget window;
 };
 
@@ -99,6 +103,8 @@ TEST_F(KitTest, ConfirmationDismissedByTheBackdropIsFalse) {
 }
 
 TEST_F(KitTest, ConfirmButtonIsDeafRightAfterTheDialogOpens) {
+  // "Right after" on the executor's clock, however slowly a busy machine draws the dialog.
+  uiExecutor().holdClock(true);
   Completion<bool> answer = launch(uiExecutor(), showAppConfirm(&window, "Reset?", "Sure?", "Reset"));
   DialogRoute* route = DialogRoute::openOver(&window);
   ASSERT_TRUE(route);
