@@ -75,6 +75,8 @@ void applyAppTheme(QApplication& app) {
 TolvanApp::TolvanApp(bool showSplash, QWidget* parent) : QWidget(parent) {
   setObjectName("TolvanApp");
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The table is laid out for no less; the window manager is told so too.
+  setMinimumSize(AppStart{}.minimumSize);
   _qtTranslator = new QTranslator(this);
   qApp->installEventFilter(this);
   auto* skin = new AppSkin(GameSkin::tolvan(), this);

@@ -78,7 +78,7 @@ QString cardFaceAsset(const QString& key, const QString& language) {
 
 double CardArt::pixelRatio() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return clampRatio(screen ? screen->devicePixelRatio() : 1.0);
+  return clampRatio((screen ? screen->devicePixelRatio() : 1.0) * kLargestZoom);
 }
 
 QPixmap CardArt::rasterize(const QByteArray& svg, QSizeF size, double ratio) {

@@ -38,8 +38,10 @@ inline constexpr QSizeF kBackRasterSize{108, 162};
 
 class CardArt {
  public:
-  // The pixel ratio faces are drawn at: the display's, at most 3.
+  // The pixel ratio faces are drawn at: the display's times the largest zoom
+  // of the table view (so an enlarged table stays sharp), at most 3.
   static double pixelRatio();
+  static constexpr double kLargestZoom = 2.0;
   static double clampRatio(double ratio) { return ratio > 3 ? 3 : (ratio < 1 ? 1 : ratio); }
   // The SVG text fitted undistorted and centred into size at ratio; an image
   // of ceil(size × ratio) pixels. Throws std::runtime_error for a bad image.

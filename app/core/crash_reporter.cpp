@@ -25,11 +25,6 @@ namespace tolvan {
 
 std::atomic<bool> CrashReporter::_consent{false};
 
-namespace {
-
-CrashReporter* gCurrent = nullptr;
-
-// The calling stack as text, one frame a line, where the platform can tell.
 QString stackTrace() {
 #if __has_include(<execinfo.h>)
   void* frames[32];
@@ -43,6 +38,10 @@ QString stackTrace() {
   return "  (no stack trace on this platform)";
 #endif
 }
+
+namespace {
+
+CrashReporter* gCurrent = nullptr;
 
 const QStringList kSilentCategories{"ui.input", "user", "query", "http"};
 const QStringList kInstallationStates{"pending", "intact", "modified", "unsigned", "checkFailed"};

@@ -75,6 +75,9 @@ class CrashReporter : public QObject {
   static std::atomic<bool> _consent;
 };
 
+// The calling stack as text, one frame a line, where the platform can tell.
+QString stackTrace();
+
 // "tolvan@" + version + "+" + build, or "tolvan@unknown" without package information.
 QString releaseName(const QString& version, const QString& build);
 

@@ -23,7 +23,17 @@ TimerHandle QtExecutor::postAfter(std::int64_t ms, std::function<void()> fn) {
   return TimerHandle(cancelled);
 }
 
-std::int64_t QtExecutor::nowMs() const { return _clock.elapsed() + _offsetMs; }
+std::int64_t QtExecutor::nowMs() const { return (_heldAt >= 0 ? _heldAt : _clock.elapsed()) + _offsetMs; }
+
+void QtExecutor::holdClock(bool held) {
+  if (held == (_heldAt >= 0)) return;
+  if (held) {
+    _heldAt = _clock.elapsed();
+  } else {
+    _offsetMs -= _clock.elapsed() - _heldAt;  // the clock goes on from where it stood
+    _heldAt = -1;
+  }
+}
 
 QtExecutor& uiExecutor() {
   static QtExecutor executor;

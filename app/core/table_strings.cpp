@@ -36,7 +36,7 @@ const TableStrings TableStrings::english{
     "The match was dealt under the current rules, and this is one of the things it cannot be changed to halfway "
     "through. Changing it ends the game, and there will be nothing to resume.",
     "Change it and end the game",
-    "Changing these ends a game in progress.",
+    "Changing the difficulty or a rule ends a game in progress.",
     "Network game in progress",
     "The rules and the opponents cannot be changed while you are playing online — the table is shared, and no "
     "one seat re-deals it. Terminate the game first if you want to change them.",
@@ -87,7 +87,7 @@ const TableStrings TableStrings::russian{
     "Партия сдана по нынешним правилам, и это одна из вещей, которые нельзя поменять посреди игры. Если изменить "
     "её, игра закончится и продолжить её будет нельзя.",
     "Изменить и завершить игру",
-    "Изменение завершит текущую игру.",
+    "Смена сложности или правила завершит текущую игру.",
     "Идёт сетевая игра",
     "Правила и соперников нельзя менять, пока вы играете по сети: стол общий, и никто из игроков не пересдаёт "
     "его в одиночку. Сначала завершите игру, если хотите это изменить.",

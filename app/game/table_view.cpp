@@ -4,6 +4,7 @@
 
 #include "core/game_settings.h"
 #include "game/tolvan.h"
+#include "table/background.h"
 
 namespace tolvan {
 
@@ -21,12 +22,19 @@ TableView::TableView(QWidget* parent) : QGraphicsView(parent) {
   setMouseTracking(false);
   // Cards are played by pointer; a focus stop here would be invisible.
   setFocusPolicy(Qt::NoFocus);
+  _feltBackground = new Background();
+  _felt.addItem(_feltBackground);
+  setScene(&_felt);
 }
+
+// The felt scene goes before the view's base, which still knows its scene.
+TableView::~TableView() { setScene(nullptr); }
 
 void TableView::setGame(Tolvan* game) {
   _game = game;
   _pressed = _dragging = false;
-  setScene(game ? &game->scene() : nullptr);
+  setScene(game ? &game->scene() : &_felt);
+  if (!game) setTransform(QTransform());
   if (game) {
     if (!game->loaded()) game->load(QSizeF(viewport()->size()));
     else game->resize(QSizeF(viewport()->size()));
@@ -62,7 +70,10 @@ void TableView::mouseReleaseEvent(QMouseEvent* event) {
 
 void TableView::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
-  if (_game) _game->resize(QSizeF(viewport()->size()));
+  const QSizeF size(viewport()->size());
+  _felt.setSceneRect(QRectF(QPointF(0, 0), size));
+  _feltBackground->setScreenSize(size);
+  if (_game) _game->resize(size);
 }
 
 void TableView::drawBackground(QPainter* painter, const QRectF& rect) {

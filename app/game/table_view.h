@@ -1,17 +1,21 @@
 // The widget that shows a game object's scene and hands it the pointer and the
 // size: a press is a tap down, a move of more than a few pixels with the
-// button held turns the gesture into a drag, the release ends either.
+// button held turns the gesture into a drag, the release ends either. Without a
+// game it shows the bare felt.
 #pragma once
 
+#include <QGraphicsScene>
 #include <QGraphicsView>
 
 namespace tolvan {
 
+class Background;
 class Tolvan;
 
 class TableView : public QGraphicsView {
  public:
   explicit TableView(QWidget* parent = nullptr);
+  ~TableView() override;
   void setGame(Tolvan* game);
   Tolvan* game() const { return _game; }
 
@@ -24,6 +28,9 @@ class TableView : public QGraphicsView {
 
  private:
   Tolvan* _game = nullptr;
+  // Shown without a game (while the master's models load): the bare felt.
+  QGraphicsScene _felt;
+  Background* _feltBackground = nullptr;
   QPoint _pressAt;
   bool _pressed = false;
   bool _dragging = false;

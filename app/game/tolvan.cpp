@@ -8,6 +8,7 @@
 
 #include "ai/ai_seats.h"
 #include "core/card_art.h"
+#include "core/crash_reporter.h"
 #include "core/game_settings.h"
 #include "game/human_controller.h"
 
@@ -54,13 +55,7 @@ Task<> Tolvan::_load(QSizeF viewport) {
   // waiting on a load that might outlive the game.
   TableArt art{CardArt::deckNow(language), CardArt::loadDeckSprites()};
   _table = std::make_unique<CardTable>(_scene, _executor, art);
-  _appliedSize = _pendingSize.width() > 0 ? _pendingSize : viewport;
-  _scene.setSceneRect(QRectF(QPointF(0, 0), _appliedSize));
-  _background->setScreenSize(_appliedSize);
-  _table->setScreenSize(_appliedSize);
-  _table->setSafeInsets(_safeInsets);
-  if (_chromeWidth != _table->chromeWidth()) _table->setChromeWidth(_chromeWidth);
-  _table->setTopBand(_topBand);
+  _fitScene(_pendingSize.width() > 0 ? _pendingSize : viewport);
   if (_roundScore) showRoundScore(*_roundScore);
   for (int seat = 0; seat < 3; ++seat) _table->setPlayerName(seat, _options.names[seat]);
   _observer = std::make_unique<TableObserver>(
@@ -112,7 +107,8 @@ Task<> Tolvan::_runMatch() {
   } catch (const PromptAbandoned&) {
     _endReplay();
   } catch (const std::exception& e) {
-    qDebug().noquote() << "the match stopped: " + QString::fromUtf8(e.what());
+    // The stack where the failure reached the match, for the log reader.
+    qDebug().noquote() << "the match stopped: " + QString::fromUtf8(e.what()) + "\n" + stackTrace();
     _endReplay();
     throw;
   }
@@ -244,25 +240,50 @@ int Tolvan::pairPoints() const {
 
 QColor Tolvan::backgroundColor() const { return GameSettings::instance().feltBaseColor(); }
 
+// The scene is the viewport's size divided by the zoom the view applies.
+void Tolvan::_fitScene(QSizeF viewport) {
+  _appliedSize = viewport;
+  _zoom = tableZoom(viewport.width(), viewport.height());
+  const QSizeF scene = viewport / _zoom;
+  _scene.setSceneRect(QRectF(QPointF(0, 0), scene));
+  _background->setScreenSize(scene);
+  _table->setScreenSize(scene);
+  _applyFurniture();
+}
+
+// The screen's furniture comes in window pixels; the table lays out in the
+// scene's, which the view enlarges by the zoom.
+void Tolvan::_applyFurniture() {
+  const SafeInsets insets{_safeInsets.left / _zoom, _safeInsets.top / _zoom, _safeInsets.right / _zoom,
+                          _safeInsets.bottom / _zoom};
+  _table->setSafeInsets(insets);
+  if (_chromeWidth / _zoom != _table->chromeWidth()) _table->setChromeWidth(_chromeWidth / _zoom);
+  _table->setTopBand(_topBand / _zoom);
+}
+
 void Tolvan::setSafeInsets(SafeInsets insets) {
+  // Every screen rebuild passes the insets; re-placing the cards when nothing
+  // changed would snap a card in flight to its end.
+  if (insets == _safeInsets) return;
   _safeInsets = insets;
   if (_table) {
-    _table->setSafeInsets(insets);
+    _applyFurniture();
     _table->positionElements();
   }
 }
 
 void Tolvan::setChromeWidth(double width) {
+  if (width == _chromeWidth) return;
   _chromeWidth = width;
-  if (_table && _table->chromeWidth() != width) {
-    _table->setChromeWidth(width);
+  if (_table) {
+    _applyFurniture();
     _table->positionElements();
   }
 }
 
 void Tolvan::setTopBand(QSizeF band) {
   _topBand = band;
-  if (_table) _table->setTopBand(band);
+  if (_table) _table->setTopBand(band / _zoom);
 }
 
 void Tolvan::showRoundScore(const RoundScoreDisplay& d) {
@@ -271,8 +292,8 @@ void Tolvan::showRoundScore(const RoundScoreDisplay& d) {
 }
 
 double Tolvan::anchorY(PromptAnchor anchor) const {
-  if (!_table) return _scene.height() / 2;
-  return anchor == PromptAnchor::aboveHand ? _table->aboveHandY() : _table->belowTableCardsY();
+  if (!_table) return _scene.height() / 2 * _zoom;
+  return _zoom * (anchor == PromptAnchor::aboveHand ? _table->aboveHandY() : _table->belowTableCardsY());
 }
 
 void Tolvan::abandon() {

@@ -102,7 +102,10 @@ class Tolvan : public QObject {
   void setSafeInsets(SafeInsets insets);
   void setChromeWidth(double width);
   void setTopBand(QSizeF band);
+  // How much the view enlarges the scene (tableZoom of the window).
+  double zoom() const { return _zoom; }
   void showRoundScore(const RoundScoreDisplay& display);
+  // In the screen's pixels.
   double anchorY(PromptAnchor anchor) const;
   void confirmDiscard();
   void toggleDiscardPick(Card card);
@@ -119,7 +122,7 @@ class Tolvan : public QObject {
   void restoreMarks(const Marks& marks);
   void finish(const MatchResult& result);
 
-  // From the scene's host: size and pointer, in scene coordinates.
+  // From the scene's host: the viewport's size in pixels, the pointer in scene coordinates.
   void resize(QSizeF size);
   void tapDown(QPointF point);
   void tapUp(QPointF point);
@@ -140,6 +143,8 @@ class Tolvan : public QObject {
   Task<> _roundScored(RoundRecord record);
   void _release(std::optional<QPointF> point);
   void _applySize();
+  void _fitScene(QSizeF viewport);
+  void _applyFurniture();
   void _changed();
   DiscardPrompt* _discardPrompt() const;
   bool _questionWaiting() const;
@@ -169,6 +174,7 @@ class Tolvan : public QObject {
   QSizeF _topBand{0, 0};
   QSizeF _pendingSize{0, 0};
   QSizeF _appliedSize{0, 0};
+  double _zoom = 1;
   bool _sizeQueued = false;
   std::optional<RoundScoreDisplay> _roundScore;
   std::optional<QPointF> _pointer;

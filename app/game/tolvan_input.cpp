@@ -109,10 +109,7 @@ void Tolvan::resize(QSizeF size) {
 
 void Tolvan::_applySize() {
   if (!_table || _pendingSize.width() <= 0 || _pendingSize == _appliedSize) return;
-  _appliedSize = _pendingSize;
-  _scene.setSceneRect(QRectF(QPointF(0, 0), _appliedSize));
-  _background->setScreenSize(_appliedSize);
-  _table->setScreenSize(_appliedSize);
+  _fitScene(_pendingSize);
   _table->positionElements();
   _changed();
 }

@@ -2,6 +2,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -108,8 +109,11 @@ void DialogRoute::paintEvent(QPaintEvent*) {
   }
 }
 
-// The scrim itself takes no input: a tap that misses the panel lands on the route.
-void DialogRoute::mousePressEvent(QMouseEvent*) { close(std::nullopt); }
+// A tap that misses the panel closes the dialog; one on the panel's text, which
+// takes no input itself and passes the press up, does not.
+void DialogRoute::mousePressEvent(QMouseEvent* event) {
+  if (!_panel->geometry().contains(event->position().toPoint())) close(std::nullopt);
+}
 
 void DialogRoute::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {

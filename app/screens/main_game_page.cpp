@@ -114,9 +114,7 @@ void MainGamePage::_createGame() {
   _dealtUnder = save ? save->difficulty : settings.aiDifficulty();
   _dealtRules = save ? save->match.snapshot.rules : settings.rules();
   _seed = save ? save->match.snapshot.seed : (_seed ? *_seed : nowMs());
-  QRandomGenerator names(static_cast<quint32>(*_seed));
-  _names = QStringList{S::of().player1()} +
-           OpponentNames::pick(2, settings.effectiveLocale().name().left(2), names);
+  _names = _namesFor(*_seed);
 
   TolvanOptions options;
   options.dealtUnder = _dealtUnder;
@@ -156,6 +154,25 @@ void MainGamePage::_createGame() {
   _view->setGame(_game.get());
 }
 
+// "You" and two opponents drawn by the seed, in the current language; the same
+// seed draws the same two figures in either language.
+QStringList MainGamePage::_namesFor(std::int64_t seed) {
+  QRandomGenerator random(static_cast<quint32>(seed));
+  const QString language = GameSettings::instance().effectiveLocale().name().left(2);
+  return QStringList{S::of().player1()} + OpponentNames::pick(2, language, random);
+}
+
+// After a language change the seats, banners and panels speak the new one.
+void MainGamePage::_followLanguage() {
+  _menuButton->setToolTip(S::of().menuTitle());
+  _undoButton->setToolTip(S::of().actionUndo());
+  if (!_game || !_seed) return;
+  const QStringList names = _namesFor(*_seed);
+  if (names == _names) return;
+  _names = names;
+  for (int seat = 0; seat < 3; ++seat) _game->renameSeat(seat, _names[seat]);
+}
+
 void MainGamePage::_dropGame() {
   if (!_game) return;
   _game->abandon();
@@ -179,6 +196,7 @@ void MainGamePage::rebuild() {
   _scorepad->show();
   _menuButton->show();
   if (!_game) _createGame();
+  _followLanguage();
   const int W = width(), H = height();
   layOutTable(*_game, *_view, *_scorepad, size(), 112);
   _menuButton->move(12, 12);
@@ -286,7 +304,9 @@ Task<void> MainGamePage::_openGameMenu() {
   Navigator* nav = Navigator::of(this);
   Task<QVariant> pushed = nav->push(new MainMenuPage(RunningGame::singlePlayer), Transition::slideFromLeft);
   const QVariant outcome = co_await std::move(pushed);
-  if (!*alive) co_return;
+  // A gameplay change confirmed in the menu's options ends the match and
+  // closes this screen with it: nothing is left to restart.
+  if (!*alive || !nav->contains(this)) co_return;
   if (outcome.isValid() && outcome.toInt() == int(MenuOutcome::newGame)) {
     restart();
   } else {

@@ -63,6 +63,8 @@ class MainGamePage : public QWidget {
 
  private:
   void _createGame();
+  static QStringList _namesFor(std::int64_t seed);
+  void _followLanguage();
   AiDifficulty _nextDifficulty() const;
   static Task<> _loadNeural(MainGamePage* page, std::shared_ptr<bool> alive);
   void _dropGame();

@@ -251,7 +251,11 @@ Task<void> MainMenuPage::_quitFlow() {
   auto alive = _alive;
   if (GameSettings::instance().confirmQuit()) {
     const S s = S::of();
-    Task<bool> ask = showAppConfirm(this, s.quitTitle(), s.quitMessage(), s.quitConfirm());
+    const TableStrings& t = TableStrings::of();
+    // "Leave the game" only while there is a game to leave (running or kept to resume).
+    const bool game = state().canResume();
+    Task<bool> ask = showAppConfirm(this, game ? s.quitTitle() : tr8(t.quitTitle),
+                                    game ? s.quitMessage() : tr8(t.quitBody), s.quitConfirm());
     const bool yes = co_await std::move(ask);
     if (!yes || !*alive) co_return;
   }

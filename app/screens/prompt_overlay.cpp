@@ -24,10 +24,12 @@ QLabel* label(const QString& text, const QFont& font, const QString& color, QWid
   return l;
 }
 
+// A name cut to its column; the whole name shows in a tooltip.
 QLabel* elided(const QString& text, int width, const QFont& font, const QString& color, QWidget* parent) {
-  QLabel* l = label(QFontMetrics(font).elidedText(text, Qt::ElideRight, width), font, color, parent,
-                    Qt::AlignLeft | Qt::AlignVCenter);
+  const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+  QLabel* l = label(shown, font, color, parent, Qt::AlignLeft | Qt::AlignVCenter);
   l->setFixedWidth(width);
+  if (shown != text) l->setToolTip(text);
   return l;
 }
 
@@ -73,7 +75,9 @@ PromptOverlay::PromptOverlay(QWidget* parent) : QWidget(parent) { setAttribute(Q
 
 void PromptOverlay::rebuild(const PromptOverlayState& state, QSize screen) {
   const void* prompt = state.prompt.get();
-  const bool changed = prompt != _shownPrompt || state.picked != _shownPicked || state.result.has_value() != _shownResult;
+  const QString language = S::of().localeName();
+  const bool changed = prompt != _shownPrompt || state.picked != _shownPicked ||
+                       state.result.has_value() != _shownResult || language != _shownLanguage;
   if (changed) {
     if (_panel) {
       _panel->hide();
@@ -83,6 +87,7 @@ void PromptOverlay::rebuild(const PromptOverlayState& state, QSize screen) {
     _shownPrompt = prompt;
     _shownPicked = state.picked;
     _shownResult = state.result.has_value();
+    _shownLanguage = language;
   }
   if (!_panel) {
     hide();
@@ -103,7 +108,10 @@ void PromptOverlay::rebuild(const PromptOverlayState& state, QSize screen) {
         break;
       case PromptKind::discard:
       case PromptKind::takeWidow:
-        top = static_cast<int>(state.anchorY(PromptAnchor::belowTableCards));
+        // Under the cards on the table; where the window is too short for that,
+        // over their lower edge rather than over the hand.
+        top = std::min(static_cast<int>(state.anchorY(PromptAnchor::belowTableCards)),
+                       static_cast<int>(state.anchorY(PromptAnchor::aboveHand)) - h);
         break;
       case PromptKind::roundResult:
         break;

@@ -46,6 +46,7 @@ class PromptOverlay : public QWidget {
   const void* _shownPrompt = nullptr;
   int _shownPicked = -1;
   bool _shownResult = false;
+  QString _shownLanguage;
 };
 
 }  // namespace tolvan

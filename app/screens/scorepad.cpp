@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include "screens/game_buttons.h"
 
@@ -77,6 +79,27 @@ void TolvanScorepad::set(const QStringList& names, const std::array<int, 3>& mar
   const double height = 7 + (compact ? 0 : kFigureHeight + 3) + numberHeight + 1 + nameHeight + 9;
   setFixedSize(width, static_cast<int>(std::ceil(height)));
   update();
+}
+
+QString TolvanScorepad::cutNameAt(double x) const {
+  const double column = columnWidth(width());
+  const int seat = static_cast<int>((x - 12 + 7) / (column + 14));
+  if (seat < 0 || seat > 2 || seat >= _names.size()) return {};
+  const double room = column - (_soloist && *_soloist == seat ? 10 : 0);
+  const QFontMetricsF metrics(bodyFont(11));
+  return metrics.horizontalAdvance(_names[seat]) > room ? _names[seat] : QString();
+}
+
+// A name cut to its column shows whole in a tooltip.
+bool TolvanScorepad::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString name = cutNameAt(help->pos().x());
+    if (name.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), name, this);
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void TolvanScorepad::paintEvent(QPaintEvent*) {

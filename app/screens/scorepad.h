@@ -29,9 +29,12 @@ class TolvanScorepad : public QWidget {
   // Compact unless there is room for 252 px and the screen is at least 560 px tall.
   static bool compactFor(QSizeF screen, double room);
   static double columnWidth(double width, int seats = 3) { return (width - 26 - (seats - 1) * 14) / seats; }
+  // The whole name of the seat whose column holds x, when its column cuts it; else empty.
+  QString cutNameAt(double x) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QStringList _names;

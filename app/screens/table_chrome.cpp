@@ -12,6 +12,7 @@ namespace tolvan {
 void layOutTable(Tolvan& game, TableView& view, TolvanScorepad& scorepad, QSize screen, double chromeWidth) {
   const int W = screen.width(), H = screen.height();
   view.setGeometry(0, 0, W, H);
+  if (view.transform().m11() != game.zoom()) view.setTransform(QTransform::fromScale(game.zoom(), game.zoom()));
   // Room beside the corner buttons (12 margin, 48 button, 8 gap) on either side.
   const double room = W - 2 * (12 + 48 + 8);
   const int padWidth = static_cast<int>(std::clamp(room, 174.0, 252.0));

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/game_settings.h"
 #include "core/texts.h"
 #include "screens/game_buttons.h"
 
@@ -35,7 +36,9 @@ class Chip : public QLabel {
 class ChipFlow : public QWidget {
  public:
   explicit ChipFlow(QWidget* parent) : QWidget(parent) {
-    for (const QString& chip : TrumpLesson::chips()) (new Chip(chip))->setParent(this);
+    // The same language picks the table's deck.
+    const QString language = GameSettings::instance().effectiveLocale().name().left(2);
+    for (const QString& chip : TrumpLesson::chips(language)) (new Chip(chip))->setParent(this);
   }
   int heightForWidth(int width) const override { return _layout(width, false); }
   bool hasHeightForWidth() const override { return true; }
@@ -80,9 +83,9 @@ QLabel* text(const QString& s, const QFont& font, const QString& color, QWidget*
 
 }  // namespace
 
-const QStringList& TrumpLesson::chips() {
-  static const QStringList list = QString::fromUtf8("K♣ 10♣ A♣ J♦ J♥ J♠ J♣ Q♦ Q♥ Q♠ Q♣ 6♣").split(' ');
-  return list;
+QStringList TrumpLesson::chips(const QString& language) {
+  if (language == "ru") return QString::fromUtf8("К♣ 10♣ Т♣ В♦ В♥ В♠ В♣ Д♦ Д♥ Д♠ Д♣ 6♣").split(' ');
+  return QString::fromUtf8("K♣ 10♣ A♣ J♦ J♥ J♠ J♣ Q♦ Q♥ Q♠ Q♣ 6♣").split(' ');
 }
 
 bool TrumpLesson::chipIsRed(const QString& chip) {

@@ -12,8 +12,9 @@ namespace tolvan {
 class TrumpLesson : public QWidget {
  public:
   TrumpLesson(std::function<void()> dismiss, QWidget* parent = nullptr);
-  // Weakest to strongest.
-  static const QStringList& chips();
+  // Weakest to strongest, with the court letters of the deck drawn for the
+  // language ("ru": В, Д, К and Т for the ace; English J, Q, K, A otherwise).
+  static QStringList chips(const QString& language = "en");
   static bool chipIsRed(const QString& chip);
 
  protected:

@@ -177,14 +177,13 @@ void CardTable::_placeLabels() {
   user->setMaxWidth(std::nullopt);
   user->setPos(_layout.clampToScreen(_layout.handSpanLeft(), user->width()),
                _layout.userBadgeBottomY() - user->height());
-  const double slot = _layout.opponentLabelSlotWidth();
-  const double y = _layout.opponentFanY() + _layout.fanCardHeight() + 10;
   for (int seat : {1, 2}) {
     PlayerInfo* label = _labels[seat];
-    label->setMaxWidth(slot);
-    const double g = seat == 1 ? _layout.safeInsets.left + 10 : _layout.centerX() + 9;
-    const double x = std::clamp(_layout.fanCenterX(seat) - label->width() / 2, g, g + std::max(0.0, slot - label->width()));
-    label->setPos(x, y);
+    const TableLayout::Slot slot = _layout.opponentLabelSlot(seat);
+    label->setMaxWidth(slot.width);
+    const double x = std::clamp(_layout.fanCenterX(seat) - label->width() / 2, slot.left,
+                                slot.left + std::max(0.0, slot.width - label->width()));
+    label->setPos(x, _layout.opponentLabelY());
   }
 }
 
@@ -195,8 +194,15 @@ void CardTable::_placeBubbles() {
     SeatBubble* b = _bubbles[seat];
     if (!b->isVisible()) continue;
     const double half = b->plateWidth() / 2;
-    const double cx = std::clamp(_layout.fanCenterX(seat), lo + half, std::max(lo + half, hi - half));
     const double labelBottom = _labels[seat]->y() + _labels[seat]->height();
+    double left = lo, right = hi;
+    if (_layout.besideTopBand(labelBottom + 8)) {
+      // Beside the scorepad the bubble keeps to its label's slot.
+      const TableLayout::Slot slot = _layout.opponentLabelSlot(seat);
+      left = std::max(lo, slot.left);
+      right = std::min(hi, slot.left + slot.width);
+    }
+    const double cx = std::clamp(_layout.fanCenterX(seat), left + half, std::max(left + half, right - half));
     b->setPos(cx, labelBottom + 8 + b->plateHeight() / 2);
   }
   _bubbles[0]->setPos(_layout.width / 2, _layout.userBadgeCenterY());

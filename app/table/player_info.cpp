@@ -71,6 +71,7 @@ void PlayerInfo::_relay() {
   const QFont font = labelFont();
   _shownName = _maxWidth ? _ellipsised(_name, *_maxWidth - nameX(), font) : _name;
   _width = nameX() + QFontMetricsF(font).horizontalAdvance(_shownName);
+  setToolTip(_shownName == _name ? QString() : _name);
   update();
 }
 

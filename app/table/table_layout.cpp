@@ -11,6 +11,10 @@ double scaleForScreen(double width, double height) {
   return std::clamp(height / 470, 0.62, 1.0);
 }
 
+double tableZoom(double width, double height) {
+  return std::clamp(std::min(width / 1280, height / 720), 1.0, kMaxTableZoom);
+}
+
 double TableLayout::centerX() const {
   return (safeInsets.left + 10 + (width - safeInsets.right - 10)) / 2;
 }
@@ -57,9 +61,15 @@ double TableLayout::userHandY() const {
   return std::min(least, height - cardHeight() - 5 * scale);
 }
 
+double TableLayout::_trickFloor() const {
+  const double underBanner = topBandHeight > 0 ? safeInsets.top + topBandHeight + 16 + kBannerRoom : 0;
+  // Never so low that the row would reach the room kept above the hand.
+  return std::max(_fanFloor(), std::min(underBanner, _buttonCeiling()));
+}
+
 double TableLayout::trickCardY() const {
   const double y = (opponentFanY() + fanCardHeight() + userHandY()) / 2 - cardHeight() / 2;
-  return std::clamp(y, _fanFloor(), std::max(_fanFloor(), _buttonCeiling()));
+  return std::clamp(y, _trickFloor(), std::max(_trickFloor(), _buttonCeiling()));
 }
 
 double TableLayout::bannerCenterY(double h) const {
@@ -108,6 +118,24 @@ double TableLayout::handSpanLeft() const { return handCardXs({2, 2, 2, 1}).front
 double TableLayout::handSpanRight() const { return handCardXs({2, 2, 2, 1}).back() + cardWidth(); }
 
 double TableLayout::opponentLabelSlotWidth() const { return std::max(0.0, (_usableWidth() - 18) / 2); }
+
+bool TableLayout::besideTopBand(double y) const {
+  return topBandWidth > 0 && topBandHeight > 0 && y < safeInsets.top + topBandHeight;
+}
+
+TableLayout::Slot TableLayout::opponentLabelSlot(int seat) const {
+  Slot slot{seat == 1 ? safeInsets.left + 10 : centerX() + 9, opponentLabelSlotWidth()};
+  if (!besideTopBand(opponentLabelY())) return slot;
+  constexpr double kGap = 8;
+  if (seat == 1) {
+    slot.width = std::clamp(centerX() - topBandWidth / 2 - kGap - slot.left, 0.0, slot.width);
+  } else {
+    const double right = slot.left + slot.width;
+    slot.left = std::max(slot.left, centerX() + topBandWidth / 2 + kGap);
+    slot.width = std::max(0.0, right - slot.left);
+  }
+  return slot;
+}
 
 double TableLayout::trickCardStep(int count) const {
   if (count <= 1) return 0;

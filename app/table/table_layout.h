@@ -22,6 +22,13 @@ struct SafeInsets {
 // clamped to 0.62..1.0.
 double scaleForScreen(double width, double height);
 
+// How much the view enlarges the whole table (cards, labels, banner alike) in
+// a window larger than the reference 1280 × 720: the smaller of the two
+// ratios, never below 1 and at most kMaxTableZoom. The scene is laid out at
+// the window's size divided by it, so the card scale keeps its own cap.
+inline constexpr double kMaxTableZoom = 2.0;  // CardArt::kLargestZoom rasterises for it
+double tableZoom(double width, double height);
+
 struct TableLayout {
   double width = 800;
   double height = 600;
@@ -53,6 +60,17 @@ struct TableLayout {
   double handSpanLeft() const;
   double handSpanRight() const;
   double opponentLabelSlotWidth() const;
+  // The x range an opponent's label (and the bubble under it) may take: its
+  // half of the table, narrowed to keep clear of the scorepad band where that
+  // row lies beside the band. left + width.
+  struct Slot {
+    double left = 0;
+    double width = 0;
+  };
+  Slot opponentLabelSlot(int seat) const;
+  double opponentLabelY() const { return opponentFanY() + fanCardHeight() + 10; }
+  // True when a row whose top is y starts above the band's bottom, beside it.
+  bool besideTopBand(double y) const;
   double trickCardStep(int count) const;
   double trickWidth(int count) const;
   double trickCardX(int i, int count = 3) const;
@@ -65,6 +83,11 @@ struct TableLayout {
   double _topBandFloor() const;
   double _fanFloor() const;
   double _buttonCeiling() const { return userHandY() - 62 - cardHeight(); }
+  // Room for a one-line banner (36 px and a small gap) between the band and
+  // the trick row, so that in a short window the banner does not cover the
+  // tops of the cards on the table.
+  static constexpr double kBannerRoom = 40;
+  double _trickFloor() const;
 
   friend bool operator==(const TableLayout&, const TableLayout&) = default;
 };

@@ -82,7 +82,8 @@ inline QPoint tapPoint(const CardTable& table, const CardComponent& card) {
 
 inline void tapCard(auto& page, Card card) {
   const CardComponent* c = page.game()->table()->componentFor(card);
-  QTest::mouseClick(page.view()->viewport(), Qt::LeftButton, {}, tapPoint(*page.game()->table(), *c));
+  const QPoint at = page.view()->mapFromScene(QPointF(tapPoint(*page.game()->table(), *c)));
+  QTest::mouseClick(page.view()->viewport(), Qt::LeftButton, {}, at);
 }
 
 // The person's cards in hand, in table order.

@@ -5,11 +5,19 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QVariantAnimation>
 
 #include "app_test_support.h"
+#include "async/launch.h"
 #include "core/game_settings.h"
+#include "core/texts.h"
 #include "game/saved_game.h"
 #include "game_driver.h"
+#include "kit/buttons.h"
+#include "kit/dialogs.h"
+#include "kit/navigator.h"
+#include "screens/scorepad.h"
+#include "table/background.h"
 
 namespace tolvan::testing {
 namespace {
@@ -87,6 +95,10 @@ TEST_F(GameScreen, MasterShowsTheFeltWhileItsModelsLoadThenPlays) {
   auto page = open(newMatch());
   EXPECT_TRUE(page->loadingNeural());
   EXPECT_EQ(page->game(), nullptr) << "nothing but the felt while the models load";
+  ASSERT_TRUE(page->view()->scene());
+  const auto shown = page->view()->scene()->items();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(dynamic_cast<Background*>(shown.front())) << "the felt, not a flat colour";
   ASSERT_TRUE(waitFor([&] { return page->game() != nullptr; }));
   EXPECT_FALSE(page->loadingNeural());
   EXPECT_TRUE(page->neuralReady()) << "the shipped models load from the asset store";
@@ -285,6 +297,115 @@ TEST_F(GameScreen, DragsPlayOnlyWhenTheyEndOverTheHand) {
   const auto after = userHand(game);
   EXPECT_EQ(std::count(after.begin(), after.end(), legal[1]), 0);
   EXPECT_EQ(std::count(after.begin(), after.end(), legal[0]), 1);
+// At the widow question, from the smallest window up: the panel stays off the
+// hand, the opponents' labels off the scorepad, and a large window enlarges
+// the whole table.
+TEST_F(GameScreen, PanelAndLabelsKeepClearOfTheHandAndTheScorepadAtEverySize) {
+  struct Case {
+    int w, h;
+    double cardWidth;  // on the screen
+  };
+  for (const Case& c : {Case{720, 560, 90}, Case{800, 500, 90 * 500.0 / 470}, Case{1280, 720, 108},
+                        Case{1920, 1080, 162}}) {
+    auto page = std::make_unique<MainGamePage>(newMatch());
+    page->resize(c.w, c.h);
+    page->show();
+    ASSERT_EQ(nextQuestion(*page), Question::widow) << c.w;
+    QCoreApplication::processEvents();
+    const CardTable& table = *page->game()->table();
+    const QGraphicsView& view = *page->view();
+    auto onScreen = [&](const QGraphicsItem& item) { return view.mapFromScene(item.sceneBoundingRect()).boundingRect(); };
+    int handTop = c.h;
+    for (CardComponent* card : table.cards()) {
+      if (card->seat == 0) handTop = std::min(handTop, onScreen(*card).top());
+    }
+    const CardComponent* first = table.componentFor(userHand(*page->game()).front());
+    EXPECT_NEAR(view.mapFromScene(QRectF(first->pos(), QSizeF(table.layout().cardWidth(), 1))).boundingRect().width(),
+                c.cardWidth, 2)
+        << c.w;
+    QWidget* panel = page->overlay()->panel();
+    ASSERT_TRUE(panel);
+    const QRect panelRect(panel->mapTo(page.get(), QPoint(0, 0)), panel->size());
+    EXPECT_LE(panelRect.bottom(), handTop) << c.w << "x" << c.h << ": the widow panel covers the hand";
+    const TolvanScorepad* pad = nullptr;  // not a Q_OBJECT: findChild cannot tell it
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      if (auto* p = dynamic_cast<TolvanScorepad*>(w)) pad = p;
+    }
+    ASSERT_TRUE(pad);
+    for (int seat : {1, 2}) {
+      // The label's box, not its highlight margin.
+      const PlayerInfo& label = table.label(seat);
+      const QRect box = view.mapFromScene(label.mapRectToScene(QRectF(0, 0, label.width(), label.height())))
+                            .boundingRect();
+      EXPECT_FALSE(box.intersects(pad->geometry()))
+          << c.w << "x" << c.h << ": seat " << seat << " under the scorepad " << box.x() << "," << box.y() << " "
+          << box.width() << "x" << box.height() << " pad " << pad->x() << "," << pad->y() << " " << pad->width() << "x"
+          << pad->height();
+    }
+  }
+}
+
+TEST_F(GameScreen, ARebuildLeavesACardInFlightWhereItIs) {
+  auto page = open(newMatch());
+  for (Question q = nextQuestion(*page); q != Question::play; q = nextQuestion(*page)) {
+    ASSERT_NE(q, Question::none);
+    answer(*page, q);
+  }
+  GameSettings::instance().setAnimationSpeed(AnimationSpeed::slow);
+  const Card card = legalCards(*page->game()).front();
+  CardComponent* c = page->game()->table()->componentFor(card);
+  tapCard(*page, card);
+  QVariantAnimation* flight = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (flight = c->findChild<QVariantAnimation*>()) != nullptr; }));
+  flight->pause();  // the flight holds still so the check does not race the clock
+  const QPointF during = c->pos();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(during.x(), page->game()->table()->layout().trickCardX(i)) << "the card is still on its way";
+  }
+  page->rebuild();
+  EXPECT_EQ(c->pos(), during) << "a rebuild with unchanged insets does not re-place the cards";
+  flight->resume();
+}
+
+TEST_F(GameScreen, AGameplayChangeFromTheMenuEndsTheMatchWithoutPromisingARestart) {
+  QWidget window;
+  window.resize(1280, 720);
+  auto* nav = new Navigator(&window);
+  nav->setGeometry(window.rect());
+  nav->addRoute("/", [](const std::any&) { return new QWidget; });
+  window.show();
+  nav->setRoot("/");
+  auto* page = new MainGamePage(newMatch());
+  launch(uiExecutor(), nav->push(page, Transition::none));
+  ASSERT_NE(nextQuestion(*page), Question::none);
+  QTest::mouseClick(button(*page, "menuButton"), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return nav->depth() == 3; }));
+  // What the options do on "Change it and end the game" over a running match.
+  GameSettings::instance().setAiDifficulty(AiDifficulty::hard);
+  SavedGame::remove();
+  nav->popUntilRoot();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(DialogRoute::openOver(&window), nullptr) << "no \"it will be restarted\" for a match that ended";
+  EXPECT_EQ(nav->depth(), 1);
+  EXPECT_FALSE(SavedGame::load());
+}
+
+TEST_F(GameScreen, ALanguageChangeMidGameReachesNamesPanelAndTooltips) {
+  auto page = open(newMatch());
+  ASSERT_EQ(nextQuestion(*page), Question::widow);
+  const QStringList english = page->names();
+  GameSettings::instance().setLanguage(AppLanguage::russian);
+  S::load(GameSettings::instance().effectiveLocale());  // as the shell does on every change
+  ASSERT_TRUE(waitFor([&] { return page->names().value(0) == S::of().player1(); }));
+  EXPECT_NE(page->names(), english) << "the opponents are named in Russian";
+  EXPECT_EQ(page->game()->table()->label(2).name(), page->names()[2]);
+  EXPECT_EQ(page->game()->names(), page->names());
+  ASSERT_TRUE(waitFor([&] { return button(*page, "widowTake") != nullptr; }));
+  EXPECT_EQ(static_cast<RaisedButton*>(button(*page, "widowTake"))->label(), S::of().widowTake());
+  EXPECT_EQ(button(*page, "menuButton")->toolTip(), S::of().menuTitle());
+  GameSettings::instance().setLanguage(AppLanguage::english);
+  S::load(GameSettings::instance().effectiveLocale());
+  ASSERT_TRUE(waitFor([&] { return page->names() == english; })) << "the same two figures, back in English";
 }
 
 }  // namespace

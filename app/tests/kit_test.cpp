@@ -35,6 +35,10 @@ class KitTest : public testing::StoreTest {
     window.resize(800, 600);
     window.show();
   }
+  void TearDown() override {
+    uiExecutor().holdClock(false);
+    StoreTest::TearDown();
+  }
   QWidget window;
 };
 
@@ -89,12 +93,22 @@ TEST_F(KitTest, ConfirmationDismissedByTheBackdropIsFalse) {
   Completion<bool> answer = launch(uiExecutor(), showAppConfirm(&window, "Reset?", "Sure?", "Reset"));
   DialogRoute* route = DialogRoute::openOver(&window);
   ASSERT_TRUE(route);
+  QLabel* text = nullptr;
+  for (QLabel* l : route->findChildren<QLabel*>()) {
+    if (l->text().contains("Sure?")) text = l;
+  }
+  ASSERT_TRUE(text);
+  tap(text, text->rect().center());  // the panel's text passes the press up
+  QTest::qWait(20);
+  EXPECT_FALSE(answer.isDone()) << "a tap on the text keeps the dialog open";
   tap(route, QPoint(5, 5));  // outside the panel
   ASSERT_TRUE(waitFor([&] { return answer.isDone(); }));
   EXPECT_FALSE(answer.result());
 }
 
 TEST_F(KitTest, ConfirmButtonIsDeafRightAfterTheDialogOpens) {
+  // "Right after" on the executor's clock, however slowly a busy machine draws the dialog.
+  uiExecutor().holdClock(true);
   Completion<bool> answer = launch(uiExecutor(), showAppConfirm(&window, "Reset?", "Sure?", "Reset"));
   DialogRoute* route = DialogRoute::openOver(&window);
   ASSERT_TRUE(route);
@@ -266,8 +280,8 @@ TEST_F(KitTest, EndsMatchNote) {
   };
   const Case cases[] = {
       {RunningGame::none, false, ""},
-      {RunningGame::none, true, "Changing these ends a game in progress."},
-      {RunningGame::singlePlayer, false, "Changing these ends a game in progress."},
+      {RunningGame::none, true, "Changing the difficulty or a rule ends a game in progress."},
+      {RunningGame::singlePlayer, false, "Changing the difficulty or a rule ends a game in progress."},
       {RunningGame::online, true, "Locked while a network game is on."},
   };
   for (const Case& c : cases) {

@@ -184,6 +184,9 @@ TEST_F(OnlinePage, CreatesATableDealsAndPlaysAMatchAgainstTwoComputers) {
   EXPECT_EQ(rows.front()->data().name, "Ann (you)");
   EXPECT_TRUE(rows.front()->data().host);
 
+  // Widgets added to a shown layout appear one event later than the rows were
+  // made: wait for the button rather than take it to be there.
+  ASSERT_TRUE(waitFor([&] { return buttonLabelled(page.get(), "Deal") != nullptr; }));
   QElapsedTimer sinceDeal;
   ASSERT_TRUE(pressLabelled(*page, "Deal"));
   sinceDeal.start();

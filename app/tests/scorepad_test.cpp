@@ -19,6 +19,15 @@ TEST(ScorepadTest, CompactAndColumns) {
   EXPECT_DOUBLE_EQ(TolvanScorepad::columnWidth(174), 40);
 }
 
+TEST(ScorepadTest, ACutNameShowsWholeInItsTooltip) {
+  TolvanScorepad pad;
+  pad.set({"You", "Long John Silver", "Ada"}, {0, 0, 0}, 252, 1, false);
+  const double column = TolvanScorepad::columnWidth(252);
+  EXPECT_EQ(pad.cutNameAt(12 + column + 14 + column / 2), "Long John Silver");
+  EXPECT_EQ(pad.cutNameAt(12 + column / 2), "") << "a name that fits needs no tooltip";
+  EXPECT_EQ(pad.cutNameAt(12 + 2 * (column + 14) + 5), "");
+}
+
 // Counts pixels drawn in the strong stroke colour.
 int strongPixels(int marks, QColor strong) {
   QImage image(200, 140, QImage::Format_ARGB32);
@@ -45,10 +54,12 @@ TEST(ScorepadTest, FigureGrowsStrokeByStrokeAndTurnsRedAtTwelve) {
 }
 
 TEST(TrumpLessonTest, ChipsInOrderWithTheirColours) {
-  const QStringList& chips = TrumpLesson::chips();
+  const QStringList chips = TrumpLesson::chips();
   ASSERT_EQ(chips.size(), 12);
   EXPECT_EQ(chips.front(), QString::fromUtf8("K♣"));
   EXPECT_EQ(chips.back(), QString::fromUtf8("6♣"));
+  // The Russian deck's letters: В for the jack, Д the queen, К the king, Т the ace.
+  EXPECT_EQ(TrumpLesson::chips("ru").join(' '), QString::fromUtf8("К♣ 10♣ Т♣ В♦ В♥ В♠ В♣ Д♦ Д♥ Д♠ Д♣ 6♣"));
   EXPECT_TRUE(TrumpLesson::chipIsRed(QString::fromUtf8("J♥")));
   EXPECT_FALSE(TrumpLesson::chipIsRed(QString::fromUtf8("J♠")));
 }

@@ -133,11 +133,24 @@ TEST_F(ScreensTest, BackOnTheRootMenuAsksToQuitAndNeverCloses) {
   navigator->back();
   DialogRoute* route = nullptr;
   ASSERT_TRUE(waitFor([&] { return (route = DialogRoute::openOver(&window)) != nullptr; }));
-  EXPECT_TRUE(route->panel()->findChildren<QLabel*>().size() >= 2);
+  const auto texts = [&] {
+    QStringList out;
+    for (QLabel* l : DialogRoute::openOver(&window)->panel()->findChildren<QLabel*>()) out << l->text();
+    return out;
+  };
+  // With no game to leave the dialog does not speak of leaving one.
+  EXPECT_TRUE(texts().join('|').contains("The game closes. Anything unfinished is kept for next time.")) << texts().join('|').toStdString();
   passGuardDelay();
   tap(testing::buttonLabelled<PillButton>(route, "Quit"));
   ASSERT_TRUE(waitFor([&] { return quits == 1; }));
   EXPECT_EQ(navigator->top(), menu);
+
+  someGame().store();
+  menu->checkStoredGame();
+  ASSERT_TRUE(waitFor([&] { return menu->state().save && !DialogRoute::openOver(&window); }));
+  navigator->back();
+  ASSERT_TRUE(waitFor([&] { return DialogRoute::openOver(&window) != nullptr; }));
+  EXPECT_TRUE(texts().join('|').contains("Leave the game and close the app?")) << texts().join('|').toStdString();
 }
 
 // Only the top screen takes input: Tab never lands on a covered screen, and
@@ -215,7 +228,7 @@ TEST_F(OptionsTest, StoredMatchAsksBeforeTheDifficultyChanges) {
   someGame().store();
   OptionsPage* page = open(RunningGame::none);
   ASSERT_TRUE(waitFor([&] { return page->hasStoredGame(); }));
-  EXPECT_EQ(note(page), "Changing these ends a game in progress.");
+  EXPECT_EQ(note(page), "Changing the difficulty or a rule ends a game in progress.");
   const auto combo = [&] { return page->findChild<ChoiceRow*>("DifficultyRow")->comboBox(); };
 
   combo()->setFocus();
@@ -256,7 +269,7 @@ TEST_F(OptionsTest, OverAnOnlineTableGameplayIsLockedButTheFeltIsNot) {
 
 TEST_F(OptionsTest, FromTheInGameMenuAConfirmedChangeReturnsToTheRootMenu) {
   OptionsPage* page = open(RunningGame::singlePlayer);
-  EXPECT_EQ(note(page), "Changing these ends a game in progress.");
+  EXPECT_EQ(note(page), "Changing the difficulty or a rule ends a game in progress.");
   tap(row(page, "MustBeatRow")->switchButton());
   DialogRoute* route = nullptr;
   ASSERT_TRUE(waitFor([&] { return (route = DialogRoute::openOver(&window)) != nullptr; }));
@@ -343,6 +356,8 @@ TEST_F(ScreensTest, ShellFollowsTheLanguageSetting) {
   EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"Новая игра", "Играть по сети", "Настройки"}));
   GameSettings::instance().setLanguage(AppLanguage::english);
   EXPECT_EQ(app.windowTitle(), "Tolvan");
+  app.resize(640, 400);
+  EXPECT_EQ(app.size(), QSize(720, 560)) << "the window keeps its minimum size";
   EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"New game", "Play online", "Settings"}));
 }
 

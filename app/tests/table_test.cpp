@@ -31,6 +31,48 @@ TEST(TableLayoutTest, ScaleForScreen) {
   }
 }
 
+TEST(TableLayoutTest, TableZoomGrowsPastTheDefaultWindowUpToTwice) {
+  struct Case {
+    double w, h, zoom;
+  };
+  for (const Case& c : {Case{720, 560, 1.0}, Case{800, 500, 1.0}, Case{1280, 720, 1.0}, Case{1920, 1080, 1.5},
+                        Case{2560, 1080, 1.5}, Case{2560, 1440, 2.0}, Case{3840, 2160, 2.0}}) {
+    EXPECT_DOUBLE_EQ(tableZoom(c.w, c.h), c.zoom) << c.w << "x" << c.h;
+  }
+  EXPECT_GE(CardArt::kLargestZoom, kMaxTableZoom) << "the card art is drawn for the largest zoom";
+}
+
+// The screen's furniture at its smallest sizes: the scorepad band and its width.
+TableLayout smallTable(double w, double h, double bandHeight) {
+  TableLayout l;
+  l.width = w;
+  l.height = h;
+  l.scale = scaleForScreen(w, h);
+  l.topBandWidth = 252;
+  l.topBandHeight = bandHeight;
+  return l;
+}
+
+TEST(TableLayoutTest, OpponentLabelSlotsKeepClearOfTheScorepadBand) {
+  for (const TableLayout& l : {smallTable(720, 560, 128), smallTable(800, 500, 68), smallTable(1280, 720, 128)}) {
+    ASSERT_TRUE(l.besideTopBand(l.opponentLabelY())) << l.width;
+    const auto left = l.opponentLabelSlot(1), right = l.opponentLabelSlot(2);
+    EXPECT_LE(left.left + left.width, l.centerX() - 126 - 8) << l.width;
+    EXPECT_GE(right.left, l.centerX() + 126 + 8) << l.width;
+    EXPECT_NEAR(right.left + right.width, l.width - 10, 1e-9) << "the slot still reaches the edge";
+    EXPECT_GT(left.width, 150) << "room for a name";
+  }
+  // A one-line banner under the band stays clear of the cards on the table.
+  for (const TableLayout& l : {smallTable(720, 560, 128), smallTable(800, 500, 68), smallTable(1280, 720, 128)}) {
+    EXPECT_LE(l.bannerCenterY(36) + 18, l.trickCardY()) << l.width;
+    EXPECT_LE(l.trickCardY() + l.cardHeight(), l.userHandY()) << l.width;
+  }
+  // Without a band the halves of the table are the slots.
+  TableLayout open = smallTable(720, 560, 0);
+  EXPECT_DOUBLE_EQ(open.opponentLabelSlot(1).width, open.opponentLabelSlotWidth());
+  EXPECT_DOUBLE_EQ(open.opponentLabelSlot(2).left, open.centerX() + 9);
+}
+
 TableLayout layoutWithUsableWidth(double usable) {
   TableLayout l;
   l.width = usable + 20;  // 10 px kept free at either side

@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
   MainGamePage page(save);
   page.setWindowTitle("Tolvan");
   page.toMenu = [&] { app.quit(); };
+  page.setMinimumSize(720, 560);  // as the application's window
   page.resize(size);
   page.show();
   return app.exec();
