@@ -297,6 +297,8 @@ TEST_F(GameScreen, DragsPlayOnlyWhenTheyEndOverTheHand) {
   const auto after = userHand(game);
   EXPECT_EQ(std::count(after.begin(), after.end(), legal[1]), 0);
   EXPECT_EQ(std::count(after.begin(), after.end(), legal[0]), 1);
+}
+
 // At the widow question, from the smallest window up: the panel stays off the
 // hand, the opponents' labels off the scorepad, and a large window enlarges
 // the whole table.
