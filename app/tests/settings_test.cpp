@@ -85,6 +85,7 @@ TEST_F(SettingsTest, CorruptedRulesGiveDefaultsWithOneDebugLine) {
   const Case cases[] = {
       {"not json at all", 1},
       {R"({"cardsPerHand":8,"widowSize":3})", 1},
+      {R"({"cardsPerHand":6,"widowSize":6})", 1},
       {R"({"mustBeat":)" + std::string(100000, '[') + std::string(100000, ']') + "}", 1},
       {R"({"mustBeat":"yes"})", 1},
       {"[1,2,3]", 0},

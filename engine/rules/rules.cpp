@@ -67,6 +67,11 @@ GameRules GameRules::fromJson(const Json& object) {
   if (static_cast<long long>(r.widowSize) + 3LL * r.cardsPerHand != 24) {
     throw FormatError("hands and widow do not add up to 24 cards", jsonExcerpt(object));
   }
+  // The deal and the engine's fixed-size lists know only this pattern; other
+  // sizes that add up would corrupt a round rather than fail.
+  if (r.cardsPerHand != 7) {
+    throw FormatError("a table deals seven cards a seat and a widow of three", jsonExcerpt(object));
+  }
   if (r.tolvanMarks <= 0) throw FormatError("a match nobody can lose is not a match", jsonExcerpt(object));
   return r;
 }

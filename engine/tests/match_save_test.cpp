@@ -48,6 +48,7 @@ TEST(MatchSave, DecodeCases) {
       {"marks", "[0,1.0,0]", false},
       {"rules", "{\"tolvanMarks\":20}", true},
       {"rules", "{\"cardsPerHand\":8}", false},
+      {"rules", "{\"cardsPerHand\":6,\"widowSize\":6}", false},
       {"rules", "[]", false},
       {"decisions", "[]", true},
       {"decisions", "{}", false},
