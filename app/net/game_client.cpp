@@ -120,6 +120,11 @@ void GameClient::_onData(const QString& frame) {
   } catch (const ProtocolException& e) {
     qDebug().noquote() << "GameClient: dropping a bad frame: " + QString::fromStdString(e.message());
     return;
+  } catch (const FormatError& e) {
+    // Rules the engine cannot play inside "gameStarted": escaping this slot
+    // would end the whole app, so the frame is dropped like any other.
+    qDebug().noquote() << "GameClient: dropping a bad frame: " + QString::fromStdString(e.what());
+    return;
   }
   if (const auto* token = std::get_if<SessionTokenMsg>(&*message)) _sessionToken = token->token;
   if (const auto* room = std::get_if<RoomStateMsg>(&*message)) _roomCode = room->code;

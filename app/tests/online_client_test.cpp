@@ -159,6 +159,7 @@ TEST(GameClient, BadFramesAreDroppedWithTheLogLineAndTheRestFlows) {
   peer.say(QString("{not json"));
   peer.say(QString(R"({"v":2,"type":"pong","pad":")") + QString(8200, 'x') + "\"}");
   peer.say(QString(R"({"v":2,"type":"lobbyParty"})"));
+  peer.say(QString(R"({"v":2,"type":"gameStarted","rules":{"cardsPerHand":6,"widowSize":6},"seedCommitment":""})"));
   peer.say(PongMsg{});
   ASSERT_TRUE(rig.waitUntil([&] { return !rig.messages.empty(); }));
   ASSERT_EQ(rig.messages.size(), 1u);
@@ -167,10 +168,11 @@ TEST(GameClient, BadFramesAreDroppedWithTheLogLineAndTheRestFlows) {
   for (const QString& line : log.lines()) {
     if (line.startsWith("GameClient: dropping a bad frame: ")) dropped.append(line.mid(34));
   }
-  ASSERT_EQ(dropped.size(), 3);
+  ASSERT_EQ(dropped.size(), 4);
   EXPECT_TRUE(dropped[0].startsWith("invalid JSON: ")) << dropped[0].toStdString();
   EXPECT_EQ(dropped[1], "frame too large");
   EXPECT_EQ(dropped[2], "unknown server message type: lobbyParty");
+  EXPECT_EQ(dropped[3], "a table deals seven cards a seat and a widow of three");
   EXPECT_EQ(rig.client.status(), ConnStatus::connected);
 }
 
