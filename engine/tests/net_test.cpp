@@ -66,11 +66,12 @@ TEST(ModelFile, EveryFormatCheckHasItsMessage) {
       {"cut in second header", FileWriter().header(2).zeros(2, 2).bytes, "model truncated in the header of layer 1"},
       {"huge declared shape", FileWriter().header(1).u32(0xFFFFFFFF).u32(0xFFFFFFFF).u32(0).u32(0).bytes,
        "model truncated in the body of layer 0"},
-      // No outputs means no weights, so only the file's size bounds the inputs.
+      // No outputs means no weights: nothing in the file would bound the inputs.
       {"inputs without outputs", FileWriter().header(1).u32(1u << 27).u32(0).u32(0).u32(0).bytes,
-       "layer 0 has 134217728 inputs, more than the file holds"},
-      {"2^31-1 inputs", FileWriter().header(1).u32(0x7FFFFFFF).u32(0).u32(0).u32(0).bytes,
-       "layer 0 has 2147483647 inputs, more than the file holds"},
+       "layer 0 has no outputs"},
+      {"2^31-1 inputs", FileWriter().header(1).u32(0x7FFFFFFF).u32(0).u32(0).u32(0).bytes, "layer 0 has no outputs"},
+      {"second layer without outputs", FileWriter().header(2).zeros(2, 1).u32(1).u32(0).u32(0).u32(0).bytes,
+       "layer 1 has no outputs"},
       {"activation 2", FileWriter().header(1).layer(2, 1, 2, 0, {0, 0}, {0}).bytes, "unknown activation code 2"},
       {"layers do not chain", FileWriter().header(2).zeros(120, 64).zeros(32, 7).bytes,
        "layer 1 input 32 does not match layer 0 output 64"},
