@@ -6,6 +6,7 @@
 
 #include "core/crash_reporter.h"
 #include "core/storage.h"
+#include "rules/outside_json.h"
 
 namespace tolvan {
 
@@ -83,7 +84,9 @@ void GameSettings::_migrateSpeedTiers(bool speedWasStored) {
 GameRules GameSettings::_decodeRules(const std::optional<QString>& text) {
   if (!text) return GameRules{};
   try {
-    const Json json = Json::parse(text->toStdString());
+    const std::string raw = text->toStdString();
+    if (!jsonDepthWithin(raw)) throw FormatError("rules are nested too deeply");
+    const Json json = Json::parse(raw);
     if (!json.is_object()) return GameRules{};
     return GameRules::fromJson(json);
   } catch (const std::exception& e) {

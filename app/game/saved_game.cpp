@@ -2,6 +2,7 @@
 
 #include "core/game_settings.h"
 #include "core/storage.h"
+#include "rules/outside_json.h"
 
 namespace tolvan {
 
@@ -13,8 +14,9 @@ std::string SavedGame::encode() const {
 }
 
 std::optional<SavedGame> SavedGame::decode(std::string_view text) {
-  const Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  const auto parsed = parseOutsideJson(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const Json& j = *parsed;
   const auto m = j.find("match");
   if (m == j.end() || !m->is_string()) return std::nullopt;
   auto save = MatchSave::decode(m->get<std::string>());

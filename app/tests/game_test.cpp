@@ -137,6 +137,31 @@ TEST_F(GameScreen, LeavingAndResumingFindsTheSameHandAndQuestion) {
   EXPECT_FALSE(resumed->game()->canUndo());
 }
 
+// Sizes that add up to 24 cards but that the deal does not follow used to
+// reach the engine and corrupt the round; now they read as damaged data.
+TEST_F(GameScreen, UnplayableStoredRulesAndSaveGiveADefaultNewMatch) {
+  const char* unplayable = R"({"cardsPerHand":6,"widowSize":6,"tolvanMarks":4})";
+  Storage::putString(keys::kRules, unplayable);
+  SavedGame damaged = newMatch();
+  Storage::putString(keys::kSavedGame,
+                     QString::fromStdString(damaged.encode()).replace(R"(\"cardsPerHand\":7,\"widowSize\":3)",
+                                                                      R"(\"cardsPerHand\":6,\"widowSize\":6)"));
+  ASSERT_TRUE(Storage::getString(keys::kSavedGame)->contains(R"(\"widowSize\":6)"));
+  EXPECT_FALSE(SavedGame::load().has_value());
+
+  // Reloading reads every stored setting: keep this fixture's pace and opponents.
+  GameSettings::instance().load();
+  EXPECT_EQ(GameSettings::instance().rules(), GameRules{});
+  playAtFullSpeed();
+  GameSettings::instance().setAiDifficulty(AiDifficulty::easy);
+  auto page = open(newMatch());  // a new match takes the settings' rules
+  ASSERT_NE(nextQuestion(*page), Question::none);
+  EXPECT_EQ(page->game()->rules(), GameRules{});
+  // Seven dealt, or ten while the soloist holds the widow.
+  const std::size_t held = userHand(*page->game()).size();
+  EXPECT_TRUE(held == 7 || held == 10) << held;
+}
+
 TEST_F(GameScreen, UndoReturnsToThePreviousQuestion) {
   auto page = open(newMatch());
   Question q = nextQuestion(*page);

@@ -159,8 +159,7 @@ TEST(GameClient, BadFramesAreDroppedWithTheLogLineAndTheRestFlows) {
   peer.say(QString("{not json"));
   peer.say(QString(R"({"v":2,"type":"pong","pad":")") + QString(8200, 'x') + "\"}");
   peer.say(QString(R"({"v":2,"type":"lobbyParty"})"));
-  // Rules that the rules reader refuses are a bad frame like any other.
-  peer.say(QString(R"({"v":2,"type":"gameStarted","rules":{"cardsPerHand":8},"seedCommitment":"ab"})"));
+  peer.say(QString(R"({"v":2,"type":"gameStarted","rules":{"cardsPerHand":6,"widowSize":6},"seedCommitment":""})"));
   peer.say(PongMsg{});
   ASSERT_TRUE(rig.waitUntil([&] { return !rig.messages.empty(); }));
   ASSERT_EQ(rig.messages.size(), 1u);
@@ -173,7 +172,7 @@ TEST(GameClient, BadFramesAreDroppedWithTheLogLineAndTheRestFlows) {
   EXPECT_TRUE(dropped[0].startsWith("invalid JSON: ")) << dropped[0].toStdString();
   EXPECT_EQ(dropped[1], "frame too large");
   EXPECT_EQ(dropped[2], "unknown server message type: lobbyParty");
-  EXPECT_EQ(dropped[3], "invalid rules: hands and widow do not add up to 24 cards");
+  EXPECT_EQ(dropped[3], "invalid rules: a table deals seven cards a seat and a widow of three");
   EXPECT_EQ(rig.client.status(), ConnStatus::connected);
 }
 

@@ -37,10 +37,12 @@ TEST_F(SavedGameTest, BadStoredTextsLoadAsNone) {
       R"({"difficulty":"hard"})",
       R"({"difficulty":"hard","match":{"v":1}})",
       R"({"difficulty":"hard","match":"{\"v\":2}"})",
+      // A good match beside a value nested far too deep for any save.
+      R"({"difficulty":)" + std::string(100000, '[') + std::string(100000, ']') + R"(,"match":)" + goodString.dump() + "}",
   };
   for (const std::string& text : cases) {
     Storage::putString(keys::kSavedGame, QString::fromStdString(text));
-    EXPECT_FALSE(SavedGame::load()) << text;
+    EXPECT_FALSE(SavedGame::load()) << text.substr(0, 60);
   }
 }
 

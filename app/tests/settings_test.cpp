@@ -79,19 +79,21 @@ TEST_F(SettingsTest, StoredValuesLoadAndUnknownNamesGiveDefaults) {
 
 TEST_F(SettingsTest, CorruptedRulesGiveDefaultsWithOneDebugLine) {
   struct Case {
-    const char* text;
+    std::string text;
     int debugLines;
   };
   const Case cases[] = {
       {"not json at all", 1},
       {R"({"cardsPerHand":8,"widowSize":3})", 1},
+      {R"({"cardsPerHand":6,"widowSize":6})", 1},
+      {R"({"mustBeat":)" + std::string(100000, '[') + std::string(100000, ']') + "}", 1},
       {R"({"mustBeat":"yes"})", 1},
       {"[1,2,3]", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 60));
     QFile::remove(Storage::fileName());
-    Storage::putString(keys::kRules, c.text);
+    Storage::putString(keys::kRules, QString::fromStdString(c.text));
     LogCapture log;
     GameSettings s;
     s.load();
@@ -100,7 +102,7 @@ TEST_F(SettingsTest, CorruptedRulesGiveDefaultsWithOneDebugLine) {
     if (c.debugLines) {
       EXPECT_TRUE(log.lines()[0].startsWith("Discarding corrupted rules: "));
     }
-    EXPECT_EQ(storedValue(keys::kRules), c.text);  // left as it was
+    EXPECT_EQ(storedValue(keys::kRules), QString::fromStdString(c.text));  // left as it was
   }
 }
 

@@ -1,5 +1,6 @@
 #include "neural/model.h"
 
+#include <new>
 #include <string>
 
 #include "neural/features.h"
@@ -63,6 +64,9 @@ std::optional<NeuralModel> NeuralModel::tryFromBytes(const std::optional<ModelBy
   try {
     return fromBytes(*hand, *play, *world);
   } catch (const ModelFormatException&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    // A model too large for this machine is no model: Master falls back.
     return std::nullopt;
   }
 }

@@ -59,7 +59,8 @@ struct NeuralModel {
   // Reads play, then world, then hand, so the play file's error is the one reported first.
   static NeuralModel fromBytes(std::span<const std::uint8_t> hand, std::span<const std::uint8_t> play,
                                std::span<const std::uint8_t> world);
-  // None when a file is missing or fails a format check; other failures pass.
+  // None when a file is missing, fails a format check or does not fit in
+  // memory; other failures pass.
   static std::optional<NeuralModel> tryFromBytes(const std::optional<ModelBytes>& hand,
                                                  const std::optional<ModelBytes>& play,
                                                  const std::optional<ModelBytes>& world);

@@ -103,6 +103,10 @@ DenseNet DenseNet::fromBytes(std::span<const std::uint8_t> bytes) {
     const std::uint64_t floats = in * out + out;
     d = start + 4 * floats;
     if (floats > bytes.size() || bytes.size() < d) throw ModelFormatException("model truncated in the body of layer " + std::to_string(i));
+    // A layer without outputs holds no weights, so nothing in the file would
+    // bound its inputs, and the net's working buffers are as wide as its widest
+    // layer. With an output, every input has a weight the file must hold.
+    if (out == 0) throw ModelFormatException("layer " + std::to_string(i) + " has no outputs");
     std::vector<float> weights(in * out);
     std::vector<float> biases(out);
     readFloats(bytes, start, weights);

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "rules/match_save.h"
+#include "rules/outside_json.h"
 
 namespace tolvan {
 namespace {
@@ -127,6 +128,7 @@ Json decodeEnvelope(std::string_view text) {
   if (text.size() > kMaxFrameChars && utf16Length(text) > kMaxFrameChars) {
     throw ProtocolException("frame too large");
   }
+  if (!jsonDepthWithin(text)) throw ProtocolException("frame nested too deeply");
   Json frame;
   try {
     frame = Json::parse(text);
@@ -136,7 +138,7 @@ Json decodeEnvelope(std::string_view text) {
   if (!frame.is_object()) throw ProtocolException("frame is not a JSON object");
   const Json& v = valueAt(frame, "v");
   if (integerOf(v) != kProtocolVersion) {
-    throw ProtocolException("unsupported protocol version: " + v.dump());
+    throw ProtocolException("unsupported protocol version: " + jsonExcerpt(v));
   }
   return frame;
 }

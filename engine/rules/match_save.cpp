@@ -1,12 +1,14 @@
 #include "rules/match_save.h"
 
+#include "rules/outside_json.h"
+
 namespace tolvan {
 namespace {
 
 Card cardFromJson(const Json& value) {
   const auto n = jsonInteger(value);
   const auto card = n ? cardByNumber(*n) : std::nullopt;
-  if (!card) throw FormatError("not a card number", value.dump());
+  if (!card) throw FormatError("not a card number", jsonExcerpt(value));
   return *card;
 }
 
@@ -40,30 +42,30 @@ Json decisionToJson(const Decision& decision) {
 }
 
 Decision decisionFromJson(const Json& object) {
-  if (!object.is_object()) throw FormatError("a decision is not an object", object.dump());
+  if (!object.is_object()) throw FormatError("a decision is not an object", jsonExcerpt(object));
   const auto t = object.find("t");
-  if (t == object.end() || !t->is_string()) throw FormatError("unknown decision", object.dump());
+  if (t == object.end() || !t->is_string()) throw FormatError("unknown decision", jsonExcerpt(object));
   const std::string kind = t->get<std::string>();
   if (kind == "w") {
     const auto take = object.find("take");
-    if (take == object.end() || !take->is_boolean()) throw FormatError("take is not a bool", object.dump());
+    if (take == object.end() || !take->is_boolean()) throw FormatError("take is not a bool", jsonExcerpt(object));
     return TakeWidowDecision{take->get<bool>()};
   }
   if (kind == "d") {
     const auto cards = object.find("cards");
-    if (cards == object.end() || !cards->is_array()) throw FormatError("cards is not a list", object.dump());
+    if (cards == object.end() || !cards->is_array()) throw FormatError("cards is not a list", jsonExcerpt(object));
     // No put-back holds more cards than the deck.
-    if (cards->size() > CardList::capacity()) throw FormatError("too many cards", object.dump());
+    if (cards->size() > CardList::capacity()) throw FormatError("too many cards", jsonExcerpt(object));
     DiscardDecision d;
     for (const Json& c : *cards) d.cards.push_back(cardFromJson(c));
     return d;
   }
   if (kind == "p") {
     const auto card = object.find("card");
-    if (card == object.end()) throw FormatError("card is missing", object.dump());
+    if (card == object.end()) throw FormatError("card is missing", jsonExcerpt(object));
     return PlayDecision{cardFromJson(*card)};
   }
-  throw FormatError("unknown decision", object.dump());
+  throw FormatError("unknown decision", jsonExcerpt(object));
 }
 
 std::string MatchSave::encode() const {
@@ -81,8 +83,9 @@ std::string MatchSave::encode() const {
 
 std::optional<MatchSave> MatchSave::decode(std::string_view text) {
   try {
-    const Json j = Json::parse(text);
-    if (!j.is_object()) return std::nullopt;
+    const auto parsed = parseOutsideJson(text);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    const Json& j = *parsed;
     const auto field = [&](const char* key) -> const Json* {
       const auto it = j.find(key);
       return it == j.end() ? nullptr : &*it;

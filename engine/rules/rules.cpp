@@ -3,6 +3,8 @@
 #include <climits>
 #include <string>
 
+#include "rules/outside_json.h"
+
 namespace tolvan {
 namespace {
 
@@ -20,13 +22,13 @@ void readInt(const Json& object, const char* key, int& field) {
     field = static_cast<int>(it->get<std::uint64_t>());
     return;
   }
-  throw FormatError(std::string(key) + " is not an integer", it->dump());
+  throw FormatError(std::string(key) + " is not an integer", jsonExcerpt(*it));
 }
 
 void readBool(const Json& object, const char* key, bool& field) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return;
-  if (!it->is_boolean()) throw FormatError(std::string(key) + " is not a bool", it->dump());
+  if (!it->is_boolean()) throw FormatError(std::string(key) + " is not a bool", jsonExcerpt(*it));
   field = it->get<bool>();
 }
 
@@ -49,7 +51,7 @@ Json GameRules::toJson() const {
 }
 
 GameRules GameRules::fromJson(const Json& object) {
-  if (!object.is_object()) throw FormatError("rules are not an object", object.dump());
+  if (!object.is_object()) throw FormatError("rules are not an object", jsonExcerpt(object));
   GameRules r;
   readInt(object, "cardsPerHand", r.cardsPerHand);
   readInt(object, "widowSize", r.widowSize);
@@ -63,9 +65,14 @@ GameRules GameRules::fromJson(const Json& object) {
   readBool(object, "mustBeat", r.mustBeat);
   readBool(object, "mustTrumpWhenVoid", r.mustTrumpWhenVoid);
   if (static_cast<long long>(r.widowSize) + 3LL * r.cardsPerHand != 24) {
-    throw FormatError("hands and widow do not add up to 24 cards", object.dump());
+    throw FormatError("hands and widow do not add up to 24 cards", jsonExcerpt(object));
   }
-  if (r.tolvanMarks <= 0) throw FormatError("a match nobody can lose is not a match", object.dump());
+  // The deal and the engine's fixed-size lists know only this pattern; other
+  // sizes that add up would corrupt a round rather than fail.
+  if (r.cardsPerHand != 7) {
+    throw FormatError("a table deals seven cards a seat and a widow of three", jsonExcerpt(object));
+  }
+  if (r.tolvanMarks <= 0) throw FormatError("a match nobody can lose is not a match", jsonExcerpt(object));
   return r;
 }
 

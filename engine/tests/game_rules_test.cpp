@@ -14,7 +14,13 @@ TEST(GameRules, FromJsonCases) {
   const std::vector<RulesCase> cases = {
       {R"({})", nullptr},
       {R"({"cardsPerHand": 8})", "hands and widow do not add up to 24 cards"},
-      {R"({"cardsPerHand": 6, "widowSize": 6})", nullptr},
+      // Sizes that add up but that the deal does not follow.
+      {R"({"cardsPerHand": 6, "widowSize": 6})", "a table deals seven cards a seat and a widow of three"},
+      {R"({"cardsPerHand": 5, "widowSize": 9})", "a table deals seven cards a seat and a widow of three"},
+      {R"({"cardsPerHand": 0, "widowSize": 24})", "a table deals seven cards a seat and a widow of three"},
+      {R"({"cardsPerHand": -1, "widowSize": 27})", "a table deals seven cards a seat and a widow of three"},
+      {R"({"cardsPerHand": 9, "widowSize": -3})", "a table deals seven cards a seat and a widow of three"},
+      {R"({"cardsPerHand": 6, "widowSize": 6, "tolvanMarks": 0})", "a table deals seven cards a seat and a widow of three"},
       {R"({"tolvanMarks": 0})", "a match nobody can lose is not a match"},
       {R"({"tolvanMarks": 1})", nullptr},
       {R"({"mustBeat": "yes"})", "mustBeat is not a bool"},
@@ -61,8 +67,6 @@ TEST(GameRules, DefaultsAndRoundTrip) {
             R"("lowPenaltyMarks":4,"midPenaltyMarks":2,"sweepPoints":120,"tolvanMarks":12,"mustBeat":false,)"
             R"("mustTrumpWhenVoid":true})");
   GameRules odd;
-  odd.cardsPerHand = 6;
-  odd.widowSize = 6;
   odd.tolvanMarks = 1;
   odd.drawBand = 50;
   EXPECT_EQ(GameRules::fromJson(odd.toJson()), odd);

@@ -2,6 +2,7 @@
 
 #include "async/manual_executor.h"
 #include "rules/match_save.h"
+#include "rules/outside_json.h"
 #include "test_support.h"
 
 namespace tolvan {
@@ -47,6 +48,7 @@ TEST(MatchSave, DecodeCases) {
       {"marks", "[0,1.0,0]", false},
       {"rules", "{\"tolvanMarks\":20}", true},
       {"rules", "{\"cardsPerHand\":8}", false},
+      {"rules", "{\"cardsPerHand\":6,\"widowSize\":6}", false},
       {"rules", "[]", false},
       {"decisions", "[]", true},
       {"decisions", "{}", false},
@@ -67,6 +69,36 @@ TEST(MatchSave, DecodeCases) {
   for (const char* text : {"", "null", "[]", "{", "{\"v\":1}", "\"text\""}) {
     EXPECT_FALSE(MatchSave::decode(text)) << text;
   }
+}
+
+// Printing or copying a value recurses once per level: a damaged save nested
+// this deep used to overflow the stack while an error message was made.
+TEST(MatchSave, DeeplyNestedValuesAreDamagedSaves) {
+  // Within brackets of the given depth, between head and tail.
+  const auto nested = [](const std::string& head, int depth, const std::string& inner, const std::string& tail) {
+    std::string text = head;
+    text.append(static_cast<std::size_t>(depth), '[');
+    text += inner;
+    text.append(static_cast<std::size_t>(depth), ']');
+    return text + tail;
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"decisions", nested(R"([{"t":"p","card":)", 100000, "24", "}]")},
+      {"decisions", nested(R"([{"t":"d","cards":[)", 100000, "", "]}]")},
+      {"rules", nested(R"({"cardsPerHand":)", 100000, "7", "}")},
+      {"marks", nested("", 100000, "", "")},
+      {"seed", nested("[", 100000, R"({"a":1})", "]")},
+  };
+  for (const auto& [field, value] : cases) {
+    // Spliced in as text: building the value as Json would recurse as well.
+    std::string damaged = saveWith(field, "");
+    damaged.insert(1, "\"" + field + "\":" + value + ",");
+    EXPECT_FALSE(MatchSave::decode(damaged)) << field;
+  }
+  // The deepest legitimate save is a handful of levels; thirty-two pass.
+  EXPECT_TRUE(jsonDepthWithin(nested("", 32, "", "")));
+  EXPECT_FALSE(jsonDepthWithin(nested("", 33, "", "")));
+  EXPECT_TRUE(jsonDepthWithin("[\"" + std::string(40, '{') + "\\\"" + std::string(40, '[') + "\"]"));
 }
 
 TEST(MatchSave, EncodesInKeyOrderAndRoundTrips) {

@@ -66,6 +66,12 @@ TEST(ModelFile, EveryFormatCheckHasItsMessage) {
       {"cut in second header", FileWriter().header(2).zeros(2, 2).bytes, "model truncated in the header of layer 1"},
       {"huge declared shape", FileWriter().header(1).u32(0xFFFFFFFF).u32(0xFFFFFFFF).u32(0).u32(0).bytes,
        "model truncated in the body of layer 0"},
+      // No outputs means no weights: nothing in the file would bound the inputs.
+      {"inputs without outputs", FileWriter().header(1).u32(1u << 27).u32(0).u32(0).u32(0).bytes,
+       "layer 0 has no outputs"},
+      {"2^31-1 inputs", FileWriter().header(1).u32(0x7FFFFFFF).u32(0).u32(0).u32(0).bytes, "layer 0 has no outputs"},
+      {"second layer without outputs", FileWriter().header(2).zeros(2, 1).u32(1).u32(0).u32(0).u32(0).bytes,
+       "layer 1 has no outputs"},
       {"activation 2", FileWriter().header(1).layer(2, 1, 2, 0, {0, 0}, {0}).bytes, "unknown activation code 2"},
       {"layers do not chain", FileWriter().header(2).zeros(120, 64).zeros(32, 7).bytes,
        "layer 1 input 32 does not match layer 0 output 64"},
@@ -191,6 +197,8 @@ TEST(Heads, TryFromBytesNeedsAllThreeFiles) {
   EXPECT_FALSE(NeuralModel::tryFromBytes(std::nullopt, testing::playBytes(), testing::worldBytes()));
   EXPECT_FALSE(NeuralModel::tryFromBytes(testing::handBytes(), std::nullopt, testing::worldBytes()));
   EXPECT_FALSE(NeuralModel::tryFromBytes(testing::handBytes(), testing::playBytes(), std::nullopt));
+  const ModelBytes huge = FileWriter().header(1).u32(0xFFFFFFFF).u32(0).u32(0).u32(0).bytes;
+  EXPECT_FALSE(NeuralModel::tryFromBytes(testing::handBytes(), huge, testing::worldBytes()));
 }
 
 TEST(Softmax, SumsToOneOrFallsBackToUniform) {

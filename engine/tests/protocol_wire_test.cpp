@@ -43,6 +43,11 @@ TEST(Envelope, DecodesOrFailsWithItsMessage) {
       {R"({"v":1,"type":"pong"})", "unsupported protocol version: 1"},
       {R"({"v":"2"})", "unsupported protocol version: \"2\""},
       {R"({"v":2.0})", "unsupported protocol version: 2.0"},
+      // A message shows the size of a list, never its contents.
+      {R"({"v":[1,[2],3]})", "unsupported protocol version: an array of 3"},
+      {R"({"v":2,"type":"pong","x":)" + std::string(31, '[') + std::string(31, ']') + "}", ""},
+      {R"({"v":2,"type":"pong","x":)" + std::string(32, '[') + std::string(32, ']') + "}", "frame nested too deeply"},
+      {R"({"v":2,"type":"pong","x":")" + std::string(40, '[') + "\"}", ""},
   };
   ASSERT_EQ(pad8192.size(), 8192u);
   ASSERT_EQ(utf16Length(wide), 8192u);

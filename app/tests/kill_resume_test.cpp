@@ -1,0 +1,100 @@
+// The game screen in its own process, killed with SIGKILL at fixed-seed random
+// moments across whole matches and started again each time: the stored game
+// always loads, and a process killed while it waited at a decision resumes at
+// that decision with the same hand.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "game/saved_game.h"
+
+namespace tolvan {
+namespace {
+
+class Child {
+ public:
+  Child(const QString& folder, std::int64_t seed) {
+    _process.start(TOLVAN_KILL_RESUME_CHILD, {folder, QString::number(seed)});
+    _process.waitForStarted();
+  }
+  ~Child() {
+    _process.kill();
+    _process.waitForFinished();
+  }
+  // The next line it prints, or "" when it printed none in time.
+  QString next() {
+    while (!_process.canReadLine()) {
+      if (!_process.waitForReadyRead(30'000)) return {};
+    }
+    return QString::fromUtf8(_process.readLine()).trimmed();
+  }
+  void go() {
+    _process.write("go\n");
+    _process.waitForBytesWritten();
+  }
+  void kill() {
+    _process.kill();
+    _process.waitForFinished();
+  }
+
+ private:
+  QProcess _process;
+};
+
+TEST(KillAndResume, EveryKillLeavesALoadableGameThatResumesAtItsQuestion) {
+  QTemporaryDir folder;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+  std::mt19937 random(17);
+  std::int64_t seed = 2026;
+  int kills = 0, matches = 0, strictChecks = 0;
+  QString expected;  // the question a process was killed at while it waited
+  while (kills < 50) {
+    Child child(folder.path(), seed);
+    QString line = child.next();
+    ASSERT_TRUE(line.startsWith("Q ")) << "after kill " << kills << ": '" << line.toStdString() << "'";
+    if (!expected.isEmpty()) {
+      EXPECT_EQ(line, expected) << "after kill " << kills;
+      ++strictChecks;
+    }
+    // Answer a few questions, then kill it waiting at one or while it moves on.
+    const int answers = static_cast<int>(random() % 4);
+    bool ended = false;
+    for (int i = 0; i < answers && !ended; ++i) {
+      child.go();
+      line = child.next();
+      ASSERT_FALSE(line.isEmpty()) << "the game stalled";
+      ended = line == "END";
+    }
+    if (ended) {
+      EXPECT_FALSE(SavedGame::load().has_value()) << "a finished match leaves nothing to resume";
+      ++matches;
+      ++seed;
+      expected.clear();
+      continue;
+    }
+    const bool whileMoving = random() % 2 == 0;
+    if (whileMoving) {
+      child.go();
+      QThread::usleep(random() % 3000);
+    }
+    child.kill();
+    ++kills;
+    // Decisions are save points; a notice or the round's result is not, and
+    // resumes at the next decision.
+    const bool decision = line.startsWith("Q 1") || line.startsWith("Q 2") || line.startsWith("Q 3");
+    expected = whileMoving || !decision ? QString() : line;
+    const auto stored = SavedGame::load();
+    ASSERT_TRUE(stored.has_value()) << "kill " << kills << " left no loadable game";
+  }
+  EXPECT_GE(strictChecks, 15);
+  EXPECT_GE(matches, 1);
+  std::printf("%d kills, %d matches finished, %d resumes checked at their question\n", kills, matches, strictChecks);
+}
+
+}  // namespace
+}  // namespace tolvan
