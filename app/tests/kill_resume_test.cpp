@@ -89,7 +89,15 @@ TEST(KillAndResume, EveryKillLeavesALoadableGameThatResumesAtItsQuestion) {
     const bool decision = line.startsWith("Q 1") || line.startsWith("Q 2") || line.startsWith("Q 3");
     expected = whileMoving || !decision ? QString() : line;
     const auto stored = SavedGame::load();
-    ASSERT_TRUE(stored.has_value()) << "kill " << kills << " left no loadable game";
+    if (!stored && whileMoving && line.startsWith("Q 5")) {
+      // The last round's result was answered before the kill: that ended the
+      // match, which rightly leaves nothing to resume.
+      ++matches;
+      ++seed;
+      continue;
+    }
+    ASSERT_TRUE(stored.has_value()) << "kill " << kills << " left no loadable game; last line: " << line.toStdString()
+                                    << (whileMoving ? " (killed while moving)" : "");
   }
   EXPECT_GE(strictChecks, 15);
   EXPECT_GE(matches, 1);

@@ -42,7 +42,11 @@ TEST(HostileClients, ARejoinWithAnotherSeatsTokenTakesItOverCleanly) {
 TEST(HostileClients, InstantAnswersUnderTheDefaultFloodLimitFinishWholeMatches) {
   ServerProcess server({"--rate", "20", "--burst", "40"});
   WsClient a(server.port()), b(server.port()), c(server.port());
-  for (WsClient* client : {&a, &b, &c}) client->send(QuickMatch{"Q", 0, GameRules{}});
+  // Deals come from a fresh secret each run; a long match makes sure every
+  // client answers more than a burst's worth whatever the deals.
+  GameRules rules;
+  rules.tolvanMarks = 40;
+  for (WsClient* client : {&a, &b, &c}) client->send(QuickMatch{"Q", 0, rules});
   playTogether({&a, &b, &c});
   for (WsClient* client : {&a, &b, &c}) {
     EXPECT_EQ(events<MatchFinishedEvent>(client->received).size(), 1u);

@@ -16,8 +16,11 @@ constexpr const char* kUsage =
     "legal --hand N,N,... [--trick N,N] [--must-beat] [--no-must-trump] | "
     "match --seed S --seats A,B,C [--log] | "
     "arena --a X --b Y --deals N [--seed S] [--json] | "
-    "bench | "
-    "verify-deals --commitment HEX --seed S --salt HEX [--rounds N]";
+    "bench"
+#ifdef TOLVAN_CLI_VERIFY_DEALS
+    " | verify-deals --commitment HEX --seed S --salt HEX [--rounds N]"
+#endif
+    ;
 
 }  // namespace
 
@@ -29,7 +32,9 @@ int main(int argc, char** argv) {
       {"match", matchCommand},
       {"arena", arenaCommand},
       {"bench", benchCommand},
+#ifdef TOLVAN_CLI_VERIFY_DEALS
       {"verify-deals", verifyDealsCommand},
+#endif
   };
   if (argc < 2 || !commands.count(argv[1])) {
     std::cerr << kUsage << '\n';
