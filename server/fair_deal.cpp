@@ -1,20 +1,14 @@
 #include "fair_deal.h"
 
-#include <sodium.h>
-
 #include <array>
-#include <stdexcept>
 #include <vector>
+
+#include "sodium_text.h"
 
 namespace tolvan::server {
 namespace {
 
 using Key = std::array<unsigned char, 32>;
-
-void ensureSodium() {
-  static const bool ready = sodium_init() >= 0;
-  if (!ready) throw std::runtime_error("libsodium could not start");
-}
 
 std::optional<Key> secretBytes(std::string_view hex) {
   Key key{};
@@ -75,9 +69,7 @@ std::string newMatchSecret() {
   ensureSodium();
   Key secret{};
   randombytes_buf(secret.data(), secret.size());
-  std::string hex(secret.size() * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), secret.data(), secret.size());
-  hex.pop_back();
+  std::string hex = hexOf(secret.data(), secret.size());
   sodium_memzero(secret.data(), secret.size());
   return hex;
 }
@@ -96,10 +88,7 @@ std::string seedCommitment(std::int64_t seed, std::string_view salt) {
   const std::string text = std::to_string(seed) + ":" + std::string(salt);
   unsigned char digest[crypto_hash_sha256_BYTES];
   crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  std::string hex(sizeof digest * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), digest, sizeof digest);
-  hex.pop_back();
-  return hex;
+  return hexOf(digest, sizeof digest);
 }
 
 std::optional<Deal> fairDeal(std::string_view secretHex, int round) {

@@ -1,29 +1,15 @@
 #include "secrets.h"
 
-#include <sodium.h>
-
-#include <stdexcept>
+#include "sodium_text.h"
 
 namespace tolvan::server {
 namespace {
-
-void ensureSodium() {
-  static const bool ready = sodium_init() >= 0;
-  if (!ready) throw std::runtime_error("libsodium could not start");
-}
-
-std::string hex(const unsigned char* bytes, std::size_t size) {
-  std::string out(size * 2 + 1, '\0');
-  sodium_bin2hex(out.data(), out.size(), bytes, size);
-  out.pop_back();
-  return out;
-}
 
 std::string randomHex(std::size_t bytes) {
   ensureSodium();
   std::string raw(bytes, '\0');
   randombytes_buf(raw.data(), raw.size());
-  return hex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+  return hexOf(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
 }
 
 }  // namespace
