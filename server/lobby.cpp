@@ -79,8 +79,12 @@ std::optional<std::string> cleanName(const std::string& name, std::size_t maxCha
 
 bool playableRules(const GameRules& rules) { return rules.cardsPerHand == 7 && rules.widowSize == 3; }
 
-Lobby::Lobby(Executor& executor, ServerSettings settings, SeatFactory factory)
-    : _executor(executor), _settings(std::move(settings)), _factory(std::move(factory)) {}
+Lobby::Lobby(Executor& executor, ServerSettings settings, SeatFactory factory, RoomDirectory* directory)
+    : _executor(executor),
+      _settings(std::move(settings)),
+      _factory(std::move(factory)),
+      _ownDirectory(directory ? nullptr : std::make_unique<InMemoryDirectory>(executor)),
+      _directory(directory ? directory : _ownDirectory.get()) {}
 
 Lobby::~Lobby() {
   auto tables = _tables;
@@ -142,6 +146,7 @@ void Lobby::handle(Peer& peer, const ClientMessage& message) {
     } else if (std::holds_alternative<LeaveRoom>(message)) {
       _members.erase(&peer);
       table->leave(peer);
+      _syncQuick(table);
     } else {
       table->answer(peer, message);
     }
@@ -157,6 +162,7 @@ void Lobby::_leaveCurrent(Peer& peer) {
   if (auto table = _tableOf(peer)) {
     _members.erase(&peer);
     table->leave(peer);
+    _syncQuick(table);
   }
 }
 
@@ -188,39 +194,80 @@ bool Lobby::_mayOpen(Peer& peer, std::uint64_t connection) {
 }
 
 void Lobby::_create(Peer& peer, const std::string& name, int aiSkill, const GameRules& rules, bool quick) {
+  _spawn(peer, _createTask(peer, _idOf(peer), name, aiSkill, rules, quick));
+}
+
+// The code is claimed in the directory before the table opens: with a shared
+// directory that is a wait, with the in-memory one it is done at once.
+Task<> Lobby::_createTask(Peer& peer, std::uint64_t id, std::string name, int aiSkill, GameRules rules, bool quick) {
   _leaveCurrent(peer);
+  if (_draining) {
+    sendError(peer, "server_full", "The server is stopping and opens no new tables");
+    co_return;
+  }
   if (_tables.size() >= _settings.maxTables) {
     logLine("refused a table: the server is full");
-    return sendError(peer, "server_full", "The server has no room for another table");
+    sendError(peer, "server_full", "The server has no room for another table");
+    co_return;
   }
-  const std::uint64_t connection = _connectionIds.try_emplace(&peer, ++_nextConnectionId).first->second;
-  if (!_mayOpen(peer, connection)) return;
-  std::string code = newRoomCode();
-  while (_tables.count(code)) code = newRoomCode();
+  if (!_mayOpen(peer, id)) co_return;
+  std::string code;
+  bool reserved = false;
+  bool reachable = true;
+  try {
+    for (int attempt = 0; attempt < 8 && !reserved; ++attempt) {
+      code = newRoomCode();
+      if (!_tables.count(code)) reserved = co_await _directory->reserveCode(code);
+    }
+  } catch (const std::exception&) {
+    reachable = false;
+  }
+  if (!_stillHere(peer, id)) {
+    if (reserved) _directory->releaseCode(code);
+    co_return;
+  }
+  if (!reserved) {
+    logLine(reachable ? "refused a table: no free code" : "refused a table: the room directory cannot be reached");
+    sendError(peer, "server_full", "The server cannot open a table just now");
+    co_return;
+  }
+  _leaveCurrent(peer);  // the peer may have sat down elsewhere meanwhile
   auto table = std::make_shared<Table>(
-      _executor, _settings, _factory, TableOptions{code, rules, aiSkill, quick, connection, peer.describe()},
+      _executor, _settings, _factory, TableOptions{code, rules, aiSkill, quick, id, peer.describe()},
       [this](const std::string& c, const std::vector<Peer*>& peers) { _onClosed(c, peers); });
   _tables.emplace(code, table);
-  _members[&peer] = code;
-  table->seatPerson(peer, name);
+  _seat(peer, table, name);
+}
+
+void Lobby::_seat(Peer& peer, const std::shared_ptr<Table>& table, const std::string& name) {
+  _members[&peer] = table->code();
+  const int seat = table->seatPerson(peer, name);
+  if (seat >= 0) _directory->putSeat(table->tokenHashOf(seat), table->code(), seat);
+  _syncQuick(table);
 }
 
 void Lobby::_join(Peer& peer, const JoinRoom& message) {
   const auto name = _checkName(peer, message.name);
   if (!name) return;
-  auto table = tableByCode(normalizeCode(message.code));
+  const std::string code = normalizeCode(message.code);
+  auto table = tableByCode(code);
+  if (!table && _directory->shared() && peer.canRelay() && wellFormedCode(code)) {
+    return _spawn(peer, _joinElsewhere(peer, _idOf(peer), message));
+  }
   if (!table) return sendError(peer, "room_not_found", "No table with that code");
   if (_tableOf(peer) == table) return sendError(peer, "already_seated", "You already sit at this table");
   if (table->started()) return sendError(peer, "already_started", "That table has already begun");
   if (!table->hasFreeSeat()) return sendError(peer, "room_full", "That table has no free seat");
   _leaveCurrent(peer);
-  _members[&peer] = table->code();
-  table->seatPerson(peer, *name);
+  _seat(peer, table, *name);
 }
 
 void Lobby::_rejoin(Peer& peer, const Rejoin& message) {
   const std::string code = normalizeCode(message.code);
   auto table = tableByCode(code);
+  if (!table && _directory->shared() && peer.canRelay() && wellFormedCode(code)) {
+    return _spawn(peer, _rejoinElsewhere(peer, _idOf(peer), message));
+  }
   if (!table) return sendError(peer, "room_not_found", "No table with that code");
   const auto seat = table->seatOfToken(message.token);
   if (!seat) {
@@ -251,16 +298,23 @@ void Lobby::_quickMatch(Peer& peer, const QuickMatch& message) {
   const auto name = _checkName(peer, message.name);
   if (!name || !_checkSkillAndRules(peer, message.aiSkill, message.rules)) return;
   _leaveCurrent(peer);
+  if (_seatAtQuickTable(peer, *name, message)) return;
+  if (_directory->shared() && peer.canRelay() && !_draining) {
+    return _spawn(peer, _quickElsewhere(peer, _idOf(peer), *name, message));
+  }
+  _create(peer, *name, message.aiSkill, message.rules, true);
+}
+
+bool Lobby::_seatAtQuickTable(Peer& peer, const std::string& name, const QuickMatch& message) {
   for (auto& [code, table] : _tables) {
     const TableOptions& o = table->options();
     if (o.quick && o.aiSkill == message.aiSkill && o.rules == message.rules && table->hasFreeSeat()) {
       auto keep = table;
-      _members[&peer] = code;
-      keep->seatPerson(peer, *name);
-      return;
+      _seat(peer, keep, name);
+      return true;
     }
   }
-  _create(peer, *name, message.aiSkill, message.rules, true);
+  return false;
 }
 
 void Lobby::disconnected(Peer& peer) {
@@ -273,6 +327,11 @@ void Lobby::disconnected(Peer& peer) {
 }
 
 void Lobby::_onClosed(const std::string& code, const std::vector<Peer*>& peers) {
+  if (const auto offer = _offered.find(code); offer != _offered.end()) {
+    _directory->withdrawQuick(offer->second, code);
+    _offered.erase(offer);
+  }
+  _directory->releaseCode(code);
   for (Peer* p : peers) {
     const auto it = _members.find(p);
     if (it != _members.end() && it->second == code) _members.erase(it);

@@ -11,7 +11,9 @@
 #include "computer_seats.h"
 #include "peer.h"
 #include "protocol/messages.h"
+#include "async/task.h"
 #include "rate_limiter.h"
+#include "room_directory.h"
 #include "server_settings.h"
 #include "table.h"
 
@@ -19,7 +21,9 @@ namespace tolvan::server {
 
 class Lobby {
  public:
-  Lobby(Executor& executor, ServerSettings settings, SeatFactory factory = computerSeat);
+  // Without a directory the lobby keeps its own in memory: one node alone.
+  Lobby(Executor& executor, ServerSettings settings, SeatFactory factory = computerSeat,
+        RoomDirectory* directory = nullptr);
   ~Lobby();
 
   void handle(Peer& peer, const ClientMessage& message);
@@ -31,9 +35,26 @@ class Lobby {
   std::size_t tableCount() const { return _tables.size(); }
   const ServerSettings& settings() const { return _settings; }
   std::shared_ptr<Table> tableByCode(const std::string& code) const;
+  // Stopping politely: no new tables from now on, quick tables are no longer
+  // offered to other nodes; running tables play on.
+  void drain();
+  bool draining() const { return _draining; }
+  std::size_t unfinishedTables() const;
 
  private:
   void _create(Peer& peer, const std::string& name, int aiSkill, const GameRules& rules, bool quick);
+  Task<> _createTask(Peer& peer, std::uint64_t id, std::string name, int aiSkill, GameRules rules, bool quick);
+  bool _seatAtQuickTable(Peer& peer, const std::string& name, const QuickMatch& message);
+  void _seat(Peer& peer, const std::shared_ptr<Table>& table, const std::string& name);
+  void _syncQuick(const std::shared_ptr<Table>& table);
+  // Another node may hold the table: these ask the directory and relay.
+  Task<> _joinElsewhere(Peer& peer, std::uint64_t id, JoinRoom message);
+  Task<> _rejoinElsewhere(Peer& peer, std::uint64_t id, Rejoin message);
+  Task<> _quickElsewhere(Peer& peer, std::uint64_t id, std::string name, QuickMatch message);
+  void _relayOrRefuse(Peer& peer, const TablePlace& place, const std::string& frame);
+  void _spawn(Peer& peer, Task<> task);
+  std::uint64_t _idOf(Peer& peer);
+  bool _stillHere(Peer& peer, std::uint64_t id) const;
   void _join(Peer& peer, const JoinRoom& message);
   void _rejoin(Peer& peer, const Rejoin& message);
   void _quickMatch(Peer& peer, const QuickMatch& message);
@@ -47,9 +68,15 @@ class Lobby {
   Executor& _executor;
   ServerSettings _settings;
   SeatFactory _factory;
+  std::unique_ptr<RoomDirectory> _ownDirectory;
+  RoomDirectory* _directory;
+  bool _draining = false;
+  std::unordered_map<std::string, std::string> _offered;  // quick tables offered: code -> queue
   std::unordered_map<std::string, std::shared_ptr<Table>> _tables;
   std::unordered_map<Peer*, std::string> _members;  // peer -> code of its table
-  std::unordered_map<Peer*, std::uint64_t> _connectionIds;  // stable across a reused address in memory
+  // Stable across a reused address in memory; a peer's entry goes with its
+  // connection, so a task that waited on the directory sees it has gone.
+  std::unordered_map<Peer*, std::uint64_t> _connectionIds;
   std::uint64_t _nextConnectionId = 0;
   std::unordered_map<std::string, RateLimiter> _openings;  // tables opened, per address
 };
