@@ -39,7 +39,8 @@ class Lobby {
   // offered to other nodes; running tables play on.
   void drain();
   bool draining() const { return _draining; }
-  std::size_t unfinishedTables() const;
+  // Matches dealt and not yet over.
+  std::size_t runningMatches() const;
 
  private:
   void _create(Peer& peer, const std::string& name, int aiSkill, const GameRules& rules, bool quick);

@@ -126,9 +126,9 @@ void Lobby::drain() {
   _offered.clear();
 }
 
-std::size_t Lobby::unfinishedTables() const {
+std::size_t Lobby::runningMatches() const {
   std::size_t count = 0;
-  for (const auto& [code, table] : _tables) count += !table->finished();
+  for (const auto& [code, table] : _tables) count += table->started() && !table->finished();
   return count;
 }
 

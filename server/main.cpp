@@ -4,7 +4,12 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <algorithm>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -14,6 +19,7 @@
 #include "lobby.h"
 #include "computer_seats.h"
 #include "server_log.h"
+#include "redis_directory.h"
 #include "session.h"
 
 namespace {
@@ -22,7 +28,8 @@ constexpr const char* kUsage =
     "usage: tolvan-server [--listen HOST:PORT] [--grace-ms N] [--idle-ms N] [--stuck-ms N] [--turn-ms N] [--max-tables N] "
     "[--max-tables-per-connection N] [--max-tables-per-address N] [--open-rate N] [--open-burst N] "
     "[--max-connections N] [--max-per-address N] [--rate N] [--burst N] [--models DIR] [--neural-workers N] "
-    "[--neural-queue N] [--neural-timeout-ms N] [--quiet]";
+    "[--neural-queue N] [--neural-timeout-ms N] [--directory redis://HOST:PORT] [--node-listen HOST:PORT] "
+    "[--node-address HOST:PORT] [--node-secret-file FILE] [--node-ttl-ms N] [--drain-ms N] [--quiet]";
 
 std::int64_t number(const std::string& text) {
   std::size_t used = 0;
@@ -31,8 +38,29 @@ std::int64_t number(const std::string& text) {
   return v;
 }
 
+// The nodes' shared secret: one line of printable text, 32 to 1024 characters.
+std::string readNodeSecret(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+  if (!in.good() && !in.eof()) throw std::invalid_argument("the node secret file cannot be read");
+  if (text.size() < 32 || text.size() > 1024 || !printable) {
+    throw std::invalid_argument("the node secret file must hold 32 to 1024 printable characters");
+  }
+  return text;
+}
+
+boost::asio::ip::tcp::endpoint endpointOf(const std::string& text) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos) throw std::invalid_argument(text);
+  return {boost::asio::ip::make_address(text.substr(0, colon)),
+          static_cast<unsigned short>(number(text.substr(colon + 1)))};
+}
+
 tolvan::server::ServerSettings parse(int argc, char** argv) {
   tolvan::server::ServerSettings s;
+  std::string secretFile;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     if (name == "--quiet") {
@@ -60,7 +88,18 @@ tolvan::server::ServerSettings parse(int argc, char** argv) {
     else if (name == "--neural-workers") s.neuralWorkers = static_cast<int>(number(value));
     else if (name == "--neural-queue") s.neuralQueue = static_cast<std::size_t>(number(value));
     else if (name == "--neural-timeout-ms") s.neuralTimeoutMs = number(value);
+    else if (name == "--directory") s.directory = value;
+    else if (name == "--node-listen") s.nodeListen = value;
+    else if (name == "--node-address") s.nodeAddress = value;
+    else if (name == "--node-secret-file") secretFile = value;
+    else if (name == "--node-ttl-ms") s.nodeTtlMs = number(value);
+    else if (name == "--drain-ms") s.drainMs = number(value);
     else throw std::invalid_argument(name);
+  }
+  if (s.drainMs < 0) s.drainMs = s.directory.empty() ? 0 : 300'000;
+  if (!s.directory.empty()) {
+    if (secretFile.empty()) throw std::invalid_argument("--directory needs --node-secret-file");
+    s.nodeSecret = readNodeSecret(secretFile);
   }
   return s;
 }
@@ -96,8 +135,46 @@ int main(int argc, char** argv) {
     }
   }
   io.restart();
-  Lobby lobby(executor, settings, computerSeats(neural));
+  // In a group of nodes, the link listener is bound first: its address is
+  // what the directory tells the other nodes.
+  net::ip::tcp::acceptor nodeAcceptor(io);
+  std::unique_ptr<RedisDirectory> directory;
+  if (!settings.directory.empty()) {
+    try {
+      const auto nodeEndpoint = endpointOf(settings.nodeListen);
+      nodeAcceptor.open(nodeEndpoint.protocol());
+      nodeAcceptor.set_option(net::socket_base::reuse_address(true));
+      nodeAcceptor.bind(nodeEndpoint);
+      nodeAcceptor.listen(net::socket_base::max_listen_connections);
+    } catch (const std::exception& e) {
+      std::cerr << "tolvan-server: cannot listen on " << settings.nodeListen << ": " << e.what() << '\n';
+      return 1;
+    }
+    const auto nodeBound = nodeAcceptor.local_endpoint();
+    std::string advertised = settings.nodeAddress;
+    if (advertised.empty()) {
+      if (nodeBound.address().is_unspecified()) {
+        std::cerr << "tolvan-server: --node-listen on every address needs --node-address\n";
+        return 2;
+      }
+      advertised = nodeBound.address().to_string() + ":" + std::to_string(nodeBound.port());
+    }
+    try {
+      directory = std::make_unique<RedisDirectory>(executor, parseRedisUrl(settings.directory), advertised,
+                                                   std::max<std::int64_t>(settings.nodeTtlMs, 300));
+    } catch (const std::invalid_argument& e) {
+      std::cerr << kUsage << " (" << e.what() << ")\n";
+      return 2;
+    } catch (const std::exception& e) {
+      std::cerr << "tolvan-server: " << e.what() << " at " << settings.directory << '\n';
+      return 1;
+    }
+    logLine("node " + directory->nodeId() + " takes links on " + advertised);
+  }
+  Lobby lobby(executor, settings, computerSeats(neural), directory.get());
   Listener listener(io, lobby);
+  Listener nodeListener(io, lobby, true);
+  if (directory) nodeListener.adopt(std::move(nodeAcceptor));
   net::ip::tcp::endpoint bound;
   try {
     bound = listener.listen(endpoint);
@@ -110,9 +187,36 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   logLine("listening on " + bound.address().to_string() + ":" + std::to_string(bound.port()));
 
+  // A first SIGTERM or SIGINT stops taking players and tables; running
+  // matches may finish within the drain time. A second one stops at once.
   net::signal_set signals(io, SIGINT, SIGTERM);
-  signals.async_wait([&](const boost::system::error_code&, int) { io.stop(); });
+  net::steady_timer drainTimer(io);
+  std::function<void()> checkDrained;
+  std::chrono::steady_clock::time_point deadline;
+  checkDrained = [&] {
+    if (lobby.runningMatches() == 0 || std::chrono::steady_clock::now() >= deadline) {
+      logLine(lobby.runningMatches() == 0 ? "every match has finished" : "the drain time is over");
+      // A moment for the last frames to go out.
+      drainTimer.expires_after(std::chrono::milliseconds(300));
+      drainTimer.async_wait([&](const boost::system::error_code&) { io.stop(); });
+      return;
+    }
+    drainTimer.expires_after(std::chrono::milliseconds(200));
+    drainTimer.async_wait([&](const boost::system::error_code& ec) {
+      if (!ec) checkDrained();
+    });
+  };
+  signals.async_wait([&](const boost::system::error_code&, int) {
+    if (settings.drainMs <= 0 || lobby.runningMatches() == 0) return io.stop();
+    logLine("draining: no new tables, " + std::to_string(lobby.runningMatches()) + " matches running");
+    listener.stop();
+    lobby.drain();
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.drainMs);
+    signals.async_wait([&](const boost::system::error_code&, int) { io.stop(); });
+    checkDrained();
+  });
   net::co_spawn(io, listener.acceptLoop(), net::detached);
+  if (directory) net::co_spawn(io, nodeListener.acceptLoop(), net::detached);
   io.run();
   if (*neural) logLine(neuralSummary(**neural));
   logLine("stopped");

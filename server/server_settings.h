@@ -30,6 +30,15 @@ struct ServerSettings {
   int neuralWorkers = 0;              // searching threads for Master seats; 0: one per core
   std::size_t neuralQueue = 0;        // Master cards waiting for a worker; 0: two per worker
   std::int64_t neuralTimeoutMs = 450; // a Master card takes at most this long, then Hard plays it
+  // Several nodes behind one address: the shared room directory, empty for a
+  // server alone; where other nodes reach this one, and the address they are
+  // told (empty: the one bound); the secret their links show, read from a file.
+  std::string directory;
+  std::string nodeListen = "127.0.0.1:0";
+  std::string nodeAddress;
+  std::string nodeSecret;
+  std::int64_t nodeTtlMs = 10'000;  // a node silent this long is gone, with its tables
+  std::int64_t drainMs = -1;        // after SIGTERM, running matches may finish this long; -1: 0 alone, 5 min in a group
 };
 
 }  // namespace tolvan::server

@@ -6,6 +6,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <chrono>
 
 #include "server_log.h"
@@ -27,11 +29,13 @@ std::string safeText(const std::string& text, std::size_t maxChars) {
   return out;
 }
 
-Session::Session(tcp::socket socket, Lobby& lobby, Listener& listener, std::string address)
+Session::Session(tcp::socket socket, Lobby& lobby, Listener& listener, std::string address, bool internal)
     : _ws(std::move(socket)),
       _lobby(lobby),
       _listener(listener),
-      _address(std::move(address)),
+      _address(address),
+      _slotAddress(std::move(address)),
+      _internal(internal),
       _wake(_ws.get_executor()),
       _rate(lobby.settings().messagesPerSecond, lobby.settings().messageBurst) {}
 
@@ -43,8 +47,14 @@ net::awaitable<void> Session::run() {
   timeouts.keep_alive_pings = true;
   _ws.set_option(timeouts);
   _ws.read_message_max(kMaxFrameBytes);
-  auto [acceptError] = co_await _ws.async_accept(kTuple);
-  if (!acceptError) {
+  bool accepted = false;
+  if (_internal) {
+    accepted = co_await _acceptNode();
+  } else {
+    auto [acceptError] = co_await _ws.async_accept(kTuple);
+    accepted = !acceptError;
+  }
+  if (accepted) {
     _ws.text(true);
     net::co_spawn(_ws.get_executor(), _writeLoop(), net::detached);
     beast::flat_buffer buffer;
@@ -60,8 +70,54 @@ net::awaitable<void> Session::run() {
   }
   _readDone = true;
   _wake.cancel();
+  if (auto link = std::exchange(_link, nullptr)) link->close();
   _lobby.disconnected(*this);
-  _listener.release(_address);
+  _listener.release(_slotAddress);
+}
+
+// A link from another node shows the shared secret in its upgrade request and
+// names the player it carries; anything else is closed unanswered. The secret
+// is never written to the log.
+net::awaitable<bool> Session::_acceptNode() {
+  namespace http = beast::http;
+  beast::flat_buffer buffer;
+  http::request<http::string_body> request;
+  beast::get_lowest_layer(_ws).expires_after(std::chrono::seconds(10));
+  auto [readError, size] = co_await http::async_read(beast::get_lowest_layer(_ws), buffer, request, kTuple);
+  beast::get_lowest_layer(_ws).expires_never();
+  if (readError || !websocket::is_upgrade(request) ||
+      !nodeSecretMatches(std::string_view(request[kNodeSecretHeader]), _lobby.settings().nodeSecret)) {
+    logLine("refused a node link from " + _slotAddress + ": not authenticated");
+    co_return false;
+  }
+  const std::string player = safeText(std::string(request[kNodeClientHeader]), 64);
+  _address = player.empty() ? _slotAddress : player + " via " + _slotAddress;
+  auto [acceptError] = co_await _ws.async_accept(request, kTuple);
+  co_return !acceptError;
+}
+
+void Session::relayTo(const std::string& nodeAddress, const std::string& firstFrame) {
+  if (_internal || _link) return;
+  std::weak_ptr<Session> weak = shared_from_this();
+  _link = std::make_shared<NodeLink>(
+      _ws.get_executor(), nodeAddress, _lobby.settings().nodeSecret, _address, _lobby.settings().maxQueuedFrames,
+      NodeLink::Callbacks{[weak](const std::string& frame) {
+                            if (auto self = weak.lock()) self->send(frame);
+                          },
+                          [weak](bool connected) {
+                            if (auto self = weak.lock()) self->_linkEnded(connected);
+                          }});
+  _link->send(firstFrame);
+  net::co_spawn(_ws.get_executor(), _link->run(), net::detached);
+}
+
+// A link that was open ends the player's connection too: the client reconnects
+// and rejoins, through whichever node it reaches. A node that could not be
+// reached leaves the player here with an answer.
+void Session::_linkEnded(bool connected) {
+  _link.reset();
+  if (connected) return close();
+  send(encode(ErrorMsg{"room_not_found", "The server that held this table has stopped"}));
 }
 
 net::awaitable<void> Session::_writeLoop() {
@@ -130,6 +186,12 @@ const char* faultKind(const std::string& message) {
 
 void Session::_onFrame(const std::string& text, bool isText) {
   if (_closeRequested) return;
+  if (_link) {
+    // The holding node judges every frame, its rate included, as it would on
+    // a direct connection; only what it could not be sent is answered here.
+    if (!isText) return _reject("bad_frame", "frames are JSON text", "a binary frame");
+    return _link->send(text);
+  }
   std::optional<ClientMessage> message;
   std::string why;
   if (isText) {
@@ -171,7 +233,13 @@ void Session::_onFrame(const std::string& text, bool isText) {
   }
 }
 
-Listener::Listener(net::io_context& io, Lobby& lobby) : _io(io), _lobby(lobby), _acceptor(io) {}
+Listener::Listener(net::io_context& io, Lobby& lobby, bool internal)
+    : _io(io), _lobby(lobby), _internal(internal), _acceptor(io) {}
+
+void Listener::stop() {
+  boost::system::error_code ignored;
+  _acceptor.close(ignored);
+}
 
 tcp::endpoint Listener::listen(const tcp::endpoint& endpoint) {
   _acceptor.open(endpoint.protocol());
@@ -195,7 +263,8 @@ net::awaitable<void> Listener::acceptLoop() {
     boost::system::error_code addressError;
     const std::string address = socket.remote_endpoint(addressError).address().to_string();
     if (addressError) continue;
-    if (_open >= settings.maxConnections || _perAddress[address] >= settings.maxConnectionsPerAddress) {
+    if (_open >= settings.maxConnections ||
+        (!_internal && _perAddress[address] >= settings.maxConnectionsPerAddress)) {
       logLine("refused a connection from " + address + ": too many connections");
       if (_perAddress[address] == 0) _perAddress.erase(address);
       continue;  // the socket closes as it goes out of scope
@@ -203,7 +272,7 @@ net::awaitable<void> Listener::acceptLoop() {
     ++_open;
     ++_perAddress[address];
     socket.set_option(tcp::no_delay(true), addressError);  // small frames must not wait for each other
-    auto session = std::make_shared<Session>(std::move(socket), _lobby, *this, address);
+    auto session = std::make_shared<Session>(std::move(socket), _lobby, *this, address, _internal);
     net::co_spawn(_io, session->run(), net::detached);
   }
 }

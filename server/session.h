@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "lobby.h"
+#include "node_link.h"
 #include "peer.h"
 #include "rate_limiter.h"
 
@@ -22,22 +23,31 @@ class Listener;
 
 class Session : public Peer, public std::enable_shared_from_this<Session> {
  public:
-  Session(boost::asio::ip::tcp::socket socket, Lobby& lobby, Listener& listener, std::string address);
+  // internal: a link from another node, which must show the nodes' secret.
+  Session(boost::asio::ip::tcp::socket socket, Lobby& lobby, Listener& listener, std::string address,
+          bool internal = false);
 
   boost::asio::awaitable<void> run();
   void send(const std::string& frame) override;
   void close() override;
   std::string describe() const override { return _address; }
+  bool canRelay() const override { return !_internal; }
+  void relayTo(const std::string& nodeAddress, const std::string& firstFrame) override;
 
  private:
   boost::asio::awaitable<void> _writeLoop();
   void _onFrame(const std::string& text, bool isText);
   void _reject(const char* code, const std::string& message, const char* fault);
+  boost::asio::awaitable<bool> _acceptNode();
+  void _linkEnded(bool connected);
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> _ws;
   Lobby& _lobby;
   Listener& _listener;
-  std::string _address;
+  std::string _address;      // the player's, also when another node relays it
+  std::string _slotAddress;  // the connection's own, as the listener counts it
+  bool _internal;
+  std::shared_ptr<NodeLink> _link;  // this player's table is on another node
   std::deque<std::string> _outbox;
   boost::asio::steady_timer _wake;
   RateLimiter _rate;
@@ -48,15 +58,21 @@ class Session : public Peer, public std::enable_shared_from_this<Session> {
 
 class Listener {
  public:
-  Listener(boost::asio::io_context& io, Lobby& lobby);
+  // internal: the listener for links from other nodes, with no limit per address.
+  Listener(boost::asio::io_context& io, Lobby& lobby, bool internal = false);
   // Binds and listens; the endpoint actually bound (port 0 picks one).
   boost::asio::ip::tcp::endpoint listen(const boost::asio::ip::tcp::endpoint& endpoint);
+  // Takes over an acceptor already listening.
+  void adopt(boost::asio::ip::tcp::acceptor acceptor) { _acceptor = std::move(acceptor); }
   boost::asio::awaitable<void> acceptLoop();
   void release(const std::string& address);
+  // Takes no more connections; those open go on.
+  void stop();
 
  private:
   boost::asio::io_context& _io;
   Lobby& _lobby;
+  bool _internal;
   boost::asio::ip::tcp::acceptor _acceptor;
   std::map<std::string, std::size_t> _perAddress;
   std::size_t _open = 0;
