@@ -132,6 +132,11 @@ void ServerProcess::stop() {
   _pid = -1;
 }
 
+bool ServerProcess::exited() {
+  if (_pid > 0 && waitpid(_pid, nullptr, WNOHANG) == _pid) _pid = -1;
+  return _pid <= 0;
+}
+
 std::string ServerProcess::log() const {
   std::ifstream in(_logPath);
   std::stringstream s;

@@ -51,6 +51,8 @@ class ServerProcess {
   std::string log() const;
   // Stops the server as SIGTERM does, so that its closing lines are in the log.
   void stop();
+  // The process has ended by itself (and is reaped).
+  bool exited();
 
  private:
   int _pid = -1;
