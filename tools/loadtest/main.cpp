@@ -4,9 +4,12 @@
 // managed: matches finished, frames per second, the time from a bot's answer
 // to the next event and to its next request (p50, p99), errors and the
 // server's memory. Idle clients that never answer can sit beside them.
+// With --nodes N it starts a redis-server and N nodes sharing it, and seats
+// each table's players on different nodes, so that most of them are relayed.
 // Bounded in tables and in seconds; loopback only.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +27,10 @@
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <iostream>
 #include <string>
@@ -54,6 +59,8 @@ struct Options {
   int idle = 0;     // extra clients that open a table, deal, and never answer
   int turnMs = 60'000;  // the server's turn clock, when it is ours
   std::string server = TOLVAN_SERVER_BINARY;
+  int nodes = 0;  // 0: one server alone; N: N nodes sharing a redis-server of our own
+  std::vector<int> ports;  // where the bots connect, one per node
 };
 
 struct Stats {
@@ -95,8 +102,8 @@ net::awaitable<bool> sendFrame(websocket::stream<beast::tcp_stream>& ws, std::st
   co_return !ec;
 }
 
-net::awaitable<void> bot(Stats& stats, const Options& o, bool host, bool idle, std::shared_ptr<TableMeeting> meeting) {
-  const int port = o.port;
+net::awaitable<void> bot(Stats& stats, const Options& o, int port, bool host, bool idle,
+                         std::shared_ptr<TableMeeting> meeting) {
   const int skill = o.skill;
   const int thinkMs = o.thinkMs;
   auto ex = co_await net::this_coro::executor;
@@ -239,7 +246,7 @@ long memoryKb(int pid, const char* field) {
 
 // Starts the server on an ephemeral loopback port with limits fit for bots;
 // its log goes to logPath.
-int startServer(const Options& o, int& port, const std::string& logPath) {
+int startServer(const Options& o, int& port, const std::string& logPath, const std::vector<std::string>& extra = {}) {
   int out[2];
   if (pipe(out) != 0) return -1;
   const int pid = fork();
@@ -251,10 +258,16 @@ int startServer(const Options& o, int& port, const std::string& logPath) {
     const std::string tables = std::to_string(o.tables + o.idle + 10);
     const std::string conns = std::to_string(3 * o.tables + o.idle + 100);
     const std::string turn = std::to_string(o.turnMs);
-    execl(o.server.c_str(), o.server.c_str(), "--listen", "127.0.0.1:0", "--max-tables", tables.c_str(),
-          "--max-connections", conns.c_str(), "--max-per-address", conns.c_str(), "--max-tables-per-address",
-          tables.c_str(), "--open-rate", "1000000", "--open-burst", tables.c_str(), "--rate", "100000", "--burst",
-          "100000", "--turn-ms", turn.c_str(), static_cast<char*>(nullptr));
+    std::vector<std::string> args = {o.server, "--listen", "127.0.0.1:0", "--max-tables", tables,
+                                     "--max-connections", conns, "--max-per-address", conns,
+                                     "--max-tables-per-address", tables, "--open-rate", "1000000",
+                                     "--open-burst", tables, "--rate", "100000", "--burst", "100000",
+                                     "--turn-ms", turn, "--drain-ms", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);
@@ -266,6 +279,38 @@ int startServer(const Options& o, int& port, const std::string& logPath) {
   if (colon == std::string::npos) return -1;
   port = std::stoi(line.substr(colon + 1));
   return pid;
+}
+
+// A redis-server of our own for a group of nodes: a free loopback port, no
+// persistence, a temporary folder. Returns its pid, or -1.
+int startRedis(int& port, const std::string& folder) {
+  {
+    net::io_context io;
+    tcp::acceptor probe(io, {net::ip::make_address("127.0.0.1"), 0});
+    port = probe.local_endpoint().port();
+  }
+  const int pid = fork();
+  if (pid == 0) {
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    const std::string portText = std::to_string(port);
+    execlp("redis-server", "redis-server", "--port", portText.c_str(), "--bind", "127.0.0.1", "--save", "",
+           "--appendonly", "no", "--dir", folder.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Ready once it takes a connection; bounded.
+  for (int i = 0; i < 250; ++i) {
+    net::io_context io;
+    tcp::socket socket(io);
+    boost::system::error_code ec;
+    socket.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+    if (!ec) return pid;
+    usleep(20'000);
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return -1;
 }
 
 // The server's closing line on its Master seats, if it wrote one.
@@ -302,9 +347,10 @@ int main(int argc, char** argv) {
     else if (name == "--port") o.port = std::stoi(value);
     else if (name == "--think-ms") o.thinkMs = std::max(0, std::stoi(value));
     else if (name == "--server") o.server = value;
+    else if (name == "--nodes") o.nodes = std::clamp(std::stoi(value), 1, 8);
     else {
       std::cerr << "usage: tolvan-loadtest [--tables N] [--seconds S] [--skill 0-3 | --strength easy|normal|hard|master] "
-                   "[--people 1-3] [--idle N] [--turn-ms T] [--think-ms T] [--port P | --server PATH]\n";
+                   "[--people 1-3] [--idle N] [--turn-ms T] [--think-ms T] [--port P | --server PATH] [--nodes N]\n";
       return 2;
     }
   }
@@ -314,33 +360,66 @@ int main(int argc, char** argv) {
   files.rlim_cur = files.rlim_max;
   setrlimit(RLIMIT_NOFILE, &files);
 
-  int serverPid = -1;
+  std::vector<int> serverPids;
+  int redisPid = -1;
   const std::string logPath = "/tmp/tolvan-loadtest-server-" + std::to_string(getpid()) + ".log";
-  if (o.port == 0) {
-    serverPid = startServer(o, o.port, logPath);
-    if (serverPid < 0) {
-      std::cerr << "tolvan-loadtest: could not start " << o.server << '\n';
+  const std::string groupFolder = "/tmp/tolvan-loadtest-group-" + std::to_string(getpid());
+  std::vector<std::string> groupArgs;
+  if (o.nodes > 0 && o.port == 0) {
+    int redisPort = 0;
+    mkdir(groupFolder.c_str(), 0700);
+    redisPid = startRedis(redisPort, groupFolder);
+    if (redisPid < 0) {
+      std::cerr << "tolvan-loadtest: could not start redis-server\n";
       return 1;
     }
+    const std::string secretPath = groupFolder + "/node-secret";
+    std::random_device random;
+    std::ofstream secret(secretPath);
+    for (int i = 0; i < 4; ++i) secret << std::hex << random() << random();
+    secret << '\n';
+    groupArgs = {"--directory", "redis://127.0.0.1:" + std::to_string(redisPort), "--node-secret-file", secretPath};
   }
+  if (o.port == 0) {
+    for (int n = 0; n < std::max(1, o.nodes); ++n) {
+      int port = 0;
+      const int pid = startServer(o, port, logPath + (n ? "." + std::to_string(n) : ""), groupArgs);
+      if (pid < 0) {
+        std::cerr << "tolvan-loadtest: could not start " << o.server << '\n';
+        return 1;
+      }
+      serverPids.push_back(pid);
+      o.ports.push_back(port);
+    }
+  } else {
+    o.ports.push_back(o.port);
+  }
+  const int serverPid = serverPids.empty() ? -1 : serverPids.front();
 
   net::io_context io(1);
   Stats stats;
   const auto begin = Clock::now();
   for (int t = 0; t < o.tables; ++t) {
     auto meeting = std::make_shared<TableMeeting>(io.get_executor());
+    // The host on one node, each guest on the next: with several nodes the
+    // guests' frames pass through a relay.
     for (int seat = 0; seat < o.people; ++seat) {
-      net::co_spawn(io, bot(stats, o, seat == 0, false, meeting), net::detached);
+      const int port = o.ports[static_cast<std::size_t>(t + seat) % o.ports.size()];
+      net::co_spawn(io, bot(stats, o, port, seat == 0, false, meeting), net::detached);
     }
   }
   for (int i = 0; i < o.idle; ++i) {
-    net::co_spawn(io, bot(stats, o, true, true, std::make_shared<TableMeeting>(io.get_executor())), net::detached);
+    const int port = o.ports[static_cast<std::size_t>(i) % o.ports.size()];
+    net::co_spawn(io, bot(stats, o, port, true, true, std::make_shared<TableMeeting>(io.get_executor())),
+                  net::detached);
   }
   long peakRssKb = 0;
   const auto deadline = begin + std::chrono::seconds(o.seconds);
   while (stats.matchesFinished + stats.connectFailures < o.tables && Clock::now() < deadline && !io.stopped()) {
     io.run_for(std::chrono::milliseconds(200));
-    if (serverPid > 0) peakRssKb = std::max(peakRssKb, memoryKb(serverPid, "VmRSS:"));
+    long rss = 0;
+    for (const int pid : serverPids) rss += memoryKb(pid, "VmRSS:");
+    peakRssKb = std::max(peakRssKb, rss);
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
   io.stop();
@@ -358,14 +437,27 @@ int main(int argc, char** argv) {
     std::printf("  e.g. %s\n", stats.errorSamples[i].c_str());
   }
   if (serverPid > 0) {
-    std::printf("server memory: peak resident %.1f MB (high-water %.1f MB)\n", peakRssKb / 1024.0,
-                memoryKb(serverPid, "VmHWM:") / 1024.0);
-    std::printf("cpu: server %.1f s, bots %.1f s, over %.1f s of wall time\n", cpuSeconds(serverPid),
-                cpuSeconds(getpid()), seconds);
-    kill(serverPid, SIGTERM);
-    waitpid(serverPid, nullptr, 0);
+    double serverCpu = 0;
+    for (const int pid : serverPids) serverCpu += cpuSeconds(pid);
+    std::printf("server memory: peak resident %.1f MB in all (high-water of the first %.1f MB)\n",
+                peakRssKb / 1024.0, memoryKb(serverPid, "VmHWM:") / 1024.0);
+    std::printf("cpu: server%s %.1f s, bots %.1f s, over %.1f s of wall time\n", serverPids.size() > 1 ? "s" : "",
+                serverCpu, cpuSeconds(getpid()), seconds);
+    if (stats.frames > 0) {
+      std::printf("server cpu per frame delivered: %.2f us over %zu node%s\n", 1e6 * serverCpu / stats.frames,
+                  serverPids.size(), serverPids.size() > 1 ? "s" : "");
+    }
+    for (const int pid : serverPids) kill(pid, SIGTERM);
+    for (const int pid : serverPids) waitpid(pid, nullptr, 0);
     if (const std::string neural = neuralLine(logPath); !neural.empty()) std::printf("%s\n", neural.c_str());
-    std::remove(logPath.c_str());
+    for (std::size_t n = 0; n < serverPids.size(); ++n) {
+      std::remove((logPath + (n ? "." + std::to_string(n) : "")).c_str());
+    }
+  }
+  if (redisPid > 0) {
+    kill(redisPid, SIGTERM);
+    waitpid(redisPid, nullptr, 0);
+    std::filesystem::remove_all(groupFolder);
   }
   const bool ok = stats.matchesFinished == o.tables && stats.errors == 0;
   return ok ? 0 : 1;
