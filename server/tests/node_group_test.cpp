@@ -78,10 +78,15 @@ class RedisProcess {
   }
   ~RedisProcess() {
     if (_context) redisFree(_context);
-    kill(_pid, SIGTERM);
-    waitpid(_pid, nullptr, 0);
+    stop();
     std::error_code ignored;
     fs::remove_all(_folder, ignored);
+  }
+  void stop() {
+    if (_pid <= 0) return;
+    kill(_pid, SIGTERM);
+    waitpid(_pid, nullptr, 0);
+    _pid = -1;
   }
   std::string url() const { return "redis://127.0.0.1:" + std::to_string(_port); }
 
@@ -280,6 +285,21 @@ TEST_F(NodeGroup, KilledNodeGivesItsPlayersAClearErrorAndOtherNodesPlayOn) {
   other.playToEnd();
   // Without renewal the dead node's entries go with its liveness key.
   EXPECT_TRUE(eventually([&] { return redis->keys("tolvan:table:" + code).empty(); }));
+}
+
+TEST_F(NodeGroup, RedisOutageRefusesNewTablesWhileRunningOnesPlayOn) {
+  ServerProcess& node = startNode();
+  WsClient a(node.port()), b(node.port());
+  a.send(CreateRoom{"Ann", 0, GameRules{}});
+  a.nextOf<RoomStateMsg>();
+  a.send(StartGame{});
+  a.nextOf<GameStartedMsg>();
+  redis->stop();
+  b.send(CreateRoom{"Bob", 0, GameRules{}});
+  EXPECT_EQ(b.nextError().code, "server_full");
+  b.send(JoinRoom{"ABCDEF", "Bob"});
+  EXPECT_EQ(b.nextError().code, "room_not_found");
+  a.playToEnd();
 }
 
 TEST_F(NodeGroup, LinksBetweenNodesNeedTheSecret) {
