@@ -10,6 +10,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <chrono>
 
+#include "frame_writer.h"
 #include "protocol/wire.h"
 #include "server_log.h"
 #include "sodium_text.h"
@@ -88,15 +89,7 @@ net::awaitable<void> NodeLink::run() {
 
 net::awaitable<void> NodeLink::_writeLoop() {
   auto self = shared_from_this();
-  while (!_done) {
-    if (_outbox.empty()) {
-      _wake.expires_at(net::steady_timer::time_point::max());
-      co_await _wake.async_wait(kTuple);
-      continue;
-    }
-    auto [ec, size] = co_await _ws.async_write(net::buffer(_outbox.front()), kTuple);
-    if (ec) break;
-    _outbox.pop_front();
+  while (!_done && co_await writeStep(_ws, _outbox, _wake)) {
   }
   if (_open) {
     boost::system::error_code ignored;

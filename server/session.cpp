@@ -10,6 +10,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
 
+#include "frame_writer.h"
 #include "server_log.h"
 
 namespace tolvan::server {
@@ -123,18 +124,11 @@ void Session::_linkEnded(bool connected) {
 net::awaitable<void> Session::_writeLoop() {
   auto self = shared_from_this();
   while (!_readDone) {
-    if (_outbox.empty()) {
-      if (_closeRequested) {
-        co_await _ws.async_close(websocket::close_code::policy_error, kTuple);
-        break;
-      }
-      _wake.expires_at(net::steady_timer::time_point::max());
-      co_await _wake.async_wait(kTuple);
-      continue;
+    if (_outbox.empty() && _closeRequested) {
+      co_await _ws.async_close(websocket::close_code::policy_error, kTuple);
+      break;
     }
-    auto [ec, size] = co_await _ws.async_write(net::buffer(_outbox.front()), kTuple);
-    if (ec) break;
-    _outbox.pop_front();
+    if (!co_await writeStep(_ws, _outbox, _wake)) break;
   }
   _outbox.clear();
 }

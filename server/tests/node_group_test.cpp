@@ -131,6 +131,14 @@ class RedisProcess {
   redisContext* _context = nullptr;
 };
 
+// One person against two computers, dealt.
+void openAndDeal(WsClient& client, const std::string& name) {
+  client.send(CreateRoom{name, 0, GameRules{}});
+  client.nextOf<RoomStateMsg>();
+  client.send(StartGame{});
+  client.nextOf<GameStartedMsg>();
+}
+
 class NodeGroup : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -270,10 +278,7 @@ TEST_F(NodeGroup, KilledNodeGivesItsPlayersAClearErrorAndOtherNodesPlayOn) {
   relayed->nextOf<GameStartedMsg>();
   // A table of the node that stays.
   WsClient other(one.port());
-  other.send(CreateRoom{"Oda", 0, GameRules{}});
-  other.nextOf<RoomStateMsg>();
-  other.send(StartGame{});
-  other.nextOf<GameStartedMsg>();
+  openAndDeal(other, "Oda");
 
   kill(two.pid(), SIGKILL);
   EXPECT_TRUE(relayed->closedByServer());
@@ -290,10 +295,7 @@ TEST_F(NodeGroup, KilledNodeGivesItsPlayersAClearErrorAndOtherNodesPlayOn) {
 TEST_F(NodeGroup, RedisOutageRefusesNewTablesWhileRunningOnesPlayOn) {
   ServerProcess& node = startNode();
   WsClient a(node.port()), b(node.port());
-  a.send(CreateRoom{"Ann", 0, GameRules{}});
-  a.nextOf<RoomStateMsg>();
-  a.send(StartGame{});
-  a.nextOf<GameStartedMsg>();
+  openAndDeal(a, "Ann");
   redis->stop();
   b.send(CreateRoom{"Bob", 0, GameRules{}});
   EXPECT_EQ(b.nextError().code, "server_full");
@@ -324,10 +326,7 @@ TEST_F(NodeGroup, LinksBetweenNodesNeedTheSecret) {
 TEST_F(NodeGroup, SigtermLetsTheRunningMatchFinishAndOpensNoTable) {
   ServerProcess& node = startNode({"--drain-ms", "30000"});
   WsClient a(node.port()), idle(node.port());
-  a.send(CreateRoom{"Ann", 0, GameRules{}});
-  a.nextOf<RoomStateMsg>();
-  a.send(StartGame{});
-  a.nextOf<GameStartedMsg>();
+  openAndDeal(a, "Ann");
   kill(node.pid(), SIGTERM);
   // Once draining, the node takes no connection and opens no table.
   ASSERT_TRUE(eventually([&] {
