@@ -323,6 +323,61 @@ TEST_F(NodeGroup, LinksBetweenNodesNeedTheSecret) {
   EXPECT_EQ(nodes[0]->log().find(secret), std::string::npos);
 }
 
+// Runs the server to its end; its exit status and what it wrote on stderr.
+std::pair<int, std::string> runServer(std::vector<std::string> args) {
+  int err[2];
+  if (pipe(err) != 0) throw std::runtime_error("pipe failed");
+  args.insert(args.begin(), TOLVAN_SERVER_BINARY);
+  const int pid = fork();
+  if (pid == 0) {
+    dup2(err[1], STDERR_FILENO);
+    close(err[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(err[1]);
+  std::string text;
+  char ch;
+  while (read(err[0], &ch, 1) == 1) text += ch;
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+TEST_F(NodeGroup, BadNodeSettingsStopTheServerWithAClearMessage) {
+  const fs::path shortSecret = secretPath.string() + ".short";
+  std::ofstream(shortSecret) << "too-short\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--directory", redis->url()}, 2, "--directory needs --node-secret-file"},
+      {{"--directory", redis->url(), "--node-secret-file", shortSecret.string()}, 2,
+       "the node secret file must hold 32 to 1024 printable characters"},
+      {{"--directory", redis->url(), "--node-secret-file", "/nonexistent/secret"}, 2,
+       "the node secret file cannot be read"},
+      {{"--directory", "http://127.0.0.1:6379", "--node-secret-file", secretPath.string()}, 2,
+       "the directory must be redis://HOST:PORT"},
+      {{"--directory", "redis://127.0.0.1:" + std::to_string(freePort()), "--node-secret-file", secretPath.string()},
+       1, "the room directory cannot be reached"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto [status, text] = runServer(args);
+    EXPECT_EQ(status, c.status) << c.message;
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    EXPECT_EQ(text.find(secret), std::string::npos);
+  }
+  fs::remove(shortSecret);
+}
+
 TEST_F(NodeGroup, SigtermLetsTheRunningMatchFinishAndOpensNoTable) {
   ServerProcess& node = startNode({"--drain-ms", "30000"});
   WsClient a(node.port()), idle(node.port());
