@@ -74,7 +74,8 @@ void CardTable::showLastTrick(const std::optional<LastTrickShown>& shown) {
     _lastTrick->setVisible(false);
     return;
   }
-  _lastTrick->show(*shown, _layout.scale);
+  // Wide enough to cover the trick in progress underneath.
+  _lastTrick->show(*shown, _layout.scale, _layout.trickWidth(3) + 40);
   _placeLastTrick();
 }
 

@@ -16,7 +16,7 @@ constexpr double kCardScale = 0.8;  // of the table's cards
 
 LastTrickView::LastTrickView(TableArt art) : _art(std::move(art)) { setVisible(false); }
 
-void LastTrickView::show(const LastTrickShown& shown, double s) {
+void LastTrickView::show(const LastTrickShown& shown, double s, double minWidth) {
   prepareGeometryChange();
   _shown = shown;
   for (CardComponent* c : _cards) delete c;
@@ -27,7 +27,7 @@ void LastTrickView::show(const LastTrickShown& shown, double s) {
   const int n = static_cast<int>(shown.plays.size());
   const double rowWidth = n * 90 * cs + std::max(0, n - 1) * kGap;
   const double textWidth = std::max(metrics.horizontalAdvance(shown.title), metrics.horizontalAdvance(shown.caption));
-  const double width = std::max(rowWidth, textWidth) + 2 * kPadding;
+  const double width = std::max(std::max(rowWidth, textWidth) + 2 * kPadding, minWidth);
   const double cardsTop = kPadding + _titleHeight + 10;
   _size = QSizeF(width, cardsTop + 135 * cs + kTagRoom + 8 + _titleHeight + kPadding);
   for (int i = 0; i < n; ++i) {
@@ -50,7 +50,7 @@ QRectF LastTrickView::boundingRect() const {
 void LastTrickView::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
   painter->setRenderHint(QPainter::Antialiasing);
   const QRectF plate(-_size.width() / 2, -_size.height() / 2, _size.width(), _size.height());
-  painter->setBrush(QColor(0x14, 0x1D, 0x18, 0xF0));
+  painter->setBrush(QColor(0x14, 0x1D, 0x18));
   painter->setPen(QPen(QColor(0x2E, 0x40, 0x38), 1.2));
   painter->drawRoundedRect(plate, 10, 10);
   painter->setFont(plateFont());

@@ -23,8 +23,9 @@ struct LastTrickShown {
 class LastTrickView : public QGraphicsItem {
  public:
   explicit LastTrickView(TableArt art);
-  // Rebuilds the cards for what is shown, at the table's card scale s.
-  void show(const LastTrickShown& shown, double s);
+  // Rebuilds the cards for what is shown, at the table's card scale s, on a
+  // plate at least minWidth wide.
+  void show(const LastTrickShown& shown, double s, double minWidth);
   const LastTrickShown& shown() const { return _shown; }
   const std::vector<CardComponent*>& cards() const { return _cards; }
   QSizeF plateSize() const { return _size; }
