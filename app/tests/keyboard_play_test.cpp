@@ -9,7 +9,9 @@
 #include "core/card_words.h"
 #include "core/game_settings.h"
 #include "core/texts.h"
+#include "async/launch.h"
 #include "game_driver.h"
+#include "kit/navigator.h"
 #include "screens/seat_narrator.h"
 
 namespace tolvan::testing {
@@ -280,6 +282,30 @@ TEST_F(KeyboardPlay, EscapeOpensTheMenuAndControlZUndoes) {
   key(*page, Qt::Key_Z, Qt::ControlModifier);
   ASSERT_NE(nextQuestion(*page), Question::none);
   EXPECT_LT(page->game()->currentSave()->decisions.size(), decisions) << "back before the last decision";
+}
+
+// F1 opens the rules over the game; the system back action still closes them.
+TEST_F(KeyboardPlay, F1OpensTheRules) {
+  QWidget window;
+  window.resize(1280, 720);
+  auto* nav = new Navigator(&window);
+  nav->setGeometry(window.rect());
+  nav->addRoute("/", [](const std::any&) { return new QWidget; });
+  nav->addRoute("/rules", [](const std::any&) {
+    auto* rules = new QWidget;
+    rules->setObjectName("rules");
+    return rules;
+  });
+  window.show();
+  nav->setRoot("/");
+  auto* page = new MainGamePage(freshMatch(seedWithWidowForPerson(2026), GameRules{}));
+  launch(uiExecutor(), nav->push(page, Transition::none));
+  ASSERT_NE(nextQuestion(*page), Question::none);
+  QTest::keyClick(page, Qt::Key_F1);
+  ASSERT_TRUE(waitFor([&] { return nav->depth() == 3; }));
+  EXPECT_EQ(nav->top()->objectName(), "rules");
+  nav->back();
+  EXPECT_TRUE(waitFor([&] { return nav->top() == page; }));
 }
 
 }  // namespace
