@@ -235,7 +235,7 @@ void MainGamePage::rebuild() {
     state.toMenu = [this] { _leave(); };
     state.rematch = [this] { QTimer::singleShot(0, this, [this] { restart(); }); };
     _overlay->rebuild(state, size());
-    _followPanel();
+    followPanelFocus(*_game, *_overlay, *_view, _focusedPanel);
   }
   if (_dialog) {
     _dialog->move((W - _dialog->width()) / 2, (H - _dialog->height()) / 2);
@@ -277,24 +277,6 @@ void MainGamePage::keyPressEvent(QKeyEvent* event) {
   } else {
     QWidget::keyPressEvent(event);
   }
-}
-
-void MainGamePage::_followPanel() {
-  QWidget* panel = _overlay->isVisible() ? _overlay->panel() : nullptr;
-  if (panel == _focusedPanel) return;
-  _focusedPanel = panel;
-  if (!_game || !_game->keyboardInUse()) return;
-  QWidget* first = nullptr;
-  if (panel) {
-    for (RaisedButton* b : panel->findChildren<RaisedButton*>()) {
-      if (!b->isHidden()) {
-        first = b;
-        break;
-      }
-    }
-  }
-  if (first) first->setFocus(Qt::TabFocusReason);
-  else _view->setFocus(Qt::OtherFocusReason);
 }
 
 void MainGamePage::undo() {

@@ -79,9 +79,6 @@ class MainGamePage : public QWidget {
   void _queueRebuild();
   void _openMenu();
   void _openRules();
-  // A keyboard player's focus follows the panels: onto a new panel's first
-  // button, back to the hand when it goes.
-  void _followPanel();
 
   std::optional<SavedGame> _resume;
   SeatNarrator _narrator;
