@@ -135,6 +135,7 @@ TEST_F(KeyboardPlay, PlaysAWholeRoundByKeysOnly) {
   EXPECT_GT(refusals, 0) << "the seed should offer an illegal card on the way";
   uiExecutor().advanceClock(600);
   EXPECT_EQ(QApplication::focusWidget(), button(*page, "roundResultOk")) << "the result's OK takes the focus";
+  EXPECT_EQ(page->overlay()->panel()->accessibleName(), S::of().roundOverTitle());
   key(*page, Qt::Key_Return);
   EXPECT_TRUE(waitFor([&] { return !button(*page, "roundResultOk"); }));
 }
@@ -153,7 +154,18 @@ TEST_F(KeyboardPlay, AnIllegalCardGetsTheRulesReason) {
   const auto refusal = playRefusal(hand, trickOnTable(game), game.rules(), illegal);
   ASSERT_TRUE(refusal.has_value());
 
+  // With the hints on, the ring reaches legal cards only.
+  GameSettings::instance().setHighlightPlayable(true);
+  page->view()->setFocus();
+  for (int step : {1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1, -1}) {
+    QTest::keyClick(page->view(), step > 0 ? Qt::Key_Right : Qt::Key_Left);
+    ASSERT_TRUE(game.focusCard());
+    EXPECT_TRUE(game.table()->isLegal(*game.focusCard()));
+  }
+  GameSettings::instance().setHighlightPlayable(false);
+
   tapCard(*page, illegal);
+  EXPECT_FALSE(game.focusCard()) << "the pointer takes the ring away";
   EXPECT_TRUE(game.playQuestionPending());
   EXPECT_EQ(game.table()->reason().text(), refusalText(*refusal, S::of()));
   EXPECT_TRUE(game.table()->reason().isVisible());
@@ -200,6 +212,7 @@ TEST_F(KeyboardPlay, LastTrickByKeyAndButton) {
   Tolvan& game = *page->game();
   const LastTrickView& view = game.table()->lastTrickView();
   ASSERT_TRUE(waitFor([&] { return button(*page, "lastTrickButton") != nullptr; }));
+  EXPECT_EQ(button(*page, "lastTrickButton")->accessibleName(), S::of().playLastTrick());
   page->view()->setFocus();
   QWidget* v = page->view();
 
