@@ -60,6 +60,8 @@ void GameSettings::load() {
   _crashReportsOn = readBool(keys::kCrashReports, true);
   CrashReporter::setConsent(_crashReportsOn);
   _tapToClear = readBool(keys::kTapToClear, true);
+  _trickSeats = readBool(keys::kTrickSeats, true);
+  _dragToTable = readBool(keys::kDragToTable, true);
   _undoEnabled = readBool(keys::kUndoEnabled, true);
   _aiDifficulty = readEnum(keys::kAiDifficulty, kAiDifficultyNames, AiDifficulty::normal);
   _rules = _decodeRules(Storage::getString(keys::kRules));
@@ -126,6 +128,8 @@ void GameSettings::setConfirmQuit(bool v) { _setBool(_confirmQuit, v, keys::kCon
 void GameSettings::setTutorialMode(bool v) { _setBool(_tutorialMode, v, keys::kTutorialMode); }
 void GameSettings::setUndoEnabled(bool v) { _setBool(_undoEnabled, v, keys::kUndoEnabled); }
 void GameSettings::setTapToClear(bool v) { _setBool(_tapToClear, v, keys::kTapToClear); }
+void GameSettings::setTrickSeats(bool v) { _setBool(_trickSeats, v, keys::kTrickSeats); }
+void GameSettings::setDragToTable(bool v) { _setBool(_dragToTable, v, keys::kDragToTable); }
 
 // Consent follows at once, so turning reports off holds for the very next event.
 void GameSettings::setCrashReportsOn(bool v) {
@@ -143,6 +147,8 @@ void GameSettings::setRules(const GameRules& v) {
 void GameSettings::resetToDefaults() {
   setAiDifficulty(AiDifficulty::normal);
   setTapToClear(true);
+  setTrickSeats(true);
+  setDragToTable(true);
   setRules(GameRules{});
   setAnimationSpeed(AnimationSpeed::normal);
   setTableFelt(TableFelt::moss);

@@ -55,6 +55,8 @@ inline constexpr const char* kConfirmQuit = "set_confirm_quit";
 inline constexpr const char* kTutorialMode = "set_tutorial_mode";
 inline constexpr const char* kUndoEnabled = "set_undo_enabled";
 inline constexpr const char* kTapToClear = "set_tap_to_clear";
+inline constexpr const char* kTrickSeats = "set_trick_seats";
+inline constexpr const char* kDragToTable = "set_drag_to_table";
 inline constexpr const char* kCrashReports = "privacy_crash_reports";
 inline constexpr const char* kRules = "set_rules";
 inline constexpr const char* kAiDifficulty = "set_ai_difficulty";
@@ -88,6 +90,10 @@ class GameSettings : public QObject {
   bool tutorialMode() const { return _tutorialMode; }
   bool undoEnabled() const { return _undoEnabled; }
   bool tapToClear() const { return _tapToClear; }
+  // A name tag under each card of the trick.
+  bool trickSeats() const { return _trickSeats; }
+  // A card dragged up onto the felt is played.
+  bool dragToTable() const { return _dragToTable; }
   bool crashReportsOn() const { return _crashReportsOn; }
   const GameRules& rules() const { return _rules; }
   AiDifficulty aiDifficulty() const { return _aiDifficulty; }
@@ -103,6 +109,8 @@ class GameSettings : public QObject {
   void setTutorialMode(bool v);
   void setUndoEnabled(bool v);
   void setTapToClear(bool v);
+  void setTrickSeats(bool v);
+  void setDragToTable(bool v);
   void setCrashReportsOn(bool v);
   // Always writes and announces, even for equal rules.
   void setRules(const GameRules& v);
@@ -155,6 +163,8 @@ class GameSettings : public QObject {
   bool _tutorialMode = true;
   bool _undoEnabled = true;
   bool _tapToClear = true;
+  bool _trickSeats = true;
+  bool _dragToTable = true;
   bool _crashReportsOn = true;
   GameRules _rules;
   AiDifficulty _aiDifficulty = AiDifficulty::normal;

@@ -32,8 +32,10 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
 
 // Every key in table order.
 #define TOLVAN_PLAIN_MESSAGES(X)                                                                      \
-  X(aboutAppName) X(actionUndo) X(commonBack) X(commonOk) X(discardByYou) X(discardReady)              \
-  X(gameOverRematch) X(gameOverTitle) X(gameOverYouAreTheTolvan) X(leaveGameBody) X(lessonTrumpsBody)  \
+  X(aboutAppName) X(actionUndo) X(cardName) X(cardRankAce) X(cardRankJack) X(cardRankKing)          \
+  X(cardRankQueen) X(cardRankSix) X(cardRankTen) X(cardSuitClubs) X(cardSuitDiamonds) X(cardSuitHearts) \
+  X(cardSuitSpades) X(cardTrump) X(commonBack) X(commonOk) X(discardByYou) X(discardReady)              \
+  X(gameOverRematch) X(gameOverTitle) X(gameOverYouAreTheTolvan) X(handTitle) X(leaveGameBody) X(lessonTrumpsBody)  \
   X(lessonTrumpsOrder) X(lessonTrumpsTitle) X(menuHelp) X(menuNewGame) X(menuSwipeGotIt)              \
   X(menuSwipeHint) X(menuTitle) X(menuWebsite) X(mpAiLevel) X(mpCancel) X(mpCodeCopied)              \
   X(mpConnecting) X(mpDefaultName) X(mpDisplayName) X(mpEnterCode) X(mpErrAlreadyStarted)            \
@@ -42,17 +44,18 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(mpGameEnded) X(mpInstallModified) X(mpLeaveGameBody) X(mpLeaveGameTitle) X(mpLeaveRoom) X(mpModes) \
   X(mpReconnecting)                                                                                    \
   X(mpShareCode) X(mpStartGame) X(mpStartGameHint) X(mpTableStuck) X(mpWaitingHost) X(mpYouSuffix)     \
-  X(newGameTitle) X(player1) X(quitConfirm) X(quitMessage) X(quitTitle) X(roundOverTitle)             \
+  X(newGameTitle) X(player1) X(playLastTrick) X(playMustBeat) X(playMustFollowSuit)       \
+  X(playMustFollowTrumps) X(playMustTrump) X(quitConfirm) X(quitMessage) X(quitTitle) X(roundOverTitle)             \
   X(roundScorePair) X(roundScoreSolo) X(roundScoreTitle) X(rulesChangedBody) X(rulesChangedTitle)      \
   X(rulesUnavailable) X(settingUndo) X(settingUndoDesc) X(settingsAnimationSpeed) X(settingsCrashReports) \
   X(settingsCrashReportsSubtitle) X(settingsDifficulty) X(settingsDifficultyEasy) X(settingsDifficultyHard) \
-  X(settingsDifficultyMaster) X(settingsDifficultyNormal) X(settingsFelt) X(settingsFeltBlue)          \
+  X(settingsDifficultyMaster) X(settingsDifficultyNormal) X(settingsDragToTable) X(settingsFelt) X(settingsFeltBlue)          \
   X(settingsFeltCharcoal) X(settingsFeltGreen) X(settingsFeltMoss) X(settingsGameplay) X(settingsHaptics) \
   X(settingsHighlight) X(settingsLanguage) X(settingsLanguageEnglish) X(settingsLanguageRussian)      \
   X(settingsLanguageSystem) X(settingsMedia) X(settingsMustBeat) X(settingsMustBeatSubtitle)          \
   X(settingsMustTrump) X(settingsMustTrumpSubtitle) X(settingsSound) X(settingsSpeedFast)             \
   X(settingsSpeedInstant) X(settingsSpeedNormal) X(settingsSpeedSlow) X(settingsTapToClear)           \
-  X(settingsTapToClearSubtitle) X(settingsTitle) X(settingsTutorial) X(tutorialGotIt) X(widowOwnerYou) \
+  X(settingsTapToClearSubtitle) X(settingsTitle) X(settingsTrickSeats) X(settingsTutorial) X(tutorialGotIt) X(widowOwnerYou) \
   X(widowOwnerYouDiamonds) X(widowOwnerYouHearts) X(widowOwnerYouSpades) X(widowRefuse) X(widowRefusedByYou) X(widowTake) X(widowTakenByYou)
 
 class S {

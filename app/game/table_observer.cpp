@@ -55,6 +55,7 @@ void TableObserver::_pushScores() {
 Task<> TableObserver::onDeal(Deal deal) {
   points = {0, 0, 0};
   soloist.reset();
+  lastTrick.reset();
   _hands = deal.hands;
   _table.setSoloist(std::nullopt);
   _table.clearBubbles();
@@ -118,13 +119,14 @@ Task<> TableObserver::onTrickStart(int leader, int trickIndex) {
 }
 
 Task<> TableObserver::onCardPlayed(int seat, Card card, const Trick& trick) {
+  _trick = trick;
   _table.setActiveSeat(seat);
   const int size = static_cast<int>(trick.plays.size());
   if (ownCardShown && *ownCardShown == card) {
     ownCardShown.reset();
   } else {
     if (seat != 0) GameAudio::move();
-    co_await _table.playToTrick(card, size - 1);
+    co_await _table.playToTrick(card, size - 1, seat);
   }
   if (size < 3) {
     _table.setActiveSeat((seat + 1) % 3);
@@ -133,6 +135,7 @@ Task<> TableObserver::onCardPlayed(int seat, Card card, const Trick& trick) {
 }
 
 Task<> TableObserver::onTrickWon(int winner, int trickPoints) {
+  lastTrick = CompletedTrick{_trick, winner, trickPoints};
   points[winner] += trickPoints;
   _table.setActiveSeat(winner);
   _pushScores();
@@ -168,7 +171,7 @@ Task<> TableObserver::onRoundScored(RoundRecord record) {
 
 Task<> TableObserver::showOwnCard(Card card, int position) {
   ownCardShown = card;
-  co_await _table.playToTrick(card, position);
+  co_await _table.playToTrick(card, position, 0);
 }
 
 }  // namespace tolvan

@@ -48,6 +48,13 @@ class TableObserver : public GameObserver {
   // False at an online table, where the opponents' hands on the table are
   // stand-ins: only the user's own jacks can be named.
   bool handsKnown = true;
+  // The round's last completed trick and who took it, for a look back.
+  struct CompletedTrick {
+    Trick trick;
+    int winner = 0;
+    int points = 0;
+  };
+  std::optional<CompletedTrick> lastTrick;
   // Told whenever the points or the soloist change, so the screen can show them.
   std::function<void()> shown;
 
@@ -66,6 +73,7 @@ class TableObserver : public GameObserver {
   std::function<void()> _dealt;
   RoundScored _roundScored;
   std::array<CardList, 3> _hands;  // as dealt
+  Trick _trick;                    // the trick in progress
 };
 
 }  // namespace tolvan

@@ -1,6 +1,11 @@
 #include "game/table_view.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
+
+#include "core/card_words.h"
+#include "kit/focus_ring.h"
 
 #include "core/game_settings.h"
 #include "game/tolvan.h"
@@ -10,7 +15,13 @@ namespace tolvan {
 
 namespace {
 constexpr int kDragSlop = 6;
+constexpr int kCyrillicDe = 0x0414;  // Д, where a Russian keyboard has L
+
+// The letter L in either layout.
+bool isLastTrickKey(const QKeyEvent* event) {
+  return event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_L || event->key() == kCyrillicDe);
 }
+}  // namespace
 
 TableView::TableView(QWidget* parent) : QGraphicsView(parent) {
   setFrameShape(QFrame::NoFrame);
@@ -20,8 +31,9 @@ TableView::TableView(QWidget* parent) : QGraphicsView(parent) {
   setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
   setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
   setMouseTracking(false);
-  // Cards are played by pointer; a focus stop here would be invisible.
-  setFocusPolicy(Qt::NoFocus);
+  // The hand's focus stop: the ring on a card shows where the keyboard is.
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(S::of().handTitle());
   _feltBackground = new Background();
   _felt.addItem(_feltBackground);
   setScene(&_felt);
@@ -47,6 +59,7 @@ void TableView::mousePressEvent(QMouseEvent* event) {
   _dragging = false;
   _pressAt = event->position().toPoint();
   _game->tapDown(mapToScene(_pressAt));
+  _announceFocus();
 }
 
 void TableView::mouseMoveEvent(QMouseEvent* event) {
@@ -66,6 +79,54 @@ void TableView::mouseReleaseEvent(QMouseEvent* event) {
   } else {
     _game->tapUp(mapToScene(event->position().toPoint()));
   }
+}
+
+void TableView::keyPressEvent(QKeyEvent* event) {
+  if (!_game) {
+    QGraphicsView::keyPressEvent(event);
+    return;
+  }
+  const int key = event->key();
+  if (key == Qt::Key_Left || key == Qt::Key_Right) {
+    _game->moveFocus(key == Qt::Key_Left ? -1 : 1);
+  } else if (isActivationKey(event) && event->modifiers() == Qt::NoModifier) {
+    // The first key shows the ring; the next one acts on its card.
+    if (_game->keyboardInUse() && _game->focusCard()) _game->activateFocus();
+    else _game->moveFocus(0);
+  } else if (isLastTrickKey(event)) {
+    if (!event->isAutoRepeat()) _game->pressLastTrick();
+  } else {
+    event->ignore();
+    return;
+  }
+  _announceFocus();
+}
+
+void TableView::keyReleaseEvent(QKeyEvent* event) {
+  if (_game && isLastTrickKey(event) && !event->isAutoRepeat()) {
+    _game->releaseLastTrick();
+    return;
+  }
+  event->ignore();
+}
+
+void TableView::focusInEvent(QFocusEvent* event) {
+  QGraphicsView::focusInEvent(event);
+  // Reached by the keyboard: the ring appears on the hand at once.
+  if (_game && (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)) {
+    _game->moveFocus(0);
+    _announceFocus();
+  }
+}
+
+void TableView::_announceFocus() {
+  const std::optional<Card> card = _game ? _game->focusCard() : std::nullopt;
+  const S s = S::of();
+  const QString name = card ? spokenCardName(*card, s) : s.handTitle();
+  if (name == accessibleName()) return;
+  setAccessibleName(name);
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 void TableView::resizeEvent(QResizeEvent* event) {

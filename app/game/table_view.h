@@ -1,7 +1,9 @@
-// The widget that shows a game object's scene and hands it the pointer and the
-// size: a press is a tap down, a move of more than a few pixels with the
-// button held turns the gesture into a drag, the release ends either. Without a
-// game it shows the bare felt.
+// The widget that shows a game object's scene and hands it the pointer, the
+// keys and the size: a press is a tap down, a move of more than a few pixels
+// with the button held turns the gesture into a drag, the release ends either.
+// Left and Right walk the focus ring along the hand, Enter or Space plays or
+// picks the ringed card, L shows the last trick. Without a game it shows the
+// bare felt.
 #pragma once
 
 #include <QGraphicsScene>
@@ -24,9 +26,14 @@ class TableView : public QGraphicsView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void drawBackground(QPainter* painter, const QRectF& rect) override;
 
  private:
+  // Screen readers hear the ringed card, or the hand's name.
+  void _announceFocus();
   Tolvan* _game = nullptr;
   // Shown without a game (while the master's models load): the bare felt.
   QGraphicsScene _felt;

@@ -165,10 +165,12 @@ Task<CardList> Tolvan::askDiscard(DiscardContext context) {
   auto prompt = std::make_shared<DiscardPrompt>(_executor, _rules.widowSize);
   auto answer = prompt->completion();
   _raise(prompt);
+  _refocus();
   const CardList cards = co_await answer;
   _lower();
   if (_table) _table->setLegalCards({});
   _discardPicks.clear();
+  _refocus();
   co_return cards;
 }
 
@@ -178,6 +180,8 @@ Task<Card> Tolvan::askPlay(PlayContext context) {
   if (_table) _table->setLegalCards(context.legal);
   Completion<Card> question(_executor);
   _playQuestion = question;
+  _playContext = context;
+  _refocus();
   _changed();
   co_return co_await question;
 }
@@ -297,6 +301,7 @@ double Tolvan::anchorY(PromptAnchor anchor) const {
 }
 
 void Tolvan::abandon() {
+  showLastTrick(false);
   if (_playQuestion) {
     auto question = *_playQuestion;
     _playQuestion.reset();

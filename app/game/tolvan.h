@@ -132,6 +132,29 @@ class Tolvan : public QObject {
 
   bool _playCard(Card card);
 
+  // Keyboard play: moves the focus ring step cards along what the person may
+  // choose now (the hand, and the picks during the put-back; only legal cards
+  // when the hints are on), and plays or picks the focused card.
+  void moveFocus(int step);
+  void activateFocus();
+  // A pointer took over: the ring goes until a key brings it back.
+  void clearFocus();
+  std::optional<Card> focusCard() const { return _table ? _table->focusCard() : std::nullopt; }
+  // Plays card when legal; otherwise the card shakes and the rules' reason
+  // shows at the hand. False when nothing was played.
+  bool tryPlay(Card card);
+  // The round's last completed trick with its winner, over the table; only
+  // while the person is asked to play.
+  bool canShowLastTrick() const;
+  void showLastTrick(bool shown);
+  bool lastTrickShown() const { return _lastTrickShown; }
+  // The control and its key: a press shows the last trick (or hides it when
+  // shown); a release after a hold hides it again, a quick tap leaves it up.
+  void pressLastTrick();
+  void releaseLastTrick();
+  // The person plays by keyboard: set by a key, cleared by the pointer.
+  bool keyboardInUse() const { return _keyboardFocus; }
+
  private:
   Task<> _load(QSizeF viewport);
   Task<> _runMatch();
@@ -179,6 +202,15 @@ class Tolvan : public QObject {
   std::optional<RoundScoreDisplay> _roundScore;
   std::optional<QPointF> _pointer;
   std::optional<Card> _pressedPick;  // a picked card under the finger, taken back on release
+  std::optional<Card> _pressedCard;  // the hand's card under the finger at the press
+  QPointF _pressedAt;
+  std::optional<PlayContext> _playContext;  // the question's hand, trick and rules, for refusals
+  bool _keyboardFocus = false;  // the ring is shown and follows the questions
+  int _focusIndex = 0;
+  bool _lastTrickShown = false;
+  std::optional<std::int64_t> _lastTrickPressedAt;  // a press that showed it
+  std::vector<Card> _focusCandidates() const;
+  void _refocus();
   OwnedTask _root;
 };
 

@@ -6,6 +6,7 @@
 
 #include "async/launch.h"
 #include "core/game_audio.h"
+#include "core/game_settings.h"
 #include "game/tolvan.h"
 
 namespace tolvan {
@@ -17,11 +18,15 @@ DiscardPrompt* Tolvan::_discardPrompt() const {
 
 void Tolvan::tapDown(QPointF point) {
   if (!_table) return;
+  clearFocus();
+  _pressedCard.reset();
   // While an acknowledge notice waits, a tap belongs to the notice.
   if (_prompt && _prompt->kind() == PromptKind::acknowledge && !_prompt->answered()) return;
   if (!_discardPrompt() && !_playQuestion) return;
   if (CardComponent* card = _table->userCardAt(point.x(), point.y())) {
     _pointer = point;
+    _pressedCard = card->card;
+    _pressedAt = point;
     _table->raiseCard(card);
   } else if (CardComponent* picked = _discardPrompt() ? _table->pickedCardAt(point.x(), point.y()) : nullptr) {
     _pointer = point;
@@ -32,6 +37,21 @@ void Tolvan::tapDown(QPointF point) {
 void Tolvan::dragUpdate(QPointF point) {
   if (!_table || !_playQuestion) return;
   _pointer = point;
+  // Up on the felt the card leaves the hand and follows the pointer; back
+  // over the hand it returns and the gesture along the hand goes on.
+  if (GameSettings::instance().dragToTable() && point.y() < _table->handTopY()) {
+    if (!_table->lifted()) {
+      CardComponent* card = _table->raised();
+      if (!card && _pressedCard) card = _table->componentFor(*_pressedCard);
+      // Held where the finger took it, or by its middle after a slide along the hand.
+      const double s = _table->scale();
+      const bool pressedHere = card && _pressedCard && card->card == *_pressedCard;
+      _table->liftCard(card, pressedHere ? _pressedAt - card->pos() : QPointF(45 * s, 50 * s));
+    }
+    _table->moveLifted(point);
+    return;
+  }
+  if (_table->lifted()) launch(_executor, _table->returnLifted());
   _table->raiseCard(_table->userCardAt(point.x(), point.y()));
 }
 
@@ -47,8 +67,20 @@ void Tolvan::_release(std::optional<QPointF> point) {
     if (under && under->card == *pressed) toggleDiscardPick(*pressed);
     return;
   }
+  const std::optional<Card> pressed = std::exchange(_pressedCard, std::nullopt);
+  if (CardComponent* lifted = _table->lifted()) {
+    // Dropped on the felt: played when legal, else it flies back.
+    const bool onFelt = point && point->y() < _table->handTopY();
+    if (!(onFelt && tryPlay(lifted->card))) launch(_executor, _table->returnLifted());
+    return;
+  }
   CardComponent* raised = _table->raised();
-  if (!raised) return;
+  if (!raised) {
+    // A tap on a card the rules refuse: the card shakes and says why.
+    CardComponent* under = point ? _table->userCardAt(point->x(), point->y()) : nullptr;
+    if (_playQuestion && under && pressed && under->card == *pressed) tryPlay(under->card);
+    return;
+  }
   bool done = false;
   if (point && _table->userCardAt(point->x(), point->y())) {
     if (DiscardPrompt* discard = _discardPrompt()) {
@@ -68,6 +100,7 @@ bool Tolvan::_playCard(Card card) {
   if (!_playQuestion || !_table || !_table->isLegal(card)) return false;
   auto question = *_playQuestion;
   _playQuestion.reset();
+  showLastTrick(false);
   _table->setLegalCards({}, card);
   GameAudio::move();
   question.complete(card);

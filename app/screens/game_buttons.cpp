@@ -24,10 +24,15 @@ QFont bodyFont(int pixelSize) {
 CornerButton::CornerButton(CornerIcon icon, const QString& tooltip, std::function<void()> action, QWidget* parent)
     : QPushButton(parent), _icon(icon) {
   setFixedSize(48, 48);
-  setToolTip(tooltip);
+  setLabel(tooltip);
   setCursor(Qt::PointingHandCursor);
   makeKeyboardFocusable(this);
   connect(this, &QPushButton::clicked, this, [action] { action(); });
+}
+
+void CornerButton::setLabel(const QString& label) {
+  setToolTip(label);
+  setAccessibleName(label);
 }
 
 void CornerButton::keyPressEvent(QKeyEvent* event) {
@@ -49,6 +54,17 @@ void CornerButton::paintEvent(QPaintEvent*) {
   p.translate(13, 13);  // a 22 px icon in the middle
   if (_icon == CornerIcon::menu) {
     for (double y : {5.0, 11.0, 17.0}) p.drawLine(QPointF(2, y), QPointF(20, y));
+  } else if (_icon == CornerIcon::lastTrick) {
+    // Three cards fanned, the last one on top.
+    p.setBrush(QColor(0, 0, 0, 89));
+    for (int i = 0; i < 3; ++i) {
+      p.save();
+      p.translate(11, 18);
+      p.rotate(-18 + 18 * i);
+      p.drawRoundedRect(QRectF(-4.5, -15, 9, 13), 1.8, 1.8);
+      p.restore();
+    }
+    p.setBrush(Qt::NoBrush);
   } else {
     QPainterPath arrow;
     arrow.moveTo(6, 4);

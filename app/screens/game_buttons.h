@@ -10,11 +10,13 @@
 
 namespace tolvan {
 
-enum class CornerIcon { menu, undo };
+enum class CornerIcon { menu, undo, lastTrick };
 
 class CornerButton : public QPushButton {
  public:
   CornerButton(CornerIcon icon, const QString& tooltip, std::function<void()> action, QWidget* parent = nullptr);
+  // The tooltip, which screen readers also speak.
+  void setLabel(const QString& label);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,7 +1,9 @@
 #include "screens/main_game_page.h"
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -46,14 +48,18 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
   setObjectName("mainGame");
   _view = new TableView(this);
   _scorepad = new TolvanScorepad(this);
-  _menuButton = new CornerButton(CornerIcon::menu, S::of().menuTitle(), [this] {
-    if (openMenu) openMenu();
-    else if (Navigator::of(this)) launch(uiExecutor(), _openGameMenu());
-    else _showLocalMenu();
-  }, this);
+  _menuButton = new CornerButton(CornerIcon::menu, S::of().menuTitle(), [this] { _openMenu(); }, this);
   _menuButton->setObjectName("menuButton");
   _undoButton = new CornerButton(CornerIcon::undo, S::of().actionUndo(), [this] { undo(); }, this);
   _undoButton->setObjectName("undoButton");
+  _lastTrickButton = new CornerButton(CornerIcon::lastTrick, S::of().playLastTrick(), [] {}, this);
+  _lastTrickButton->setObjectName("lastTrickButton");
+  connect(_lastTrickButton, &QPushButton::pressed, this, [this] {
+    if (_game) _game->pressLastTrick();
+  });
+  connect(_lastTrickButton, &QPushButton::released, this, [this] {
+    if (_game) _game->releaseLastTrick();
+  });
   _overlay = new PromptOverlay(this);
   connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
     // Felt, hand order and hints show at once.
@@ -164,8 +170,9 @@ QStringList MainGamePage::_namesFor(std::int64_t seed) {
 
 // After a language change the seats, banners and panels speak the new one.
 void MainGamePage::_followLanguage() {
-  _menuButton->setToolTip(S::of().menuTitle());
-  _undoButton->setToolTip(S::of().actionUndo());
+  _menuButton->setLabel(S::of().menuTitle());
+  _undoButton->setLabel(S::of().actionUndo());
+  _lastTrickButton->setLabel(S::of().playLastTrick());
   if (!_game || !_seed) return;
   const QStringList names = _namesFor(*_seed);
   if (names == _names) return;
@@ -190,6 +197,7 @@ void MainGamePage::rebuild() {
     _scorepad->hide();
     _menuButton->hide();
     _undoButton->hide();
+    _lastTrickButton->hide();
     _overlay->hide();
     return;
   }
@@ -204,10 +212,16 @@ void MainGamePage::rebuild() {
   _undoButton->setVisible(_game->canUndo());
   _undoButton->move(12 + 48 + 8, 12);
   _undoButton->raise();
+  // The opposite corner's free column holds the look back at the last trick.
+  _lastTrickButton->setVisible(_game->canShowLastTrick());
+  _lastTrickButton->move(W - 12 - 48, 12);
+  _lastTrickButton->raise();
 
   // The lesson covers the screen: the corner buttons under it take no input.
   _menuButton->setEnabled(!_lesson);
   _undoButton->setEnabled(!_lesson);
+  _lastTrickButton->setEnabled(!_lesson);
+  _view->setFocusPolicy(_lesson ? Qt::NoFocus : Qt::StrongFocus);
   if (_lesson) {
     _overlay->hide();
     _lesson->setGeometry(0, 0, W, H);
@@ -221,6 +235,7 @@ void MainGamePage::rebuild() {
     state.toMenu = [this] { _leave(); };
     state.rematch = [this] { QTimer::singleShot(0, this, [this] { restart(); }); };
     _overlay->rebuild(state, size());
+    followPanelFocus(*_game, *_overlay, *_view, _focusedPanel);
   }
   if (_dialog) {
     _dialog->move((W - _dialog->width()) / 2, (H - _dialog->height()) / 2);
@@ -229,6 +244,40 @@ void MainGamePage::rebuild() {
 }
 
 void MainGamePage::resizeEvent(QResizeEvent*) { rebuild(); }
+
+void MainGamePage::_openMenu() {
+  if (openMenu) openMenu();
+  else if (Navigator::of(this)) launch(uiExecutor(), _openGameMenu());
+  else _showLocalMenu();
+}
+
+void MainGamePage::_openRules() {
+  if (Navigator* nav = Navigator::of(this); nav && nav->hasRoute("/rules")) {
+    Task<QVariant> shown = nav->pushNamed("/rules");
+    launch(uiExecutor(), std::move(shown));
+  }
+}
+
+void MainGamePage::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool plain = event->modifiers() == Qt::NoModifier;
+  if (_lesson || _dialog || !_game) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (key == Qt::Key_Escape && plain) {
+    _openMenu();
+  } else if (key == Qt::Key_Z && event->modifiers() == Qt::ControlModifier) {
+    undo();
+  } else if (key == Qt::Key_F1 && plain) {
+    _openRules();
+  } else if ((key == Qt::Key_Left || key == Qt::Key_Right) && plain) {
+    _view->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(_view, event);
+  } else {
+    QWidget::keyPressEvent(event);
+  }
+}
 
 void MainGamePage::undo() {
   if (!_game || !_game->canUndo() || !_game->undoPoint()) return;

@@ -60,6 +60,9 @@ class MainGamePage : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Esc opens the in-game menu, Ctrl+Z undoes, F1 opens the rules; Left and
+  // Right from a panel's button go back to the hand.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _createGame();
@@ -74,6 +77,8 @@ class MainGamePage : public QWidget {
   Task<void> _rulesChangedDialog();
   void _showRulesChanged();
   void _queueRebuild();
+  void _openMenu();
+  void _openRules();
 
   std::optional<SavedGame> _resume;
   SeatNarrator _narrator;
@@ -87,6 +92,8 @@ class MainGamePage : public QWidget {
   TolvanScorepad* _scorepad = nullptr;
   CornerButton* _menuButton = nullptr;
   CornerButton* _undoButton = nullptr;
+  CornerButton* _lastTrickButton = nullptr;
+  QWidget* _focusedPanel = nullptr;
   PromptOverlay* _overlay = nullptr;
   TrumpLesson* _lesson = nullptr;
   QWidget* _dialog = nullptr;

@@ -277,6 +277,7 @@ void MultiplayerPage::_layoutGame() {
   state.toMenu = [this] { leaveGame(); };
   state.rematch = [this] { leaveGame(); };
   _overlay->rebuild(state, size());
+  followPanelFocus(*_game, *_overlay, *_view, _focusedPanel);
 
   const ConnStatus status = _client->status();
   const bool lost = status == ConnStatus::reconnecting || status == ConnStatus::disconnected;

@@ -150,6 +150,7 @@ class MultiplayerPage : public QWidget, public BackHandler {
   TolvanScorepad* _scorepad = nullptr;
   CornerButton* _menuButton = nullptr;
   PromptOverlay* _overlay = nullptr;
+  QWidget* _focusedPanel = nullptr;
   ReconnectingBanner* _banner = nullptr;
 };
 

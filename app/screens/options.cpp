@@ -99,11 +99,15 @@ QList<QWidget*> OptionsPage::_rows() {
                                  [](bool on) { GameSettings::instance().setTutorialMode(on); });
   auto* tapToClear = new SwitchRow(s.settingsTapToClear(), s.settingsTapToClearSubtitle(), settings.tapToClear(),
                                    [](bool on) { GameSettings::instance().setTapToClear(on); });
+  auto* trickSeats = new SwitchRow(s.settingsTrickSeats(), {}, settings.trickSeats(),
+                                   [](bool on) { GameSettings::instance().setTrickSeats(on); });
+  auto* dragToTable = new SwitchRow(s.settingsDragToTable(), {}, settings.dragToTable(),
+                                    [](bool on) { GameSettings::instance().setDragToTable(on); });
   auto* undo = new SwitchRow(s.settingUndo(), s.settingUndoDesc(), settings.undoEnabled(),
                              [](bool on) { GameSettings::instance().setUndoEnabled(on); });
   auto* note = makeEndsMatchNote(_running, _hasStoredGame);
   auto* gameplaySection = new PanelSection(s.settingsGameplay(),
-                                           {difficulty, mustTrump, mustBeat, highlight, tutorial, tapToClear, undo}, note);
+                                           {difficulty, mustTrump, mustBeat, highlight, trickSeats, dragToTable, tutorial, tapToClear, undo}, note);
   gameplaySection->setObjectName("GameplaySection");
 
   auto* language = new ChoiceRow(

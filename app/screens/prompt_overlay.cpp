@@ -84,6 +84,13 @@ void PromptOverlay::rebuild(const PromptOverlayState& state, QSize screen) {
       _panel->deleteLater();
     }
     _panel = _build(state);
+    if (_panel) {
+      // Screen readers name a panel by its first line, or its button.
+      const auto lines = _panel->findChildren<QLabel*>();
+      const auto buttons = _panel->findChildren<RaisedButton*>();
+      _panel->setAccessibleName(!lines.isEmpty() ? lines.front()->text()
+                                                 : (buttons.isEmpty() ? QString() : buttons.front()->label()));
+    }
     _shownPrompt = prompt;
     _shownPicked = state.picked;
     _shownResult = state.result.has_value();

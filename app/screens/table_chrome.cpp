@@ -5,6 +5,7 @@
 #include "core/texts.h"
 #include "game/table_view.h"
 #include "game/tolvan.h"
+#include "kit/buttons.h"
 #include "screens/scorepad.h"
 
 namespace tolvan {
@@ -38,6 +39,28 @@ PromptOverlayState promptStateOf(Tolvan& game) {
   state.toPutBack = game.rules().widowSize;
   state.result = game.result();
   return state;
+}
+
+}  // namespace tolvan
+
+namespace tolvan {
+
+void followPanelFocus(const Tolvan& game, const PromptOverlay& overlay, TableView& view, QWidget*& shown) {
+  QWidget* panel = overlay.isVisible() ? overlay.panel() : nullptr;
+  if (panel == shown) return;
+  shown = panel;
+  if (!game.keyboardInUse()) return;
+  QWidget* first = nullptr;
+  if (panel) {
+    for (RaisedButton* b : panel->findChildren<RaisedButton*>()) {
+      if (!b->isHidden()) {
+        first = b;
+        break;
+      }
+    }
+  }
+  if (first) first->setFocus(Qt::TabFocusReason);
+  else view.setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace tolvan

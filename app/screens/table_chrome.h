@@ -16,6 +16,10 @@ class TolvanScorepad;
 
 void layOutTable(Tolvan& game, TableView& view, TolvanScorepad& scorepad, QSize screen, double chromeWidth);
 
+// A keyboard player's focus follows the panels: onto a new panel's first
+// button, back to the hand when the panel goes. shown is the panel last seen.
+void followPanelFocus(const Tolvan& game, const PromptOverlay& overlay, TableView& view, QWidget*& shown);
+
 // The prompt, names, picks, put-back count and result; the actions are the screen's.
 PromptOverlayState promptStateOf(Tolvan& game);
 

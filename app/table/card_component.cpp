@@ -1,6 +1,10 @@
 #include "table/card_component.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QEasingCurve>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -11,6 +15,7 @@ namespace tolvan {
 
 namespace {
 constexpr double kFanScale = 0.3;
+constexpr int kShakeMs = 360;
 }
 
 CardComponent::CardComponent(Card c, TableArt art, double scale) : card(c), _art(std::move(art)), _s(scale) {
@@ -86,9 +91,54 @@ void CardComponent::applyCardScale(double s) {
   update();
 }
 
+void CardComponent::setFocusMark(bool on) {
+  if (_focusMark == on) return;
+  prepareGeometryChange();
+  _focusMark = on;
+  update();
+}
+
+void CardComponent::shake() {
+  if (!_shake) {
+    _shake = new QVariantAnimation(this);
+    _shake->setStartValue(0.0);
+    _shake->setEndValue(1.0);
+    _shake->setDuration(kShakeMs);
+    // Three swings that die away; the translation leaves the card's place alone.
+    connect(_shake, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+      const double t = v.toDouble();
+      setTransform(QTransform::fromTranslate(7 * _s * (1 - t) * std::sin(t * 6 * M_PI), 0));
+    });
+    connect(_shake, &QVariantAnimation::finished, this, [this] { setTransform(QTransform()); });
+  }
+  _shake->stop();
+  _shake->start();
+}
+
+bool CardComponent::shaking() const { return _shake && _shake->state() == QAbstractAnimation::Running; }
+
+void CardComponent::setSeatTag(const QString& name) {
+  if (_seatTag == name) return;
+  prepareGeometryChange();
+  _seatTag = name;
+  update();
+}
+
+namespace {
+QFont tagFont() {
+  QFont font("Ropa");
+  font.setPixelSize(13);
+  font.setBold(true);
+  return font;
+}
+}  // namespace
+
 QRectF CardComponent::boundingRect() const {
-  // The shadows reach 3s + 10 px beyond either side.
-  return QRectF(-3 * _s - 1, -1, 96 * _s + 12, 135 * _s + 2);
+  // The shadows reach 3s + 10 px beyond either side, the focus ring 5 px
+  // around the card, and a seat tag hangs 12 px below it.
+  const double ring = _focusMark ? 5 : 0;
+  const double below = std::max(ring, _seatTag.isEmpty() ? 1.0 : 14.0);
+  return QRectF(-3 * _s - 1 - ring, -1 - ring, 96 * _s + 12 + 2 * ring, 135 * _s + 1 + ring + below);
 }
 
 void CardComponent::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
@@ -134,6 +184,25 @@ void CardComponent::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
     }
   }
   if (_dimmed) painter->fillPath(rounded, QColor(0, 0, 0, 0x80));
+  if (_focusMark) {
+    QPainterPath ring;
+    ring.addRoundedRect(body.adjusted(-3.5, -3.5, 3.5, 3.5), 7.5 * s + 3, 7.5 * s + 3);
+    painter->strokePath(ring, QPen(QColor(0xE0, 0xA8, 0x68), 3));
+  }
+  if (!_seatTag.isEmpty()) {
+    const QFont font = tagFont();
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(_seatTag, Qt::ElideRight, 84 * s);
+    const QSizeF size(metrics.horizontalAdvance(shown) + 14, metrics.height() + 4);
+    const QRectF tag(body.center().x() - size.width() / 2, body.bottom() - size.height() / 2, size.width(),
+                     size.height());
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0x16, 0x1D, 0x0D, 0xE6));
+    painter->drawRoundedRect(tag, size.height() / 2, size.height() / 2);
+    painter->setFont(font);
+    painter->setPen(Qt::white);
+    painter->drawText(tag, Qt::AlignCenter, shown);
+  }
 }
 
 }  // namespace tolvan

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QGraphicsObject>
+#include <QString>
 
 #include "core/card_art.h"
 #include "rules/card.h"
@@ -36,6 +37,8 @@ class CardComponent : public QGraphicsObject {
   const Card card;
   int seat = place::kWidow;
   int order = 0;
+  // The seat that played the card to the trick, or -1.
+  int playedBy = -1;
 
   double layoutY() const { return _layoutY; }
   // Moves the card to y and remembers it as its resting height.
@@ -57,6 +60,17 @@ class CardComponent : public QGraphicsObject {
   void applyCardScale(double s);
   double cardScale() const { return _s; }
 
+  // The keyboard's focus: a ring around the card.
+  bool focusMarked() const { return _focusMark; }
+  void setFocusMark(bool on);
+  // A short shake sideways, for a card that may not be played.
+  void shake();
+  bool shaking() const;
+  // The name of the seat that played the card, on a tag over its lower edge;
+  // empty for none.
+  QString seatTag() const { return _seatTag; }
+  void setSeatTag(const QString& name);
+
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -71,6 +85,9 @@ class CardComponent : public QGraphicsObject {
   bool _shadowsShown = true;
   double _shadowOpacity = 0.7;
   QVariantAnimation* _grow = nullptr;
+  bool _focusMark = false;
+  QVariantAnimation* _shake = nullptr;
+  QString _seatTag;
 };
 
 }  // namespace tolvan

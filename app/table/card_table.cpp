@@ -14,7 +14,8 @@ namespace tolvan {
 
 namespace z {
 constexpr double kUserBubble = 90, kRoundScore = 90, kFan = 50, kHand = 100, kWidow = 200, kTrick = 300,
-                 kPicks = 400, kSwept = 500, kGiven = 600, kBubble = 900, kBanner = 950, kLabel = 80;
+                 kPicks = 400, kSwept = 500, kGiven = 600, kBubble = 900, kBanner = 950, kLabel = 80,
+                 kLastTrick = 960;
 }
 
 CardTable::CardTable(QGraphicsScene& scene, Executor& executor, TableArt art)
@@ -33,6 +34,12 @@ CardTable::CardTable(QGraphicsScene& scene, Executor& executor, TableArt art)
   _roundScore = new RoundScoreBoard();
   _roundScore->setZValue(z::kRoundScore);
   _scene.addItem(_roundScore);
+  _reason = new HandReason();
+  _reason->setZValue(z::kBanner);
+  _scene.addItem(_reason);
+  _lastTrick = new LastTrickView(_art);
+  _lastTrick->setZValue(z::kLastTrick);
+  _scene.addItem(_lastTrick);
   _rebuildLayout();
 }
 
@@ -45,8 +52,10 @@ Task<> CardTable::setDeal(std::array<CardList, 3> hands, CardList widow) {
   }
   _cards.clear();
   _raised = nullptr;
+  _lifted = nullptr;
   _legal.clear();
   _widowRevealed = false;
+  showLastTrick(std::nullopt);
   clearBubbles();
   setBanner(std::nullopt);
   auto add = [&](Card card, int seat, int order) {
@@ -113,6 +122,11 @@ void CardTable::_placeUserHand() {
     c->setLayoutY(y);
     c->setUp(c == _raised);
   }
+  // A card held on the felt stays under the pointer.
+  if (_lifted) {
+    _lifted->setZValue(kLiftedZ);
+    _lifted->setPos(_liftPos);
+  }
 }
 
 void CardTable::_placeOpponents() {
@@ -166,6 +180,7 @@ void CardTable::_placeTrick() {
     c->setLayoutY(_layout.trickCardY());
     c->setCardSize(true);
     c->setZValue(z::kTrick + i);
+    _tagTrickCard(c);
   }
   for (CardComponent* c : _cards) {
     if (c->seat == place::kCollected) c->setPos(-180 * _layout.scale, c->y());
@@ -224,6 +239,7 @@ void CardTable::positionElements() {
   _roundScore->setPos(_layout.handSpanRight(), _layout.userBadgeBottomY());
   _placeBubbles();
   _placeBanner();
+  _placeLastTrick();
   _updateHints();
 }
 

@@ -20,6 +20,7 @@
 #include "async/task.h"
 #include "rules/card.h"
 #include "table/card_component.h"
+#include "table/last_trick_view.h"
 #include "table/player_info.h"
 #include "table/round_score.h"
 #include "table/table_banner.h"
@@ -48,12 +49,37 @@ class CardTable : public QObject {
   // The card picked for the put-back under the point, or none.
   CardComponent* pickedCardAt(double x, double y) const;
   bool userMayPlay() const { return !_legal.empty(); }
+  // The user's hand from left to right.
+  std::vector<CardComponent*> userHand() const { return _sortedHand(); }
+
+  // The keyboard's focus on a card of the hand or a pick; none hides the ring.
+  void setFocusCard(std::optional<Card> card);
+  std::optional<Card> focusCard() const;
+  // A card that may not be played shakes, and the reason shows above the
+  // hand for a moment.
+  void refuseCard(Card card, const QString& reason);
+  const HandReason& reason() const { return *_reason; }
+
+  // Dragging a card up onto the felt: above handTopY the card leaves the hand
+  // and follows the pointer, held at grab (a point of the card, from its
+  // corner); returnLifted flies it back to its place.
+  double handTopY() const;
+  static constexpr double kLiftedZ = 700;
+  void liftCard(CardComponent* card, QPointF grab);
+  void moveLifted(QPointF point);
+  CardComponent* lifted() const { return _lifted; }
+  Task<> returnLifted();
+
+  // The last completed trick over the trick row, or none to hide it.
+  void showLastTrick(const std::optional<LastTrickShown>& shown);
+  const LastTrickView& lastTrickView() const { return *_lastTrick; }
 
   Task<> pickForDiscard(Card card, int index);
   Task<> unpickForDiscard(Card card);
   void repositionPicks(const CardList& picks);
 
-  Task<> playToTrick(Card card, int position);
+  // With the seat that played it, the card wears that seat's name tag.
+  Task<> playToTrick(Card card, int position, std::optional<int> seat = std::nullopt);
   Task<> collectTrick(int winner);
   Task<> sweepToSeat(CardList cards, int seat, Hold hold = {});
   Task<> giveWidowTo(int seat);
@@ -103,6 +129,8 @@ class CardTable : public QObject {
   void _placeBubbles();
   void _placeBanner();
   void _updateHints();
+  void _tagTrickCard(CardComponent* card);
+  void _placeLastTrick();
   void _rebuildLayout();
   QPointF _pileTarget(int seat) const;
   // Flies a card in a straight line with an ease-out cubic; at once while fast-forwarding.
@@ -118,6 +146,12 @@ class CardTable : public QObject {
   std::array<SeatBubble*, 3> _bubbles{};
   TableBanner* _banner = nullptr;
   RoundScoreBoard* _roundScore = nullptr;
+  HandReason* _reason = nullptr;
+  TimerHandle _reasonTimer;
+  LastTrickView* _lastTrick = nullptr;
+  CardComponent* _lifted = nullptr;
+  QPointF _liftGrab;  // the pointer's offset from the lifted card's corner
+  QPointF _liftPos;
   CardComponent* _raised = nullptr;
   CardList _legal;
   bool _widowRevealed = false;

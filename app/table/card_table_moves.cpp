@@ -71,16 +71,20 @@ QPointF CardTable::_pileTarget(int seat) const {
   }
 }
 
-Task<> CardTable::playToTrick(Card card, int position) {
+Task<> CardTable::playToTrick(Card card, int position, std::optional<int> seat) {
   CardComponent* c = componentFor(card);
   if (!c) co_return;
   const QPointF from = c->pos();
+  if (_lifted == c) _lifted = nullptr;
+  c->setFocusMark(false);
+  c->playedBy = seat.value_or(-1);
   if (_raised && _raised != c) _raised->setUp(false);
   _raised = nullptr;
   const bool wasFan = !c->isFull();
   c->seat = place::kTrick;
   c->order = position;
   c->setZValue(300 + position);
+  _tagTrickCard(c);
   c->setBackVisible(false);
   c->setDimmed(false);
   _placeUserHand();
@@ -97,7 +101,11 @@ Task<> CardTable::playToTrick(Card card, int position) {
 Task<> CardTable::collectTrick(int winner) {
   std::vector<Completion<>> flights;
   const auto trick = _inSeat(place::kTrick);
-  for (CardComponent* c : trick) flights.push_back(_moveTo(c, _pileTarget(winner), flightSeconds()));
+  for (CardComponent* c : trick) {
+    c->playedBy = -1;
+    c->setSeatTag({});
+    flights.push_back(_moveTo(c, _pileTarget(winner), flightSeconds()));
+  }
   for (auto& f : flights) co_await f;
   for (CardComponent* c : trick) c->seat = place::kCollected;
   _placeTrick();

@@ -56,4 +56,9 @@ void TableBanner::show(const QString& text) {
         1.2);
 }
 
+void HandReason::show(const QString& text) {
+  _show(text, QColor(0xF3, 0xF1, 0xE9), QSizeF(28, 12), QColor(0x14, 0x1D, 0x18, 0xEE), QColor(0xE0, 0xA8, 0x68),
+        1.5);
+}
+
 }  // namespace tolvan

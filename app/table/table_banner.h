@@ -48,6 +48,14 @@ class TableBanner : public TextPlate {
   void clear() { _clear(); }
 };
 
+// The one-line reason above the hand why a card may not be played.
+class HandReason : public TextPlate {
+ public:
+  HandReason() { setVisible(false); }
+  void show(const QString& text);
+  void clear() { _clear(); }
+};
+
 class BannerFlash {
  public:
   int mark() { return ++_count; }

@@ -284,9 +284,11 @@ TEST_F(GameScreen, TappingAPickedCardReturnsItToTheHand) {
   EXPECT_NE(nextQuestion(*page), Question::discard);
 }
 
-// A drag plays the card under the finger where it ends over the hand; one
-// that ends on the felt plays nothing and lowers the card.
+// A drag plays the card under the finger where it ends over the hand; with
+// drags to the table switched off, one that ends on the felt plays nothing and
+// lowers the card.
 TEST_F(GameScreen, DragsPlayOnlyWhenTheyEndOverTheHand) {
+  GameSettings::instance().setDragToTable(false);
   auto page = open(newMatch());
   Question q = nextQuestion(*page);
   while (!(q == Question::play && legalCards(*page->game()).size() >= 2)) {

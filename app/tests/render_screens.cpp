@@ -12,9 +12,11 @@
 #include "async/launch.h"
 #include "core/game_settings.h"
 #include "core/qt_executor.h"
+#include "core/texts.h"
 #include "kit/about.h"
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
+#include "game_driver.h"
 #include "screens/options.h"
 #include "screens/rules.h"
 
@@ -86,6 +88,38 @@ int main(int argc, char** argv) {
       save(window, out.filePath("rules_" + tag + ".png"));
       delete window;
     }
+  }
+  // Keyboard play at the table: the focus ring on the hand, the reason for a
+  // refused card, and the last trick with its winner.
+  for (AppLanguage language : {AppLanguage::english, AppLanguage::russian}) {
+    using namespace tolvan::testing;
+    GameSettings::instance().setLanguage(language);
+    S::load(GameSettings::instance().effectiveLocale());
+    playAtFullSpeed();
+    GameSettings::instance().setAiDifficulty(AiDifficulty::easy);
+    const QString tag = language == AppLanguage::english ? "en" : "ru";
+    MainGamePage page(freshMatch(seedWithWidowForPerson(2026), GameRules{}));
+    page.resize(1280, 720);
+    page.show();
+    page.activateWindow();
+    for (Question q = nextQuestion(page); q != Question::none; q = nextQuestion(page)) {
+      Tolvan& game = *page.game();
+      if (q == Question::play && game.canShowLastTrick() && legalCards(game).size() < userHand(game).size()) break;
+      answer(page, q);
+    }
+    Tolvan& game = *page.game();
+    page.view()->setFocus();
+    QTest::keyClick(page.view(), Qt::Key_Right);
+    save(&page, out.filePath("table_focus_" + tag + ".png"));
+    for (Card c : userHand(game)) {
+      if (!game.table()->isLegal(c)) {
+        tapCard(page, c);
+        break;
+      }
+    }
+    save(&page, out.filePath("table_reason_" + tag + ".png"));
+    QTest::keyClick(page.view(), Qt::Key_L);
+    save(&page, out.filePath("table_last_trick_" + tag + ".png"));
   }
   return 0;
 }

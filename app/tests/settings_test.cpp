@@ -25,6 +25,8 @@ TEST_F(SettingsTest, EmptyStoreLoadsDefaultsAndWritesOnlyTheMarker) {
   EXPECT_TRUE(s.tutorialMode());
   EXPECT_TRUE(s.undoEnabled());
   EXPECT_TRUE(s.tapToClear());
+  EXPECT_TRUE(s.trickSeats());
+  EXPECT_TRUE(s.dragToTable());
   EXPECT_TRUE(s.crashReportsOn());
   EXPECT_EQ(s.rules(), GameRules{});
   EXPECT_EQ(s.aiDifficulty(), AiDifficulty::normal);
@@ -67,8 +69,10 @@ TEST_F(SettingsTest, StoredValuesLoadAndUnknownNamesGiveDefaults) {
   Storage::putString(keys::kAiDifficulty, "master");
   Storage::putBool(keys::kSoundOn, false);
   Storage::putBool(keys::kCrashReports, false);
+  Storage::putBool(keys::kDragToTable, false);
   GameSettings s;
   s.load();
+  EXPECT_FALSE(s.dragToTable());
   EXPECT_EQ(s.tableFelt(), TableFelt::blue);
   EXPECT_EQ(s.language(), AppLanguage::system);
   EXPECT_EQ(s.aiDifficulty(), AiDifficulty::master);

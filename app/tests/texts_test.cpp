@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/card_words.h"
 #include "core/opponent_names.h"
 #include "core/table_strings.h"
 #include "core/texts.h"
@@ -13,9 +14,22 @@ const QLocale kEnglish(QLocale::English);
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 
 TEST(Texts, BothTablesHoldTheSameKeys) {
-  EXPECT_EQ(englishMessages().size(), 125u);
-  EXPECT_EQ(russianMessages().size(), 125u);
+  EXPECT_EQ(englishMessages().size(), 145u);
+  EXPECT_EQ(russianMessages().size(), 145u);
   for (const auto& [key, forms] : englishMessages()) EXPECT_TRUE(russianMessages().contains(key)) << key;
+}
+
+TEST(Texts, CardNamesAndRefusalsInBothLanguages) {
+  const S en = S::forLocale(kEnglish), ru = S::forLocale(kRussian);
+  const Card queenOfClubs{Suit::clubs, Rank::queen}, aceOfHearts{Suit::hearts, Rank::ace};
+  EXPECT_EQ(spokenCardName(queenOfClubs, en), "Queen of clubs, trump");
+  EXPECT_EQ(spokenCardName(aceOfHearts, en), "Ace of hearts");
+  EXPECT_EQ(spokenCardName(queenOfClubs, ru), QString::fromUtf8("Дама треф, козырь"));
+  EXPECT_EQ(spokenCardName(Card{Suit::diamonds, Rank::six}, ru), QString::fromUtf8("Шестёрка бубён"));
+  EXPECT_EQ(refusalText(PlayRefusal::followTrumps, en), "You must follow trumps");
+  EXPECT_EQ(refusalText(PlayRefusal::beat, en), "You must beat the trick");
+  EXPECT_EQ(refusalText(PlayRefusal::trump, en), "You must trump");
+  EXPECT_EQ(refusalText(PlayRefusal::followSuit, ru), QString::fromUtf8("Нужно отвечать в масть"));
 }
 
 TEST(Texts, PluralForms) {

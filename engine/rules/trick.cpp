@@ -1,5 +1,8 @@
 #include "rules/trick.h"
 
+#include <algorithm>
+#include <cassert>
+
 namespace tolvan {
 
 std::optional<Suit> Trick::ledGroup() const {
@@ -26,33 +29,63 @@ int Trick::points() const {
   return sum;
 }
 
-CardList legalFollows(const CardList& hand, const Trick& trick, const GameRules& rules) {
-  if (trick.plays.empty()) return hand;
-  const Suit led = *trick.ledGroup();
+namespace {
 
+// The two steps of the legal cards: the cards that follow (the led group, or
+// for a void hand its trumps or everything), then the beating ones among them.
+struct FollowSteps {
   CardList following;
+  bool followsLed = false;  // following holds the led group's cards
+  CardList beating;         // filled only with mustBeat on
+};
+
+FollowSteps followSteps(const CardList& hand, const Trick& trick, const GameRules& rules) {
+  FollowSteps steps;
+  const Suit led = *trick.ledGroup();
   for (Card c : hand) {
-    if (group(c) == led) following.push_back(c);
+    if (group(c) == led) steps.following.push_back(c);
   }
-  if (following.empty()) {
+  steps.followsLed = !steps.following.empty();
+  if (steps.following.empty()) {
     if (rules.mustTrumpWhenVoid) {
       for (Card c : hand) {
-        if (isTrump(c)) following.push_back(c);
+        if (isTrump(c)) steps.following.push_back(c);
       }
     }
-    if (following.empty()) following = hand;
+    if (steps.following.empty()) steps.following = hand;
   }
-  if (!rules.mustBeat) return following;
+  if (!rules.mustBeat) return steps;
 
   const Card win = trick.winner()->card;
-  CardList beating;
-  for (Card c : following) {
+  for (Card c : steps.following) {
     const bool eligible = isTrump(c) || c.suit == led;
     const bool higher = c.number() > win.number();
     const bool plainOverPlain = isTrump(c) || !isTrump(win);
-    if (eligible && higher && plainOverPlain) beating.push_back(c);
+    if (eligible && higher && plainOverPlain) steps.beating.push_back(c);
   }
-  return beating.empty() ? following : beating;
+  return steps;
+}
+
+bool holds(const CardList& cards, Card card) { return std::find(cards.begin(), cards.end(), card) != cards.end(); }
+
+}  // namespace
+
+CardList legalFollows(const CardList& hand, const Trick& trick, const GameRules& rules) {
+  if (trick.plays.empty()) return hand;
+  FollowSteps steps = followSteps(hand, trick, rules);
+  return steps.beating.empty() ? steps.following : steps.beating;
+}
+
+std::optional<PlayRefusal> playRefusal(const CardList& hand, const Trick& trick, const GameRules& rules, Card card) {
+  assert(holds(hand, card));
+  if (trick.plays.empty()) return std::nullopt;
+  const FollowSteps steps = followSteps(hand, trick, rules);
+  if (!holds(steps.following, card)) {
+    if (!steps.followsLed) return PlayRefusal::trump;
+    return *trick.ledGroup() == Suit::clubs ? PlayRefusal::followTrumps : PlayRefusal::followSuit;
+  }
+  if (!steps.beating.empty() && !holds(steps.beating, card)) return PlayRefusal::beat;
+  return std::nullopt;
 }
 
 }  // namespace tolvan

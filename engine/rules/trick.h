@@ -33,4 +33,12 @@ struct Trick {
 // mustBeat and mustTrumpWhenVoid of the rules.
 CardList legalFollows(const CardList& hand, const Trick& trick, const GameRules& rules);
 
+// Why a card of the hand may not be played to the trick: the step of the legal
+// cards that left it out.
+enum class PlayRefusal { followTrumps, followSuit, trump, beat };
+
+// The reason card is not among legalFollows(hand, trick, rules), or none when
+// it is. card must be in hand.
+std::optional<PlayRefusal> playRefusal(const CardList& hand, const Trick& trick, const GameRules& rules, Card card);
+
 }  // namespace tolvan

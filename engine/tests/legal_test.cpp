@@ -11,7 +11,7 @@ using testing::numbers;
 
 // Card numbers used below: 2 K♦, 3 10♦, 4 A♦, 5 6♥, 6 K♥, 8 A♥, 12 A♠, 15 A♣,
 // 16 J♦, 18 J♠, 20 Q♦, 21 Q♥, 24 6♣.
-Trick trickOf(std::initializer_list<int> played) {
+Trick trickOf(const std::vector<int>& played) {
   Trick t;
   int seat = 0;
   for (int n : played) t.add(seat++, cardOf(n));
@@ -55,6 +55,38 @@ TEST(LegalFollows, Cases) {
     rules.mustBeat = c.mustBeat;
     rules.mustTrumpWhenVoid = c.mustTrump;
     EXPECT_EQ(numbers(legalFollows(hand, trick, rules)), c.legal) << c.name;
+  }
+}
+
+// The reason an illegal card is refused names the step that left it out.
+TEST(PlayRefusal, NamesTheStepThatLeftTheCardOut) {
+  struct Case {
+    const char* name;
+    std::vector<int> hand;
+    std::vector<int> trick;
+    bool mustBeat;
+    bool mustTrump;
+    int card;
+    std::optional<PlayRefusal> refusal;
+  };
+  const std::vector<Case> cases = {
+      {"empty trick: anything", {2, 6, 24}, {}, true, true, 2, std::nullopt},
+      {"clubs led, a diamond held back", {2, 20, 15}, {13}, false, false, 2, PlayRefusal::followTrumps},
+      {"hearts led, a trump held back", {8, 5, 16}, {6}, false, true, 16, PlayRefusal::followSuit},
+      {"hearts led, the queen of hearts is no heart", {21, 6}, {8, 18}, false, false, 21, PlayRefusal::followSuit},
+      {"void, must trump: a spade refused", {16, 12}, {6}, false, true, 12, PlayRefusal::trump},
+      {"void, both off: the spade goes", {16, 12}, {6}, false, false, 12, std::nullopt},
+      {"hearts led, must beat: the six refused", {8, 5, 16}, {6}, true, true, 5, PlayRefusal::beat},
+      {"void, must beat only: the spade refused", {16, 12}, {6}, true, false, 12, PlayRefusal::beat},
+      {"can follow but not beat: any follower", {5, 6}, {8}, true, true, 5, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    CardList hand;
+    for (int n : c.hand) hand.push_back(cardOf(n));
+    GameRules rules;
+    rules.mustBeat = c.mustBeat;
+    rules.mustTrumpWhenVoid = c.mustTrump;
+    EXPECT_EQ(playRefusal(hand, trickOf(c.trick), rules, cardOf(c.card)), c.refusal) << c.name;
   }
 }
 

@@ -54,6 +54,11 @@ class Referee : public GameObserver {
     before.plays.pop_back();
     const CardList legal = legalFollows(_hands[seat], before, _rules);
     EXPECT_NE(std::find(legal.begin(), legal.end(), card), legal.end()) << "illegal " << cardName(card);
+    // A card is refused with a reason exactly when it is not legal.
+    for (Card held : _hands[seat]) {
+      const bool isLegal = std::find(legal.begin(), legal.end(), held) != legal.end();
+      EXPECT_EQ(playRefusal(_hands[seat], before, _rules, held).has_value(), !isLegal) << cardName(held);
+    }
     auto& hand = _hands[seat];
     hand.erase(std::find(hand.begin(), hand.end(), card));
     co_return;
