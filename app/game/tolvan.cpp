@@ -114,6 +114,10 @@ Task<> Tolvan::_runMatch() {
   }
 }
 
+std::vector<RoundRecord> Tolvan::records() const {
+  return _engine ? _engine->records() : std::vector<RoundRecord>{};
+}
+
 bool Tolvan::replaying() const { return _observer && _observer->replaying; }
 
 void Tolvan::_endReplay() {
@@ -193,6 +197,7 @@ Task<> Tolvan::_acknowledge() {
 
 Task<> Tolvan::_roundScored(RoundRecord record) {
   _marks = record.marksAfter;
+  if (_options.onRoundScored && _snapshot) _options.onRoundScored(_snapshot->round, record);
   // The neural seats weigh their choices by the marks of the match.
   for (auto& seat : _computers) {
     if (auto* neural = dynamic_cast<NeuralSeat*>(seat.get())) neural->setMarks(_marks);

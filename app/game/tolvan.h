@@ -49,6 +49,8 @@ struct TolvanOptions {
   // Master seats; given the match generator for the classic fallback.
   std::function<std::unique_ptr<PlayerController>(int seat, PascalRandom& random)> neuralSeatFactory;
   std::function<void(const MatchResult&)> onMatchOver;
+  // Each scored round with its number in the match, before its result shows.
+  std::function<void(int round, const RoundRecord&)> onRoundScored;
   std::function<void(const MatchSnapshot&, const DecisionList&)> onPersist;
   std::function<void()> onChanged;  // required
   QStringList names;
@@ -97,6 +99,9 @@ class Tolvan : public QObject {
   std::int64_t seed() const { return _options.seed; }
   AiDifficulty dealtUnder() const { return _options.dealtUnder; }
   bool replaying() const;
+  // The rounds this game object has scored, and the number of the first.
+  std::vector<RoundRecord> records() const;
+  int firstRound() const { return _options.snapshot ? _options.snapshot->round : 0; }
 
   // Written by the hosting screen.
   void setSafeInsets(SafeInsets insets);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/game_settings.h"
+#include "core/match_statistics.h"
 #include "core/opponent_names.h"
 #include "core/qt_executor.h"
 #include "core/storage.h"
@@ -23,6 +24,7 @@
 #include "neural/neural_service.h"
 #include "screens/game_buttons.h"
 #include "screens/prompt_overlay.h"
+#include "screens/score_sheet.h"
 #include "screens/scorepad.h"
 #include "screens/table_chrome.h"
 #include "screens/trump_lesson.h"
@@ -46,6 +48,7 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
   setObjectName("mainGame");
   _view = new TableView(this);
   _scorepad = new TolvanScorepad(this);
+  _scorepad->setOnTap([this] { showSheet(); });
   _menuButton = new CornerButton(CornerIcon::menu, S::of().menuTitle(), [this] {
     if (openMenu) openMenu();
     else if (Navigator::of(this)) launch(uiExecutor(), _openGameMenu());
@@ -125,7 +128,14 @@ void MainGamePage::_createGame() {
       return masterSeat(service, seed, random);
     };
   }
-  options.onMatchOver = [](const MatchResult&) { SavedGame::remove(); };
+  MatchStatistics::matchStarted(*_seed, _dealtUnder);
+  options.onMatchOver = [seed = *_seed, strength = _dealtUnder](const MatchResult& result) {
+    SavedGame::remove();
+    MatchStatistics::matchFinished(seed, strength, result);
+  };
+  options.onRoundScored = [seed = *_seed, strength = _dealtUnder](int round, const RoundRecord& record) {
+    MatchStatistics::roundScored(seed, strength, round, record);
+  };
   options.onPersist = [this](const MatchSnapshot& snapshot, const DecisionList& decisions) {
     SavedGame{MatchSave{snapshot, decisions}, _dealtUnder}.store();
   };
@@ -220,7 +230,12 @@ void MainGamePage::rebuild() {
     };
     state.toMenu = [this] { _leave(); };
     state.rematch = [this] { QTimer::singleShot(0, this, [this] { restart(); }); };
+    state.showSheet = [this] { showSheet(); };
     _overlay->rebuild(state, size());
+  }
+  if (_sheet) {
+    _sheet->setGeometry(0, 0, W, H);
+    _sheet->raise();
   }
   if (_dialog) {
     _dialog->move((W - _dialog->width()) / 2, (H - _dialog->height()) / 2);
@@ -229,6 +244,38 @@ void MainGamePage::rebuild() {
 }
 
 void MainGamePage::resizeEvent(QResizeEvent*) { rebuild(); }
+
+std::vector<RoundRecord> MainGamePage::matchRounds() const {
+  if (!_game) return {};
+  // The rounds before this game object's first come from the statistics' record of the match.
+  std::vector<RoundRecord> rounds;
+  const int first = _game->firstRound();
+  if (first > 0) {
+    const auto tracked = MatchStatistics::trackedMatch();
+    if (tracked && tracked->seed == _game->seed() && static_cast<int>(tracked->rounds.size()) >= first) {
+      rounds.assign(tracked->rounds.begin(), tracked->rounds.begin() + first);
+    }
+  }
+  const std::vector<RoundRecord> played = _game->records();
+  rounds.insert(rounds.end(), played.begin(), played.end());
+  return rounds;
+}
+
+void MainGamePage::showSheet() {
+  if (_sheet || !_game) return;
+  // Opened from the keyboard, the keyboard goes back to the pad.
+  const bool fromPad = _scorepad->hasFocus();
+  _sheet = new ScoreSheet(_names, matchRounds(), [this, fromPad] {
+    _sheet->hide();
+    _sheet->deleteLater();
+    _sheet = nullptr;
+    if (fromPad) _scorepad->setFocus(Qt::TabFocusReason);
+  }, this);
+  _sheet->setGeometry(0, 0, width(), height());
+  _sheet->show();
+  _sheet->raise();
+  _sheet->setFocus(Qt::OtherFocusReason);
+}
 
 void MainGamePage::undo() {
   if (!_game || !_game->canUndo() || !_game->undoPoint()) return;
