@@ -57,6 +57,8 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
   _menuButton->setObjectName("menuButton");
   _undoButton = new CornerButton(CornerIcon::undo, S::of().actionUndo(), [this] { undo(); }, this);
   _undoButton->setObjectName("undoButton");
+  // Tab reaches the pad, which opens the score sheet, after the corner buttons.
+  setTabOrder(_undoButton, _scorepad);
   _overlay = new PromptOverlay(this);
   connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
     // Felt, hand order and hints show at once.
