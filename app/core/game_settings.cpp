@@ -60,6 +60,7 @@ void GameSettings::load() {
   _crashReportsOn = readBool(keys::kCrashReports, true);
   CrashReporter::setConsent(_crashReportsOn);
   _tapToClear = readBool(keys::kTapToClear, true);
+  _hintOn = readBool(keys::kHintOn, true);
   _undoEnabled = readBool(keys::kUndoEnabled, true);
   _aiDifficulty = readEnum(keys::kAiDifficulty, kAiDifficultyNames, AiDifficulty::normal);
   _rules = _decodeRules(Storage::getString(keys::kRules));
@@ -126,6 +127,7 @@ void GameSettings::setConfirmQuit(bool v) { _setBool(_confirmQuit, v, keys::kCon
 void GameSettings::setTutorialMode(bool v) { _setBool(_tutorialMode, v, keys::kTutorialMode); }
 void GameSettings::setUndoEnabled(bool v) { _setBool(_undoEnabled, v, keys::kUndoEnabled); }
 void GameSettings::setTapToClear(bool v) { _setBool(_tapToClear, v, keys::kTapToClear); }
+void GameSettings::setHintOn(bool v) { _setBool(_hintOn, v, keys::kHintOn); }
 
 // Consent follows at once, so turning reports off holds for the very next event.
 void GameSettings::setCrashReportsOn(bool v) {

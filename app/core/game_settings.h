@@ -55,6 +55,7 @@ inline constexpr const char* kConfirmQuit = "set_confirm_quit";
 inline constexpr const char* kTutorialMode = "set_tutorial_mode";
 inline constexpr const char* kUndoEnabled = "set_undo_enabled";
 inline constexpr const char* kTapToClear = "set_tap_to_clear";
+inline constexpr const char* kHintOn = "set_hint_on";
 inline constexpr const char* kCrashReports = "privacy_crash_reports";
 inline constexpr const char* kRules = "set_rules";
 inline constexpr const char* kAiDifficulty = "set_ai_difficulty";
@@ -88,6 +89,8 @@ class GameSettings : public QObject {
   bool tutorialMode() const { return _tutorialMode; }
   bool undoEnabled() const { return _undoEnabled; }
   bool tapToClear() const { return _tapToClear; }
+  // The game screen offers the Suggest button.
+  bool hintOn() const { return _hintOn; }
   bool crashReportsOn() const { return _crashReportsOn; }
   const GameRules& rules() const { return _rules; }
   AiDifficulty aiDifficulty() const { return _aiDifficulty; }
@@ -103,6 +106,7 @@ class GameSettings : public QObject {
   void setTutorialMode(bool v);
   void setUndoEnabled(bool v);
   void setTapToClear(bool v);
+  void setHintOn(bool v);
   void setCrashReportsOn(bool v);
   // Always writes and announces, even for equal rules.
   void setRules(const GameRules& v);
@@ -155,6 +159,7 @@ class GameSettings : public QObject {
   bool _tutorialMode = true;
   bool _undoEnabled = true;
   bool _tapToClear = true;
+  bool _hintOn = true;
   bool _crashReportsOn = true;
   GameRules _rules;
   AiDifficulty _aiDifficulty = AiDifficulty::normal;

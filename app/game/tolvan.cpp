@@ -11,6 +11,7 @@
 #include "core/crash_reporter.h"
 #include "core/game_settings.h"
 #include "game/human_controller.h"
+#include "neural/hint_request.h"
 
 namespace tolvan {
 
@@ -136,6 +137,11 @@ void Tolvan::_persist() {
   if (_options.onPersist) _options.onPersist(*_snapshot, decisions);
 }
 
+void Tolvan::_ask(Json hintQuestion) {
+  _hintQuestion = std::move(hintQuestion);
+  ++_questionSerial;
+}
+
 void Tolvan::_changed() {
   if (_options.onChanged) _options.onChanged();
 }
@@ -155,8 +161,10 @@ Task<bool> Tolvan::askTakeWidow(WidowContext context) {
   _persist();
   auto prompt = std::make_shared<TakeWidowPrompt>(_executor, context.widow);
   auto answer = prompt->completion();
+  _ask(hintRequest(context));
   _raise(prompt);
   const bool take = co_await answer;
+  _hintQuestion.reset();
   _lower();
   co_return take;
 }
@@ -168,8 +176,10 @@ Task<CardList> Tolvan::askDiscard(DiscardContext context) {
   if (_table) _table->setLegalCards(context.hand);
   auto prompt = std::make_shared<DiscardPrompt>(_executor, _rules.widowSize);
   auto answer = prompt->completion();
+  _ask(hintRequest(context, _marks));
   _raise(prompt);
   const CardList cards = co_await answer;
+  _hintQuestion.reset();
   _lower();
   if (_table) _table->setLegalCards({});
   _discardPicks.clear();
@@ -182,8 +192,11 @@ Task<Card> Tolvan::askPlay(PlayContext context) {
   if (_table) _table->setLegalCards(context.legal);
   Completion<Card> question(_executor);
   _playQuestion = question;
+  _ask(hintRequest(context, _engine ? _engine->decisions() : DecisionList{}, _marks));
   _changed();
-  co_return co_await question;
+  const Card card = co_await question;
+  _hintQuestion.reset();
+  co_return card;
 }
 
 Task<> Tolvan::_acknowledge() {

@@ -99,6 +99,10 @@ class Tolvan : public QObject {
   std::int64_t seed() const { return _options.seed; }
   AiDifficulty dealtUnder() const { return _options.dealtUnder; }
   bool replaying() const;
+  // The open question as a hint request, built from seat 0's view alone; none while nothing is asked.
+  const std::optional<Json>& hintQuestion() const { return _hintQuestion; }
+  // Grows with every question to the person, so a late answer can tell it is stale.
+  int questionSerial() const { return _questionSerial; }
   // The rounds this game object has scored, and the number of the first.
   std::vector<RoundRecord> records() const;
   int firstRound() const { return _options.snapshot ? _options.snapshot->round : 0; }
@@ -151,6 +155,7 @@ class Tolvan : public QObject {
   void _fitScene(QSizeF viewport);
   void _applyFurniture();
   void _changed();
+  void _ask(Json hintQuestion);
   DiscardPrompt* _discardPrompt() const;
   bool _questionWaiting() const;
 
@@ -184,6 +189,8 @@ class Tolvan : public QObject {
   std::optional<RoundScoreDisplay> _roundScore;
   std::optional<QPointF> _pointer;
   std::optional<Card> _pressedPick;  // a picked card under the finger, taken back on release
+  std::optional<Json> _hintQuestion;
+  int _questionSerial = 0;
   OwnedTask _root;
 };
 

@@ -23,6 +23,7 @@
 #include "neural/master_seats.h"
 #include "neural/neural_service.h"
 #include "screens/game_buttons.h"
+#include "screens/hint_control.h"
 #include "screens/prompt_overlay.h"
 #include "screens/score_sheet.h"
 #include "screens/scorepad.h"
@@ -60,6 +61,13 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
   // Tab reaches the pad, which opens the score sheet, after the corner buttons.
   setTabOrder(_undoButton, _scorepad);
   _overlay = new PromptOverlay(this);
+  _hint = new HintControl(this,
+                          {.game = [this] { return _game.get(); },
+                           .matchWorker = [this] { return _neural; },
+                           .used = [this] {
+                             if (_seed) MatchStatistics::hintUsed(*_seed, _dealtUnder);
+                           }},
+                          readModelAsset);
   connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
     // Felt, hand order and hints show at once.
     if (_game && _game->table()) _game->table()->positionElements();
@@ -203,6 +211,7 @@ void MainGamePage::rebuild() {
     _menuButton->hide();
     _undoButton->hide();
     _overlay->hide();
+    _hint->rebuild(true);
     return;
   }
   _scorepad->show();
@@ -217,9 +226,12 @@ void MainGamePage::rebuild() {
   _undoButton->move(12 + 48 + 8, 12);
   _undoButton->raise();
 
-  // The lesson covers the screen: the corner buttons under it take no input.
-  _menuButton->setEnabled(!_lesson);
-  _undoButton->setEnabled(!_lesson);
+  // The lesson or the score sheet covers the screen: the controls under it take no input.
+  const bool covered = _lesson || _sheet;
+  _menuButton->setEnabled(!covered);
+  _undoButton->setEnabled(!covered);
+  _scorepad->setEnabled(!covered);
+  _overlay->setEnabled(!_sheet);
   if (_lesson) {
     _overlay->hide();
     _lesson->setGeometry(0, 0, W, H);
@@ -235,6 +247,7 @@ void MainGamePage::rebuild() {
     state.showSheet = [this] { showSheet(); };
     _overlay->rebuild(state, size());
   }
+  _hint->rebuild(_lesson || _sheet || _dialog);
   if (_sheet) {
     _sheet->setGeometry(0, 0, W, H);
     _sheet->raise();
@@ -271,12 +284,14 @@ void MainGamePage::showSheet() {
     _sheet->hide();
     _sheet->deleteLater();
     _sheet = nullptr;
+    rebuild();
     if (fromPad) _scorepad->setFocus(Qt::TabFocusReason);
   }, this);
   _sheet->setGeometry(0, 0, width(), height());
   _sheet->show();
   _sheet->raise();
   _sheet->setFocus(Qt::OtherFocusReason);
+  rebuild();
 }
 
 void MainGamePage::undo() {

@@ -29,6 +29,7 @@ class TolvanScorepad;
 class PromptOverlay;
 class TrumpLesson;
 class ScoreSheet;
+class HintControl;
 class CornerButton;
 class Executor;
 class NeuralService;
@@ -57,6 +58,8 @@ class MainGamePage : public QWidget {
   // The match's score sheet, while it is open.
   ScoreSheet* sheet() const { return _sheet; }
   void showSheet();
+  // The Suggest button, its key and the marks of its answer.
+  HintControl* hint() const { return _hint; }
   // Every round of the match so far, the ones before a resume included.
   std::vector<RoundRecord> matchRounds() const;
 
@@ -98,6 +101,7 @@ class MainGamePage : public QWidget {
   PromptOverlay* _overlay = nullptr;
   TrumpLesson* _lesson = nullptr;
   ScoreSheet* _sheet = nullptr;
+  HintControl* _hint = nullptr;
   QWidget* _dialog = nullptr;
   bool _rebuildQueued = false;
   std::shared_ptr<NeuralService> _neural;
