@@ -22,27 +22,44 @@ namespace {
 const QColor kAmber(0xE0, 0xA8, 0x68);
 }
 
-// A ring in the table's amber around a card; a child of the card, so it
-// follows every move of it and goes with it.
+// A ring in the table's amber around a card, drawn over every card of the
+// table; it follows the card wherever it moves and goes with it.
 class HintMark : public QGraphicsObject {
  public:
-  explicit HintMark(QGraphicsItem* card) : QGraphicsObject(card) {
+  explicit HintMark(QGraphicsObject* card) : _card(card) {
     setAcceptedMouseButtons(Qt::NoButton);
-    setZValue(10);
+    setZValue(100000);
+    card->scene()->addItem(this);
+    for (auto signal : {&QGraphicsObject::xChanged, &QGraphicsObject::yChanged, &QGraphicsObject::scaleChanged,
+                        &QGraphicsObject::rotationChanged}) {
+      connect(card, signal, this, &HintMark::_follow);
+    }
+    connect(card, &QObject::destroyed, this, [this] { deleteLater(); });
+    _follow();
   }
-  QRectF boundingRect() const override { return parentItem()->boundingRect().adjusted(-8, -8, 8, 8); }
+  QRectF boundingRect() const override { return _cardRect.adjusted(-8, -8, 8, 8); }
   void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
-    const QRectF card = parentItem()->boundingRect();
-    const double radius = card.width() * 0.08;
+    const double radius = _cardRect.width() * 0.08;
     p->setRenderHint(QPainter::Antialiasing);
     p->setBrush(Qt::NoBrush);
     QColor glow = kAmber;
     glow.setAlpha(90);
     p->setPen(QPen(glow, 9));
-    p->drawRoundedRect(card.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
+    p->drawRoundedRect(_cardRect.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
     p->setPen(QPen(kAmber, 3.5));
-    p->drawRoundedRect(card.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+    p->drawRoundedRect(_cardRect.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
   }
+
+ private:
+  void _follow() {
+    if (!_card) return;
+    prepareGeometryChange();
+    _cardRect = _card->boundingRect();
+    setTransform(_card->sceneTransform());
+  }
+
+  QPointer<QGraphicsObject> _card;
+  QRectF _cardRect;
 };
 
 namespace {

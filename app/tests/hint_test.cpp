@@ -85,11 +85,15 @@ class HintScreen : public StoreTest {
     page->show();
     return page;
   }
+  // The cards under a hint's ring, in table order.
   static CardList markedCards(MainGamePage& page) {
     CardList out;
+    const auto items = page.game()->scene().items();
     for (CardComponent* c : page.game()->table()->cards()) {
-      for (QGraphicsItem* child : c->childItems()) {
-        if (child->isVisible() && child->zValue() == 10) out.push_back(c->card);
+      for (QGraphicsItem* item : items) {
+        if (item->zValue() == 100000 && item->isVisible() && item->sceneTransform() == c->sceneTransform()) {
+          out.push_back(c->card);
+        }
       }
     }
     return out;

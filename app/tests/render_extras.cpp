@@ -1,6 +1,8 @@
 // render_extras: draws the score sheet, the game-over panel with its link, the
 // hint and the statistics screen offscreen in English and Russian, into PNG
 // files for a look by eye.  Usage: render_extras <output folder>
+#include <set>
+
 #include <QApplication>
 #include <QDir>
 #include <QSettings>
@@ -13,6 +15,7 @@
 #include "core/texts.h"
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
+#include "screens/hint_control.h"
 #include "screens/statistics_page.h"
 
 using namespace tolvan;
@@ -40,6 +43,28 @@ void renderMatch(const QDir& out, const QString& tag, QSize size) {
   save(&page, out.filePath("sheet_" + tag + ".png"));
 }
 
+// The hint's marks at the widow question, the put-back and a card to play.
+void renderHint(const QDir& out, const QString& tag, QSize size) {
+  MainGamePage page(freshMatch(seedWithWidowForPerson(2026), GameRules{}));
+  page.resize(size);
+  page.show();
+  std::set<Question> shot;
+  for (int i = 0; i < 80 && shot.size() < 3; ++i) {
+    const Question q = nextQuestion(page);
+    if (q == Question::none) return;
+    const bool freshPutBack = q != Question::discard || page.game()->discardPicks().empty();
+    if ((q == Question::widow || q == Question::discard || (q == Question::play && i > 6)) && !shot.count(q) &&
+        freshPutBack) {
+      press(page, "hintButton");
+      waitFor([&] { return page.hint()->shown().has_value(); }, 30000);
+      const QString name = q == Question::widow ? "widow" : q == Question::discard ? "putback" : "play";
+      save(&page, out.filePath("hint_" + name + "_" + tag + ".png"));
+      shot.insert(q);
+    }
+    answer(page, q);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +84,8 @@ int main(int argc, char** argv) {
     GameSettings::instance().setAiDifficulty(AiDifficulty::easy);
     renderMatch(out, "1280x720_" + lang, QSize(1280, 720));
     renderMatch(out, "800x500_" + lang, QSize(800, 500));
+    renderHint(out, "1280x720_" + lang, QSize(1280, 720));
+    renderHint(out, "800x500_" + lang, QSize(800, 500));
     for (const QSize size : {QSize(1280, 720), QSize(800, 500)}) {
       const QString tag = QString("%1x%2_%3").arg(size.width()).arg(size.height()).arg(lang);
       auto* window = new TolvanApp(false);
