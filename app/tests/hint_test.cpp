@@ -80,10 +80,7 @@ class HintScreen : public StoreTest {
     s.setHintOn(true);
   }
   static std::unique_ptr<MainGamePage> open() {
-    auto page = std::make_unique<MainGamePage>(freshMatch(seedWithWidowForPerson(2026), GameSettings::instance().rules()));
-    page->resize(1280, 720);
-    page->show();
-    return page;
+    return openGamePage(freshMatch(seedWithWidowForPerson(2026), GameSettings::instance().rules()));
   }
   // The cards under a hint's ring, in table order.
   static CardList markedCards(MainGamePage& page) {

@@ -25,12 +25,6 @@ class ScoreSheetScreen : public StoreTest {
     s.setRules(rules);
   }
 
-  static std::unique_ptr<MainGamePage> open(std::optional<SavedGame> save) {
-    auto page = std::make_unique<MainGamePage>(save);
-    page->resize(1280, 720);
-    page->show();
-    return page;
-  }
 
   // Answers questions until `stop` holds for the one asked.
   static void playUntil(MainGamePage& page, const std::function<bool(Question)>& stop) {
@@ -73,7 +67,7 @@ TEST_F(ScoreSheetScreen, ShowsTheEngineRecordsOfTheWholeMatchAcrossAResume) {
   std::vector<RoundRecord> rounds;
   QStringList names;
   {
-    auto page = open(freshMatch(seed, GameSettings::instance().rules()));
+    auto page = openGamePage(freshMatch(seed, GameSettings::instance().rules()));
     int results = 0;
     // Into the second round, then the screen closes; the stored game stays.
     playUntil(*page, [&](Question q) {
@@ -97,7 +91,7 @@ TEST_F(ScoreSheetScreen, ShowsTheEngineRecordsOfTheWholeMatchAcrossAResume) {
     QTest::keyClick(page->sheet()->focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(pad->hasFocus()) << "the keyboard returns to the pad";
   }
-  auto page = open(SavedGame::load());
+  auto page = openGamePage(SavedGame::load());
   playUntil(*page, [](Question q) { return q == Question::gameOver; });
   EXPECT_EQ(page->game()->firstRound(), 1);
   for (const RoundRecord& r : page->game()->records()) rounds.push_back(r);
@@ -117,7 +111,7 @@ TEST_F(ScoreSheetScreen, ShowsTheEngineRecordsOfTheWholeMatchAcrossAResume) {
 }
 
 TEST_F(ScoreSheetScreen, BeforeAnyRoundTheSheetSaysSo) {
-  auto page = open(freshMatch(seedWithWidowForPerson(2026), GameSettings::instance().rules()));
+  auto page = openGamePage(freshMatch(seedWithWidowForPerson(2026), GameSettings::instance().rules()));
   ASSERT_NE(nextQuestion(*page), Question::none);
   page->showSheet();
   ASSERT_TRUE(page->sheet());
