@@ -105,7 +105,7 @@ TrackedMatch matchFromJson(const Json& j) {
 }
 
 void addMatch(Batch& batch, const TrackedMatch& m) {
-  batch.emplace_back(kMatchKey, QString::fromStdString(matchToJson(m).dump()));
+  batch.emplace_back(kMatchKey, QString::fromStdString(m.encode()));
 }
 
 // The person's share of one round: soloist or defender, and the marks taken.
@@ -160,15 +160,23 @@ AllTotals MatchStatistics::load() {
   return totals;
 }
 
+std::optional<TrackedMatch> TrackedMatch::decode(std::string_view text) {
+  try {
+    return matchFromJson(Json::parse(text));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string TrackedMatch::encode() const { return matchToJson(*this).dump(); }
+
 std::optional<TrackedMatch> MatchStatistics::trackedMatch() {
   const auto text = Storage::getString(kMatchKey);
   if (!text || text->isEmpty()) return std::nullopt;
-  try {
-    return matchFromJson(Json::parse(text->toStdString()));
-  } catch (const std::exception&) {
-    qDebug().noquote() << "Discarding damaged statistics: " + QString(kMatchKey);
-    return std::nullopt;
-  }
+  const std::string bytes = text->toStdString();
+  auto match = TrackedMatch::decode(bytes);
+  if (!match) qDebug().noquote() << "Discarding damaged statistics: " + QString(kMatchKey);
+  return match;
 }
 
 void MatchStatistics::matchStarted(std::int64_t seed, AiDifficulty strength) {

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ai/ai_difficulty.h"
@@ -41,6 +43,10 @@ struct TrackedMatch {
   bool hinted = false;
   bool over = false;
   std::vector<RoundRecord> rounds;  // index = round number
+
+  // The stored text; a damaged or foreign one decodes to none.
+  static std::optional<TrackedMatch> decode(std::string_view text);
+  std::string encode() const;
 
   friend bool operator==(const TrackedMatch&, const TrackedMatch&) = default;
 };
