@@ -120,7 +120,15 @@ void HintButton::retitle() {
   updateGeometry();
 }
 
+void HintButton::setCompact(bool compact) {
+  if (compact == _compact) return;
+  _compact = compact;
+  updateGeometry();
+  update();
+}
+
 QSize HintButton::sizeHint() const {
+  if (_compact) return {48, 48};
   return {QFontMetrics(font()).horizontalAdvance(text()) + 14 + 22 + 8 + 18, 48};
 }
 
@@ -139,7 +147,11 @@ void HintButton::paintEvent(QPaintEvent*) {
   p.setBrush(QColor(0, 0, 0, isDown() ? 140 : 89));
   p.drawRoundedRect(QRectF(rect()), 24, 24);
   const QColor text = isEnabled() ? QColor(0xF2, 0xEF, 0xE2) : QColor(0xA9, 0xAE, 0x92);
-  paintBulb(p, QPointF(14, 13), isEnabled() ? kAmber : text);
+  paintBulb(p, QPointF(_compact ? 13 : 14, 13), isEnabled() ? kAmber : text);
+  if (_compact) {
+    paintFocusRing(p, this, QRectF(rect()), 24);
+    return;
+  }
   p.setPen(text);
   p.setFont(font());
   p.drawText(QRectF(14 + 22 + 8, 0, width() - 44 - 14, height()), Qt::AlignVCenter | Qt::AlignLeft, this->text());
@@ -172,7 +184,7 @@ bool HintControl::_questionOpen() const {
          (prompt->kind() == PromptKind::takeWidow || prompt->kind() == PromptKind::discard);
 }
 
-void HintControl::rebuild(bool covered) {
+void HintControl::rebuild(bool covered, int freeFrom) {
   Tolvan* game = _hooks.game();
   const bool open = _questionOpen();
   if (_shown && (!open || !game || game->questionSerial() != _shownSerial)) _clear();
@@ -181,6 +193,8 @@ void HintControl::rebuild(bool covered) {
   const bool visible = open && !covered && GameSettings::instance().hintOn();
   _button->retitle();
   _button->setEnabled(!_thinking);
+  _button->setCompact(false);
+  _button->setCompact(_page->width() - 12 - 8 - freeFrom < _button->sizeHint().width());
   _button->resize(_button->sizeHint());
   _button->move(_page->width() - 12 - _button->width(), 12);
   _button->setVisible(visible);

@@ -23,11 +23,16 @@ class HintButton : public QPushButton {
  public:
   explicit HintButton(QWidget* parent);
   void retitle();
+  // Without room for its word, the button is a round icon like the corner buttons.
+  void setCompact(bool compact);
   QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  bool _compact = false;
 };
 
 class HintControl : public QObject {
@@ -40,9 +45,10 @@ class HintControl : public QObject {
   HintControl(QWidget* page, Hooks hooks, AssetReader readModels);
   ~HintControl() override;
 
-  // Places the button at the top right; hides it where no question is open,
-  // while covered, or with the setting off; drops the marks of an answered question.
-  void rebuild(bool covered);
+  // Places the button at the top right, right of `freeFrom` (the scorepad's
+  // right edge); hides it where no question is open, while covered, or with
+  // the setting off; drops the marks of an answered question.
+  void rebuild(bool covered, int freeFrom);
   void suggest();
 
   HintButton* button() const { return _button; }

@@ -211,7 +211,7 @@ void MainGamePage::rebuild() {
     _menuButton->hide();
     _undoButton->hide();
     _overlay->hide();
-    _hint->rebuild(true);
+    _hint->rebuild(true, 0);
     return;
   }
   _scorepad->show();
@@ -247,7 +247,7 @@ void MainGamePage::rebuild() {
     state.showSheet = [this] { showSheet(); };
     _overlay->rebuild(state, size());
   }
-  _hint->rebuild(_lesson || _sheet || _dialog);
+  _hint->rebuild(_lesson || _sheet || _dialog, _scorepad->geometry().right());
   if (_sheet) {
     _sheet->setGeometry(0, 0, W, H);
     _sheet->raise();

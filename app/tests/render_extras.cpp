@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     renderMatch(out, "800x500_" + lang, QSize(800, 500));
     renderHint(out, "1280x720_" + lang, QSize(1280, 720));
     renderHint(out, "800x500_" + lang, QSize(800, 500));
+    renderHint(out, "480x640_" + lang, QSize(480, 640));
     for (const QSize size : {QSize(1280, 720), QSize(800, 500)}) {
       const QString tag = QString("%1x%2_%3").arg(size.width()).arg(size.height()).arg(lang);
       auto* window = new TolvanApp(false);
