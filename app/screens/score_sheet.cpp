@@ -191,6 +191,13 @@ void ScoreSheet::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+// Tab stays on the sheet's button: the table and its controls under the
+// sheet take no input while it is open.
+bool ScoreSheet::focusNextPrevChild(bool) {
+  focusProxy()->setFocus(Qt::TabFocusReason);
+  return true;
+}
+
 // A tap beside the panel closes the sheet; the table under it takes nothing.
 void ScoreSheet::mousePressEvent(QMouseEvent* event) {
   if (!_panel->geometry().contains(event->position().toPoint())) _close();

@@ -3,6 +3,8 @@
 // and the game-over panel, and a resumed match counts once.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "app_test_support.h"
 #include "core/match_statistics.h"
 #include "core/texts.h"
@@ -88,7 +90,11 @@ TEST_F(ScoreSheetScreen, ShowsTheEngineRecordsOfTheWholeMatchAcrossAResume) {
     pad->setFocus(Qt::TabFocusReason);
     QTest::keyClick(pad, Qt::Key_Return);
     ASSERT_TRUE(page->sheet());
-    QTest::keyClick(page->sheet()->focusWidget(), Qt::Key_Escape);
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      EXPECT_TRUE(page->sheet()->isAncestorOf(QApplication::focusWidget())) << "Tab left the sheet";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(pad->hasFocus()) << "the keyboard returns to the pad";
   }
   auto page = openGamePage(SavedGame::load());
