@@ -8,6 +8,7 @@
 #include "core/game_settings.h"
 #include "core/qt_executor.h"
 #include "core/texts.h"
+#include "game/saved_game.h"
 #include "kit/dialogs.h"
 #include "kit/game_skin.h"
 #include "kit/icons.h"
@@ -76,6 +77,16 @@ QWidget* line(const QString& title, const QStringList& values, const QColor& tit
 
 }  // namespace
 
+AllTotals shownTotals() {
+  AllTotals totals = MatchStatistics::load();
+  const auto match = MatchStatistics::trackedMatch();
+  if (match && match->counted && !match->over) {
+    const auto saved = SavedGame::load();
+    if (!saved || saved->match.snapshot.seed != match->seed) ++totals[static_cast<std::size_t>(match->strength)].abandoned;
+  }
+  return totals;
+}
+
 QString statisticsCell(std::optional<double> value, bool average) {
   if (!value) return QString::fromUtf8("—");
   if (!average) return QString::number(static_cast<long long>(*value));
@@ -83,7 +94,7 @@ QString statisticsCell(std::optional<double> value, bool average) {
   return QString::number(*value, 'f', 1).replace('-', QString::fromUtf8("−"));
 }
 
-StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent), _totals(MatchStatistics::load()) {
+StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent), _totals(shownTotals()) {
   setObjectName("StatisticsPage");
   _scaffold = new SettingsScaffold(S::of().statsTitle(), [this] { return _rows(); },
                                    [this] {
@@ -98,7 +109,7 @@ StatisticsPage::~StatisticsPage() { *_alive = false; }
 void StatisticsPage::resizeEvent(QResizeEvent*) { _scaffold->setGeometry(rect()); }
 
 void StatisticsPage::_rebuild() {
-  _totals = MatchStatistics::load();
+  _totals = shownTotals();
   _scaffold->setTitle(S::of().statsTitle());
   _scaffold->rebuild();
 }

@@ -13,6 +13,10 @@ namespace tolvan {
 
 class SettingsScaffold;
 
+// The stored totals, with the match in progress counted as abandoned once
+// its stored game is gone (discarded by a change of the rules or an online
+// game): it can no longer be resumed, and the next match would count it so.
+AllTotals shownTotals();
 // How one figure reads in the table: a count, an average with one decimal, or a dash for none.
 QString statisticsCell(std::optional<double> value, bool average);
 

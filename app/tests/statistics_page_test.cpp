@@ -7,6 +7,7 @@
 #include "core/game_settings.h"
 #include "core/match_statistics.h"
 #include "core/texts.h"
+#include "game/saved_game.h"
 #include "kit/buttons.h"
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
@@ -69,15 +70,21 @@ TEST_F(StatisticsScreen, TheStarButtonOpensTheTotalsByMouseAndByKeyboard) {
       {1, 2, "1"},   {2, 2, "1"},   {3, 2, "1"},   {4, 2, "0"},  // finished, abandoned, won, tolvan
       {6, 2, "4.0"}, {7, 2, "2.0"}, {6, 1, "—"},  // marks per round as soloist, as defender
       {8, 2, "4"},   {9, 4, "4"},   {8, 0, "—"},  // best and worst
+      {2, 0, "1"},  // the easy match in progress has no stored game left: abandoned
   };
   for (const Case& c : cases) EXPECT_EQ(page->cellText(c.line, c.column), QString::fromUtf8(c.text)) << c.line;
 
-  // Esc goes back to the menu; Tab then Enter on the star opens it again.
+  // Esc goes back to the menu; Tab then Enter on the star opens it again. With
+  // the match stored to resume, it is in progress, not abandoned.
   QTest::keyClick(navigator, Qt::Key_Escape);
   ASSERT_TRUE(waitFor([&] { return shown() == nullptr; }));
+  MatchSave save;
+  save.snapshot.seed = 3;
+  SavedGame{save, AiDifficulty::easy}.store();
   star->setFocus(Qt::TabFocusReason);
   QTest::keyClick(star, Qt::Key_Return);
   ASSERT_TRUE(waitFor([&] { return shown() != nullptr; }));
+  EXPECT_EQ(shown()->cellText(2, 0), "0");
 }
 
 TEST_F(StatisticsScreen, ResetAsksAndOnlyAConfirmedOneClearsTheTotals) {
