@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include "core/texts.h"
 #include "kit/focus_ring.h"
 #include "screens/game_buttons.h"
 
@@ -108,6 +109,7 @@ bool TolvanScorepad::event(QEvent* event) {
 void TolvanScorepad::setOnTap(std::function<void()> action) {
   _onTap = std::move(action);
   if (_onTap) {
+    setAccessibleName(S::of().sheetTitle());
     makeKeyboardFocusable(this);
     setCursor(Qt::PointingHandCursor);
   } else {
