@@ -137,6 +137,20 @@ TrackedMatch follow(Batch& batch, AllTotals& totals, std::int64_t seed, AiDiffic
   return started;
 }
 
+// Follows the match, lets change update it and its strength's totals (false:
+// nothing to change), then writes both in one go.
+template <class Change>
+void changeMatch(std::int64_t seed, AiDifficulty strength, Change change) {
+  Batch batch;
+  AllTotals totals = MatchStatistics::load();
+  TrackedMatch m = follow(batch, totals, seed, strength);
+  StrengthTotals& t = totals[static_cast<std::size_t>(strength)];
+  if (!change(m, t)) return;
+  addStrength(batch, strength, t);
+  addMatch(batch, m);
+  Storage::putStrings(batch);
+}
+
 }  // namespace
 
 StrengthTotals combinedTotals(const AllTotals& totals) {
@@ -190,56 +204,43 @@ void MatchStatistics::matchStarted(std::int64_t seed, AiDifficulty strength) {
 }
 
 void MatchStatistics::roundScored(std::int64_t seed, AiDifficulty strength, int round, const RoundRecord& record) {
-  Batch batch;
-  AllTotals totals = load();
-  TrackedMatch m = follow(batch, totals, seed, strength);
-  if (m.over) return;
-  StrengthTotals& t = totals[static_cast<std::size_t>(strength)];
-  // A round scored again (after undo or a resume) replaces what it counted.
-  const std::size_t at = std::min(m.rounds.size(), static_cast<std::size_t>(std::max(round, 0)));
-  if (m.counted) {
-    for (std::size_t i = at; i < m.rounds.size(); ++i) count(t, m.rounds[i], -1);
-    count(t, record, +1);
-    addStrength(batch, strength, t);
-  }
-  m.rounds.resize(at);
-  m.rounds.push_back(record);
-  addMatch(batch, m);
-  Storage::putStrings(batch);
+  changeMatch(seed, strength, [&](TrackedMatch& m, StrengthTotals& t) {
+    if (m.over) return false;
+    // A round scored again (after undo or a resume) replaces what it counted.
+    const std::size_t at = std::min(m.rounds.size(), static_cast<std::size_t>(std::max(round, 0)));
+    if (m.counted) {
+      for (std::size_t i = at; i < m.rounds.size(); ++i) count(t, m.rounds[i], -1);
+      count(t, record, +1);
+    }
+    m.rounds.resize(at);
+    m.rounds.push_back(record);
+    return true;
+  });
 }
 
 void MatchStatistics::matchFinished(std::int64_t seed, AiDifficulty strength, const MatchResult& result) {
-  Batch batch;
-  AllTotals totals = load();
-  TrackedMatch m = follow(batch, totals, seed, strength);
-  if (m.over) return;
-  m.over = true;
-  if (m.counted) {
-    StrengthTotals& t = totals[static_cast<std::size_t>(strength)];
-    ++t.finished;
-    if (result.tolvan == 0) ++t.tolvan;
-    else if (result.tolvan) ++t.won;
-    const int marks = result.marks[0];
-    t.best = t.best ? std::min(*t.best, marks) : marks;
-    t.worst = t.worst ? std::max(*t.worst, marks) : marks;
-    addStrength(batch, strength, t);
-  }
-  addMatch(batch, m);
-  Storage::putStrings(batch);
+  changeMatch(seed, strength, [&](TrackedMatch& m, StrengthTotals& t) {
+    if (m.over) return false;
+    m.over = true;
+    if (m.counted) {
+      ++t.finished;
+      if (result.tolvan == 0) ++t.tolvan;
+      else if (result.tolvan) ++t.won;
+      const int marks = result.marks[0];
+      t.best = t.best ? std::min(*t.best, marks) : marks;
+      t.worst = t.worst ? std::max(*t.worst, marks) : marks;
+    }
+    return true;
+  });
 }
 
 void MatchStatistics::hintUsed(std::int64_t seed, AiDifficulty strength) {
-  Batch batch;
-  AllTotals totals = load();
-  TrackedMatch m = follow(batch, totals, seed, strength);
-  if (m.hinted) return;
-  m.hinted = true;
-  if (m.counted) {
-    ++totals[static_cast<std::size_t>(strength)].hinted;
-    addStrength(batch, strength, totals[static_cast<std::size_t>(strength)]);
-  }
-  addMatch(batch, m);
-  Storage::putStrings(batch);
+  changeMatch(seed, strength, [](TrackedMatch& m, StrengthTotals& t) {
+    if (m.hinted) return false;
+    m.hinted = true;
+    if (m.counted) ++t.hinted;
+    return true;
+  });
 }
 
 void MatchStatistics::reset() {
