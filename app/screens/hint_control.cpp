@@ -67,10 +67,11 @@ namespace {
 // The same ring around a panel's button.
 class ButtonMark : public QWidget {
  public:
-  explicit ButtonMark(QWidget* button) : QWidget(button->parentWidget()) {
+  // On the panel that holds the button's row, so the row does not clip it.
+  explicit ButtonMark(QWidget* button, QWidget* panel) : QWidget(panel) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setObjectName("hintButtonMark");
-    setGeometry(button->geometry().adjusted(-5, -5, 5, 5));
+    setGeometry(QRect(button->mapTo(panel, QPoint(0, 0)), button->size()).adjusted(-5, -5, 5, 5));
     show();
     raise();
   }
@@ -235,7 +236,8 @@ void HintControl::_show(Hint hint) {
   if (hint.kind == HintKind::widow) {
     const QString name = hint.take ? "widowTake" : "widowRefuse";
     for (QWidget* b : _page->findChildren<QWidget*>(name)) {
-      if (b->isVisible()) _buttonMark = new ButtonMark(b);
+      QWidget* row = b->parentWidget();
+      if (b->isVisible() && row && row->parentWidget()) _buttonMark = new ButtonMark(b, row->parentWidget());
     }
     return;
   }
