@@ -10,6 +10,7 @@
 
 #include "async/manual_executor.h"
 #include "neural/features.h"
+#include "neural/hint_request.h"
 #include "neural/neural_seat.h"
 #include "neural/neural_service.h"
 #include "neural/solver.h"
@@ -119,6 +120,40 @@ void BM_MasterDecision32Worlds(benchmark::State& state) {
   state.counters["max_ms"] = times.back();
 }
 BENCHMARK(BM_MasterDecision32Worlds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The hints as the worker answers them: the widow question, the put-back
+// over every choice of three, and a first card searched over kHintWorlds.
+void BM_HintWidow(benchmark::State& state) {
+  PascalRandom random(7);
+  const Deal deal = Deal::next(random);
+  const Json request = hintRequest(WidowContext{0, deal.hands[0], deal.widow, {}});
+  for (auto _ : state) benchmark::DoNotOptimize(answerWorkerRequest(shippedModel(), request));
+}
+BENCHMARK(BM_HintWidow)->Unit(benchmark::kMillisecond);
+
+void BM_HintPutBack(benchmark::State& state) {
+  PascalRandom random(7);
+  const Deal deal = Deal::next(random);
+  CardList all = deal.hands[0];
+  for (Card c : deal.widow) all.push_back(c);
+  const Json request = hintRequest(DiscardContext{all, deal.hands[0], deal.widow, 0, GameRules{}}, {});
+  for (auto _ : state) benchmark::DoNotOptimize(answerWorkerRequest(shippedModel(), request));
+}
+BENCHMARK(BM_HintPutBack)->Unit(benchmark::kMillisecond);
+
+void BM_HintFirstCard(benchmark::State& state) {
+  PascalRandom random(7);
+  const Deal deal = Deal::next(random);
+  PlayContext ctx;
+  ctx.seat = 0;
+  ctx.soloist = 1;
+  ctx.hand = deal.hands[0];
+  ctx.legal = deal.hands[0];
+  ctx.trick = Trick{.leader = 0, .rules = GameRules{}, .plays = {}};
+  const Json request = hintRequest(ctx, {TakeWidowDecision{true}}, {});
+  for (auto _ : state) benchmark::DoNotOptimize(answerWorkerRequest(shippedModel(), request));
+}
+BENCHMARK(BM_HintFirstCard)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tolvan

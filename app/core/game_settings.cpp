@@ -62,6 +62,7 @@ void GameSettings::load() {
   _tapToClear = readBool(keys::kTapToClear, true);
   _trickSeats = readBool(keys::kTrickSeats, true);
   _dragToTable = readBool(keys::kDragToTable, true);
+  _hintOn = readBool(keys::kHintOn, true);
   _undoEnabled = readBool(keys::kUndoEnabled, true);
   _aiDifficulty = readEnum(keys::kAiDifficulty, kAiDifficultyNames, AiDifficulty::normal);
   _rules = _decodeRules(Storage::getString(keys::kRules));
@@ -130,6 +131,7 @@ void GameSettings::setUndoEnabled(bool v) { _setBool(_undoEnabled, v, keys::kUnd
 void GameSettings::setTapToClear(bool v) { _setBool(_tapToClear, v, keys::kTapToClear); }
 void GameSettings::setTrickSeats(bool v) { _setBool(_trickSeats, v, keys::kTrickSeats); }
 void GameSettings::setDragToTable(bool v) { _setBool(_dragToTable, v, keys::kDragToTable); }
+void GameSettings::setHintOn(bool v) { _setBool(_hintOn, v, keys::kHintOn); }
 
 // Consent follows at once, so turning reports off holds for the very next event.
 void GameSettings::setCrashReportsOn(bool v) {

@@ -57,6 +57,7 @@ inline constexpr const char* kUndoEnabled = "set_undo_enabled";
 inline constexpr const char* kTapToClear = "set_tap_to_clear";
 inline constexpr const char* kTrickSeats = "set_trick_seats";
 inline constexpr const char* kDragToTable = "set_drag_to_table";
+inline constexpr const char* kHintOn = "set_hint_on";
 inline constexpr const char* kCrashReports = "privacy_crash_reports";
 inline constexpr const char* kRules = "set_rules";
 inline constexpr const char* kAiDifficulty = "set_ai_difficulty";
@@ -94,6 +95,8 @@ class GameSettings : public QObject {
   bool trickSeats() const { return _trickSeats; }
   // A card dragged up onto the felt is played.
   bool dragToTable() const { return _dragToTable; }
+  // The game screen offers the Suggest button.
+  bool hintOn() const { return _hintOn; }
   bool crashReportsOn() const { return _crashReportsOn; }
   const GameRules& rules() const { return _rules; }
   AiDifficulty aiDifficulty() const { return _aiDifficulty; }
@@ -111,6 +114,7 @@ class GameSettings : public QObject {
   void setTapToClear(bool v);
   void setTrickSeats(bool v);
   void setDragToTable(bool v);
+  void setHintOn(bool v);
   void setCrashReportsOn(bool v);
   // Always writes and announces, even for equal rules.
   void setRules(const GameRules& v);
@@ -165,6 +169,7 @@ class GameSettings : public QObject {
   bool _tapToClear = true;
   bool _trickSeats = true;
   bool _dragToTable = true;
+  bool _hintOn = true;
   bool _crashReportsOn = true;
   GameRules _rules;
   AiDifficulty _aiDifficulty = AiDifficulty::normal;

@@ -42,6 +42,12 @@ void Storage::putBool(const QString& key, bool value) {
   s->sync();
 }
 
+void Storage::putStrings(const std::vector<std::pair<QString, QString>>& entries) {
+  auto s = store();
+  for (const auto& [key, text] : entries) s->setValue(key, text);
+  s->sync();
+}
+
 void Storage::remove(const QString& key) {
   auto s = store();
   s->remove(key);

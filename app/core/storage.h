@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -23,6 +25,8 @@ class Storage {
   static std::optional<bool> getBool(const QString& key);
   static void putString(const QString& key, const QString& text);
   static void putBool(const QString& key, bool value);
+  // Several texts in one write of the file: a crash keeps all of them or none.
+  static void putStrings(const std::vector<std::pair<QString, QString>>& entries);
   static void remove(const QString& key);
 
   // The file behind the store (for tests and the log).

@@ -56,7 +56,13 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(settingsMustTrump) X(settingsMustTrumpSubtitle) X(settingsSound) X(settingsSpeedFast)             \
   X(settingsSpeedInstant) X(settingsSpeedNormal) X(settingsSpeedSlow) X(settingsTapToClear)           \
   X(settingsTapToClearSubtitle) X(settingsTitle) X(settingsTrickSeats) X(settingsTutorial) X(tutorialGotIt) X(widowOwnerYou) \
-  X(widowOwnerYouDiamonds) X(widowOwnerYouHearts) X(widowOwnerYouSpades) X(widowRefuse) X(widowRefusedByYou) X(widowTake) X(widowTakenByYou)
+  X(widowOwnerYouDiamonds) X(widowOwnerYouHearts) X(widowOwnerYouSpades) X(widowRefuse) X(widowRefusedByYou) X(widowTake) X(widowTakenByYou) \
+  X(hintSuggest) X(settingHint) X(settingHintDesc) X(sheetTitle) X(sheetRound) X(sheetSoloist) \
+  X(sheetWidow) X(sheetWidowTaken) X(sheetWidowRefused) X(sheetSoloPoints) X(sheetPairPoints) \
+  X(sheetMarksAdded) X(sheetTotal) X(sheetEmpty) X(statsTitle) X(statsAll) X(statsPlayed) \
+  X(statsFinished) X(statsAbandoned) X(statsWon) X(statsTolvan) X(statsHinted) X(statsSoloAverage) \
+  X(statsDefenderAverage) X(statsBest) X(statsWorst) X(statsReset) X(statsResetTitle) \
+  X(statsResetBody) X(statsResetConfirm)
 
 class S {
  public:

@@ -11,6 +11,7 @@
 #include "core/crash_reporter.h"
 #include "core/game_settings.h"
 #include "game/human_controller.h"
+#include "neural/hint_request.h"
 
 namespace tolvan {
 
@@ -114,6 +115,10 @@ Task<> Tolvan::_runMatch() {
   }
 }
 
+std::vector<RoundRecord> Tolvan::records() const {
+  return _engine ? _engine->records() : std::vector<RoundRecord>{};
+}
+
 bool Tolvan::replaying() const { return _observer && _observer->replaying; }
 
 void Tolvan::_endReplay() {
@@ -130,6 +135,11 @@ void Tolvan::_persist() {
   _previousSave = _currentSave;
   _currentSave = MatchSave{*_snapshot, decisions};
   if (_options.onPersist) _options.onPersist(*_snapshot, decisions);
+}
+
+void Tolvan::_ask(Json hintQuestion) {
+  _hintQuestion = std::move(hintQuestion);
+  ++_questionSerial;
 }
 
 void Tolvan::_changed() {
@@ -151,8 +161,10 @@ Task<bool> Tolvan::askTakeWidow(WidowContext context) {
   _persist();
   auto prompt = std::make_shared<TakeWidowPrompt>(_executor, context.widow);
   auto answer = prompt->completion();
+  _ask(hintRequest(context));
   _raise(prompt);
   const bool take = co_await answer;
+  _hintQuestion.reset();
   _lower();
   co_return take;
 }
@@ -164,9 +176,11 @@ Task<CardList> Tolvan::askDiscard(DiscardContext context) {
   if (_table) _table->setLegalCards(context.hand);
   auto prompt = std::make_shared<DiscardPrompt>(_executor, _rules.widowSize);
   auto answer = prompt->completion();
+  _ask(hintRequest(context, _marks));
   _raise(prompt);
   _refocus();
   const CardList cards = co_await answer;
+  _hintQuestion.reset();
   _lower();
   if (_table) _table->setLegalCards({});
   _discardPicks.clear();
@@ -182,8 +196,11 @@ Task<Card> Tolvan::askPlay(PlayContext context) {
   _playQuestion = question;
   _playContext = context;
   _refocus();
+  _ask(hintRequest(context, _engine ? _engine->decisions() : DecisionList{}, _marks));
   _changed();
-  co_return co_await question;
+  const Card card = co_await question;
+  _hintQuestion.reset();
+  co_return card;
 }
 
 Task<> Tolvan::_acknowledge() {
@@ -197,6 +214,7 @@ Task<> Tolvan::_acknowledge() {
 
 Task<> Tolvan::_roundScored(RoundRecord record) {
   _marks = record.marksAfter;
+  if (_options.onRoundScored && _snapshot) _options.onRoundScored(_snapshot->round, record);
   // The neural seats weigh their choices by the marks of the match.
   for (auto& seat : _computers) {
     if (auto* neural = dynamic_cast<NeuralSeat*>(seat.get())) neural->setMarks(_marks);

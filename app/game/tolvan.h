@@ -49,6 +49,8 @@ struct TolvanOptions {
   // Master seats; given the match generator for the classic fallback.
   std::function<std::unique_ptr<PlayerController>(int seat, PascalRandom& random)> neuralSeatFactory;
   std::function<void(const MatchResult&)> onMatchOver;
+  // Each scored round with its number in the match, before its result shows.
+  std::function<void(int round, const RoundRecord&)> onRoundScored;
   std::function<void(const MatchSnapshot&, const DecisionList&)> onPersist;
   std::function<void()> onChanged;  // required
   QStringList names;
@@ -97,6 +99,13 @@ class Tolvan : public QObject {
   std::int64_t seed() const { return _options.seed; }
   AiDifficulty dealtUnder() const { return _options.dealtUnder; }
   bool replaying() const;
+  // The open question as a hint request, built from seat 0's view alone; none while nothing is asked.
+  const std::optional<Json>& hintQuestion() const { return _hintQuestion; }
+  // Grows with every question to the person, so a late answer can tell it is stale.
+  int questionSerial() const { return _questionSerial; }
+  // The rounds this game object has scored, and the number of the first.
+  std::vector<RoundRecord> records() const;
+  int firstRound() const { return _options.snapshot ? _options.snapshot->round : 0; }
 
   // Written by the hosting screen.
   void setSafeInsets(SafeInsets insets);
@@ -169,6 +178,7 @@ class Tolvan : public QObject {
   void _fitScene(QSizeF viewport);
   void _applyFurniture();
   void _changed();
+  void _ask(Json hintQuestion);
   DiscardPrompt* _discardPrompt() const;
   bool _questionWaiting() const;
 
@@ -211,6 +221,8 @@ class Tolvan : public QObject {
   std::optional<std::int64_t> _lastTrickPressedAt;  // a press that showed it
   std::vector<Card> _focusCandidates() const;
   void _refocus();
+  std::optional<Json> _hintQuestion;
+  int _questionSerial = 0;
   OwnedTask _root;
 };
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/game_settings.h"
+#include "core/match_statistics.h"
 #include "core/opponent_names.h"
 #include "core/qt_executor.h"
 #include "core/storage.h"
@@ -24,7 +25,9 @@
 #include "neural/master_seats.h"
 #include "neural/neural_service.h"
 #include "screens/game_buttons.h"
+#include "screens/hint_control.h"
 #include "screens/prompt_overlay.h"
+#include "screens/score_sheet.h"
 #include "screens/scorepad.h"
 #include "screens/table_chrome.h"
 #include "screens/trump_lesson.h"
@@ -48,6 +51,7 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
   setObjectName("mainGame");
   _view = new TableView(this);
   _scorepad = new TolvanScorepad(this);
+  _scorepad->setOnTap([this] { showSheet(); });
   _menuButton = new CornerButton(CornerIcon::menu, S::of().menuTitle(), [this] { _openMenu(); }, this);
   _menuButton->setObjectName("menuButton");
   _undoButton = new CornerButton(CornerIcon::undo, S::of().actionUndo(), [this] { undo(); }, this);
@@ -60,7 +64,16 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
   connect(_lastTrickButton, &QPushButton::released, this, [this] {
     if (_game) _game->releaseLastTrick();
   });
+  // Tab reaches the pad, which opens the score sheet, after the corner buttons.
+  setTabOrder(_undoButton, _scorepad);
   _overlay = new PromptOverlay(this);
+  _hint = new HintControl(this,
+                          {.game = [this] { return _game.get(); },
+                           .matchWorker = [this] { return _neural; },
+                           .used = [this] {
+                             if (_seed) MatchStatistics::hintUsed(*_seed, _dealtUnder);
+                           }},
+                          readModelAsset);
   connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
     // Felt, hand order and hints show at once.
     if (_game && _game->table()) _game->table()->positionElements();
@@ -131,7 +144,14 @@ void MainGamePage::_createGame() {
       return masterSeat(service, seed, random);
     };
   }
-  options.onMatchOver = [](const MatchResult&) { SavedGame::remove(); };
+  MatchStatistics::matchStarted(*_seed, _dealtUnder);
+  options.onMatchOver = [seed = *_seed, strength = _dealtUnder](const MatchResult& result) {
+    SavedGame::remove();
+    MatchStatistics::matchFinished(seed, strength, result);
+  };
+  options.onRoundScored = [seed = *_seed, strength = _dealtUnder](int round, const RoundRecord& record) {
+    MatchStatistics::roundScored(seed, strength, round, record);
+  };
   options.onPersist = [this](const MatchSnapshot& snapshot, const DecisionList& decisions) {
     SavedGame{MatchSave{snapshot, decisions}, _dealtUnder}.store();
   };
@@ -199,6 +219,7 @@ void MainGamePage::rebuild() {
     _undoButton->hide();
     _lastTrickButton->hide();
     _overlay->hide();
+    _hint->rebuild(true, 0, width() - 12);
     return;
   }
   _scorepad->show();
@@ -217,11 +238,14 @@ void MainGamePage::rebuild() {
   _lastTrickButton->move(W - 12 - 48, 12);
   _lastTrickButton->raise();
 
-  // The lesson covers the screen: the corner buttons under it take no input.
-  _menuButton->setEnabled(!_lesson);
-  _undoButton->setEnabled(!_lesson);
-  _lastTrickButton->setEnabled(!_lesson);
-  _view->setFocusPolicy(_lesson ? Qt::NoFocus : Qt::StrongFocus);
+  // The lesson or the score sheet covers the screen: the controls under it take no input.
+  const bool covered = _lesson || _sheet;
+  _menuButton->setEnabled(!covered);
+  _undoButton->setEnabled(!covered);
+  _lastTrickButton->setEnabled(!covered);
+  _scorepad->setEnabled(!covered);
+  _overlay->setEnabled(!_sheet);
+  _view->setFocusPolicy(covered ? Qt::NoFocus : Qt::StrongFocus);
   if (_lesson) {
     _overlay->hide();
     _lesson->setGeometry(0, 0, W, H);
@@ -234,8 +258,16 @@ void MainGamePage::rebuild() {
     };
     state.toMenu = [this] { _leave(); };
     state.rematch = [this] { QTimer::singleShot(0, this, [this] { restart(); }); };
+    state.showSheet = [this] { showSheet(); };
     _overlay->rebuild(state, size());
     followPanelFocus(*_game, *_overlay, *_view, _focusedPanel);
+  }
+  // The hint sits left of the last-trick control when both are up.
+  const int hintRight = !_lastTrickButton->isHidden() ? _lastTrickButton->x() - 8 : W - 12;
+  _hint->rebuild(_lesson || _sheet || _dialog, _scorepad->geometry().right(), hintRight);
+  if (_sheet) {
+    _sheet->setGeometry(0, 0, W, H);
+    _sheet->raise();
   }
   if (_dialog) {
     _dialog->move((W - _dialog->width()) / 2, (H - _dialog->height()) / 2);
@@ -261,7 +293,7 @@ void MainGamePage::_openRules() {
 void MainGamePage::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool plain = event->modifiers() == Qt::NoModifier;
-  if (_lesson || _dialog || !_game) {
+  if (_lesson || _sheet || _dialog || !_game) {
     QWidget::keyPressEvent(event);
     return;
   }
@@ -277,6 +309,40 @@ void MainGamePage::keyPressEvent(QKeyEvent* event) {
   } else {
     QWidget::keyPressEvent(event);
   }
+}
+
+std::vector<RoundRecord> MainGamePage::matchRounds() const {
+  if (!_game) return {};
+  // The rounds before this game object's first come from the statistics' record of the match.
+  std::vector<RoundRecord> rounds;
+  const int first = _game->firstRound();
+  if (first > 0) {
+    const auto tracked = MatchStatistics::trackedMatch();
+    if (tracked && tracked->seed == _game->seed() && static_cast<int>(tracked->rounds.size()) >= first) {
+      rounds.assign(tracked->rounds.begin(), tracked->rounds.begin() + first);
+    }
+  }
+  const std::vector<RoundRecord> played = _game->records();
+  rounds.insert(rounds.end(), played.begin(), played.end());
+  return rounds;
+}
+
+void MainGamePage::showSheet() {
+  if (_sheet || !_game) return;
+  // Opened from the keyboard, the keyboard goes back to the pad.
+  const bool fromPad = _scorepad->hasFocus();
+  _sheet = new ScoreSheet(_names, matchRounds(), [this, fromPad] {
+    _sheet->hide();
+    _sheet->deleteLater();
+    _sheet = nullptr;
+    rebuild();
+    if (fromPad) _scorepad->setFocus(Qt::TabFocusReason);
+  }, this);
+  _sheet->setGeometry(0, 0, width(), height());
+  _sheet->show();
+  _sheet->raise();
+  _sheet->setFocus(Qt::OtherFocusReason);
+  rebuild();
 }
 
 void MainGamePage::undo() {

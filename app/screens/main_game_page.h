@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include "async/task.h"
 #include "game/saved_game.h"
 #include "screens/seat_narrator.h"
+#include "rules/match_engine.h"
 #include "rules/rules.h"
 
 namespace tolvan {
@@ -26,6 +28,8 @@ class TableView;
 class TolvanScorepad;
 class PromptOverlay;
 class TrumpLesson;
+class ScoreSheet;
+class HintControl;
 class CornerButton;
 class Executor;
 class NeuralService;
@@ -51,6 +55,13 @@ class MainGamePage : public QWidget {
   PromptOverlay* overlay() const { return _overlay; }
   const QStringList& names() const { return _names; }
   bool lessonShown() const { return _lesson != nullptr; }
+  // The match's score sheet, while it is open.
+  ScoreSheet* sheet() const { return _sheet; }
+  void showSheet();
+  // The Suggest button, its key and the marks of its answer.
+  HintControl* hint() const { return _hint; }
+  // Every round of the match so far, the ones before a resume included.
+  std::vector<RoundRecord> matchRounds() const;
 
   void undo();
   void restart();
@@ -96,6 +107,8 @@ class MainGamePage : public QWidget {
   QWidget* _focusedPanel = nullptr;
   PromptOverlay* _overlay = nullptr;
   TrumpLesson* _lesson = nullptr;
+  ScoreSheet* _sheet = nullptr;
+  HintControl* _hint = nullptr;
   QWidget* _dialog = nullptr;
   bool _rebuildQueued = false;
   std::shared_ptr<NeuralService> _neural;

@@ -20,6 +20,7 @@
 #include "kit/scaffolds.h"
 #include "screens/app_quit.h"
 #include "screens/options.h"
+#include "screens/statistics_page.h"
 
 namespace tolvan {
 
@@ -154,6 +155,16 @@ void MainMenuPage::_rebuild() {
     if (self) launch(uiExecutor(), self->_quitFlow());
   });
   quit->setObjectName("QuitButton");
+  QList<QWidget*> icons{rules};
+  // The person's statistics, from the root menu only: the in-game menu keeps its match in view.
+  if (_running == RunningGame::none) {
+    auto* stats = new CircleButton(Icon::star, QColor(0x4A4A4A), S::of().statsTitle(), [self] {
+      if (self && Navigator::of(self)) launch(uiExecutor(), Navigator::of(self)->push(new StatisticsPage));
+    });
+    stats->setObjectName("StatsButton");
+    icons.append(stats);
+  }
+  icons.append(quit);
   const QString website = websiteFor(S::of().localeName().section('_', 0, 0));
   const QString imprint = QString::fromUtf8(build::kImprintUrl);
   QWidget* footer = makeMenuFooterLinks(new FooterLink("Impressum", [imprint] { openLink(imprint); }),
@@ -162,7 +173,7 @@ void MainMenuPage::_rebuild() {
     _scaffold->hide();
     _scaffold->deleteLater();
   }
-  _scaffold = new MenuScaffold(_title(30), _title(24), actions, {rules, quit}, footer, this);
+  _scaffold = new MenuScaffold(_title(30), _title(24), actions, icons, footer, this);
   _scaffold->setGeometry(rect());
   _scaffold->show();
 }

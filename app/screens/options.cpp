@@ -105,9 +105,12 @@ QList<QWidget*> OptionsPage::_rows() {
                                     [](bool on) { GameSettings::instance().setDragToTable(on); });
   auto* undo = new SwitchRow(s.settingUndo(), s.settingUndoDesc(), settings.undoEnabled(),
                              [](bool on) { GameSettings::instance().setUndoEnabled(on); });
+  auto* hint = new SwitchRow(s.settingHint(), s.settingHintDesc(), settings.hintOn(),
+                             [](bool on) { GameSettings::instance().setHintOn(on); });
+  hint->setObjectName("HintRow");
   auto* note = makeEndsMatchNote(_running, _hasStoredGame);
   auto* gameplaySection = new PanelSection(s.settingsGameplay(),
-                                           {difficulty, mustTrump, mustBeat, highlight, trickSeats, dragToTable, tutorial, tapToClear, undo}, note);
+                                           {difficulty, mustTrump, mustBeat, highlight, trickSeats, dragToTable, tutorial, tapToClear, undo, hint}, note);
   gameplaySection->setObjectName("GameplaySection");
 
   auto* language = new ChoiceRow(

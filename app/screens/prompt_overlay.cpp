@@ -268,6 +268,7 @@ QWidget* PromptOverlay::_gameOver(const PromptOverlayState& state) {
   column->addLayout(gridHolder);
   column->addWidget(buttonRow(p, {{s.gameOverRematch(), state.rematch}, {s.menuTitle(), state.toMenu}},
                               {"rematch", "toMenu"}));
+  if (state.showSheet) column->addWidget(buttonRow(p, {{s.sheetTitle(), state.showSheet}}, {"gameOverSheet"}));
   return p;
 }
 

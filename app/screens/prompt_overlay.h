@@ -23,6 +23,7 @@ struct PromptOverlayState {
   std::function<void()> confirmDiscard;
   std::function<void()> toMenu;
   std::function<void()> rematch;
+  std::function<void()> showSheet;  // the match's score sheet; none where there is no sheet
   std::optional<MatchResult> result;
   int viewerSeat = 0;
 };

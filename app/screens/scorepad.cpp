@@ -4,10 +4,14 @@
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
 
+#include "core/texts.h"
+#include "kit/focus_ring.h"
 #include "screens/game_buttons.h"
 
 namespace tolvan {
@@ -61,7 +65,7 @@ void paintTolvanFigure(QPainter& painter, int marks, QSizeF area) {
   }
 }
 
-TolvanScorepad::TolvanScorepad(QWidget* parent) : QWidget(parent) {}
+TolvanScorepad::TolvanScorepad(QWidget* parent) : QWidget(parent) { setObjectName("scorepad"); }
 
 bool TolvanScorepad::compactFor(QSizeF screen, double room) {
   const bool tallEnough = std::isnan(screen.height()) || screen.height() >= 560;
@@ -100,6 +104,39 @@ bool TolvanScorepad::event(QEvent* event) {
     return true;
   }
   return QWidget::event(event);
+}
+
+void TolvanScorepad::setOnTap(std::function<void()> action) {
+  _onTap = std::move(action);
+  if (_onTap) {
+    setAccessibleName(S::of().sheetTitle());
+    makeKeyboardFocusable(this);
+    setCursor(Qt::PointingHandCursor);
+  } else {
+    setFocusPolicy(Qt::NoFocus);
+    unsetCursor();
+  }
+}
+
+void TolvanScorepad::mousePressEvent(QMouseEvent* event) {
+  if (_onTap && event->button() == Qt::LeftButton) event->accept();  // the release opens the sheet
+  else QWidget::mousePressEvent(event);
+}
+
+void TolvanScorepad::mouseReleaseEvent(QMouseEvent* event) {
+  if (_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    _onTap();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void TolvanScorepad::keyPressEvent(QKeyEvent* event) {
+  if (_onTap && isActivationKey(event)) {
+    _onTap();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TolvanScorepad::paintEvent(QPaintEvent*) {
@@ -141,6 +178,7 @@ void TolvanScorepad::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(start + dotRoom, y, textWidth + 1, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                name);
   }
+  paintFocusRing(p, this, QRectF(rect()), 10);
 }
 
 }  // namespace tolvan

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,16 +32,22 @@ class TolvanScorepad : public QWidget {
   static double columnWidth(double width, int seats = 3) { return (width - 26 - (seats - 1) * 14) / seats; }
   // The whole name of the seat whose column holds x, when its column cuts it; else empty.
   QString cutNameAt(double x) const;
+  // A tap, or Enter once reached by Tab, opens the match's score sheet; none: the pad is only shown.
+  void setOnTap(std::function<void()> action);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool event(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QStringList _names;
   std::array<int, 3> _marks{};
   std::optional<int> _soloist;
   bool _compact = false;
+  std::function<void()> _onTap;
 };
 
 }  // namespace tolvan

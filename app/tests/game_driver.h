@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -44,6 +45,14 @@ inline void playAtFullSpeed() {
 // A new match with a fixed seed, in the form the screen resumes from.
 inline SavedGame freshMatch(std::int64_t seed, const GameRules& rules) {
   return SavedGame{MatchSave{MatchSnapshot{seed, 0, {0, 0, 0}, rules}, {}}, GameSettings::instance().aiDifficulty()};
+}
+
+// The game screen shown offscreen at a size, on a save or a fresh match.
+inline std::unique_ptr<MainGamePage> openGamePage(std::optional<SavedGame> save, QSize size = QSize(1280, 720)) {
+  auto page = std::make_unique<MainGamePage>(save);
+  page->resize(size);
+  page->show();
+  return page;
 }
 
 // Runs the event loop until done() holds or ten seconds of real time pass.

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "core/match_statistics.h"
 #include "game/saved_game.h"
 
 namespace tolvan {
@@ -102,6 +103,62 @@ TEST(KillAndResume, EveryKillLeavesALoadableGameThatResumesAtItsQuestion) {
   EXPECT_GE(strictChecks, 15);
   EXPECT_GE(matches, 1);
   std::printf("%d kills, %d matches finished, %d resumes checked at their question\n", kills, matches, strictChecks);
+}
+
+// Killed while a round's result shows, and again after a resume: what was
+// shown stays counted, the re-scored round replaces itself, and the match
+// counts once when it ends in a third process.
+TEST(KillAndResume, StatisticsSurviveKillsBetweenRoundsAndCountTheMatchOnce) {
+  QTemporaryDir folder;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+  const auto easy = [] { return MatchStatistics::load()[static_cast<std::size_t>(AiDifficulty::easy)]; };
+  const auto rounds = [](const StrengthTotals& t) { return t.soloRounds + t.defenderRounds; };
+  // Answers until the n-th round result shows; false when the match ended first.
+  const auto untilResult = [](Child& child, int n) {
+    for (int results = 0, i = 0; i < 500; ++i) {
+      const QString line = child.next();
+      if (line.isEmpty() || line == "END") return false;
+      if (line.startsWith("Q 5") && ++results == n) return true;
+      child.go();
+    }
+    return false;
+  };
+  {
+    Child child(folder.path(), 2031);
+    ASSERT_TRUE(untilResult(child, 1));
+    child.kill();
+  }
+  StrengthTotals t = easy();
+  EXPECT_EQ(t.played, 1);
+  EXPECT_EQ(rounds(t), 1) << "the round on show was counted before the kill";
+  {
+    Child child(folder.path(), 2031);  // resumes the stored game in the same round
+    ASSERT_TRUE(untilResult(child, 2));
+    child.kill();
+  }
+  t = easy();
+  EXPECT_EQ(t.played, 1);
+  EXPECT_EQ(rounds(t), 2) << "the first round, scored again after the resume, counts once";
+  const auto tracked = MatchStatistics::trackedMatch();
+  ASSERT_TRUE(tracked.has_value());
+  EXPECT_EQ(tracked->rounds.size(), 2u);
+  {
+    Child child(folder.path(), 2031);
+    QString line;
+    for (int i = 0; i < 2000 && line != "END"; ++i) {
+      line = child.next();
+      ASSERT_FALSE(line.isEmpty()) << "the game stalled";
+      if (line != "END") child.go();
+    }
+    ASSERT_EQ(line, "END");
+  }
+  t = easy();
+  EXPECT_EQ(t.played, 1);
+  EXPECT_EQ(t.finished, 1);
+  EXPECT_EQ(t.abandoned, 0);
+  EXPECT_EQ(t.won + t.tolvan, 1);
+  EXPECT_EQ(rounds(t), static_cast<int>(MatchStatistics::trackedMatch()->rounds.size()));
+  EXPECT_GE(rounds(t), 2);
 }
 
 }  // namespace

@@ -206,5 +206,20 @@ TEST_F(SettingsTest, DerivedTimings) {
   EXPECT_EQ(s.feltBaseColor(), QColor(0xFF0C459Du));
 }
 
+// The Suggest button's switch: on by default, kept across a restart, and
+// left alone by the reset like the undo switch.
+TEST_F(SettingsTest, TheHintSwitchIsStoredAndSurvivesTheReset) {
+  GameSettings s;
+  s.load();
+  EXPECT_TRUE(s.hintOn());
+  s.setHintOn(false);
+  EXPECT_EQ(storedValue("set_hint_on"), "false");
+  s.resetToDefaults();
+  EXPECT_FALSE(s.hintOn());
+  GameSettings again;
+  again.load();
+  EXPECT_FALSE(again.hintOn());
+}
+
 }  // namespace
 }  // namespace tolvan

@@ -1,5 +1,7 @@
 #include "neural/neural_service.h"
 
+#include "neural/hint_request.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -99,7 +101,7 @@ void NeuralService::_worker(WorkerReply reply, ModelFiles files) {
     }
     int card = -1;
     try {
-      card = PlayRequest::answer(*model, message->request);
+      card = answerWorkerRequest(*model, message->request);
     } catch (...) {
       card = -1;
     }
@@ -127,6 +129,11 @@ void NeuralService::_onMessage(WorkerMessage message) {
 }
 
 Task<int> NeuralService::chooseCard(PlayRequest request) {
+  Task<int> asked = ask(request.encode());
+  co_return co_await std::move(asked);
+}
+
+Task<int> NeuralService::ask(Json request) {
   // 1.
   if (_disposed || _inboxes.empty()) throw NeuralWorkerError("the neural worker is not running");
   if (_pool.maxWaiting > 0 && _pending.size() >= _pool.maxWaiting) {
@@ -144,7 +151,7 @@ Task<int> NeuralService::chooseCard(PlayRequest request) {
   Completion<int> answer(_executor);
   _pending.emplace(id, Waiting{answer, worker});
   ++_load[worker];
-  _inboxes[worker]->push(WorkerRequest{id, request.encode(),
+  _inboxes[worker]->push(WorkerRequest{id, std::move(request),
                                        std::chrono::steady_clock::now() + std::chrono::milliseconds(_pool.timeoutMs)});
   // 3.
   std::weak_ptr<NeuralService> weak = weak_from_this();

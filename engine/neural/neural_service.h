@@ -96,6 +96,8 @@ class NeuralService : public std::enable_shared_from_this<NeuralService> {
 
   // The card number the worker chooses; fails with NeuralWorkerError.
   Task<int> chooseCard(PlayRequest request);
+  // Any request the worker answers (answerWorkerRequest): a card, or a hint's answer.
+  Task<int> ask(Json request);
   void dispose();
 
   NeuralModel& model() { return _model; }

@@ -70,7 +70,7 @@ Json PlayRequest::encode() const {
               {"budgetMs", budgetMs}};
 }
 
-int PlayRequest::answer(NeuralModel& model, const Json& map) {
+PlayContext PlayRequest::contextOf(const Json& map, Marks& marks) {
   // 1..3: the context, every trick under the default rules.
   PlayContext ctx;
   ctx.seat = seatAt(map.at("seat"));
@@ -94,14 +94,26 @@ int PlayRequest::answer(NeuralModel& model, const Json& map) {
   ctx.soloist = seatAt(map.at("soloist"));
   const Json& points = map.at("points");
   for (int s = 0; s < 3; ++s) ctx.points[static_cast<std::size_t>(s)] = points.at(static_cast<std::size_t>(s)).get<int>();
-  Marks marks{};
   const Json& marksJson = map.at("marks");
   for (int s = 0; s < 3; ++s) marks[static_cast<std::size_t>(s)] = marksJson.at(static_cast<std::size_t>(s)).get<int>();
+  return ctx;
+}
+
+int PlayRequest::answer(NeuralModel& model, const Json& map) {
+  Marks marks{};
+  const PlayContext ctx = contextOf(map, marks);
   // 4..5: the same position always samples the same deals.
   const Belief belief = Belief::forContext(ctx, cardsAt(map.at("discarded")));
   const auto seed = static_cast<std::uint32_t>(ctx.seat * 7919 + static_cast<int>(ctx.hand.size()));
   // 6.
-  const SearchLimits limits{.budget = std::chrono::milliseconds(map.at("budgetMs").get<int>())};
+  SearchLimits limits{.budget = std::chrono::milliseconds(map.at("budgetMs").get<int>())};
+  // A fixed number of worlds where the answer must not depend on the machine's speed.
+  if (map.contains("worlds")) {
+    const int worlds = map.at("worlds").get<int>();
+    if (worlds < 1 || worlds > kMaxRequestWorlds) throw std::invalid_argument("bad world count");
+    limits.budget = SearchLimits::kNoDeadline;
+    limits.maxWorlds = worlds;
+  }
   NeuralSearch search(model, GameRules{}, limits, Determinizer(PascalRandom(seed)));
   return search.choose(ctx, belief, marks).card.number();
 }

@@ -10,6 +10,9 @@
 
 namespace tolvan {
 
+// A request may ask for a fixed number of worlds ("worlds") in place of its time budget.
+inline constexpr int kMaxRequestWorlds = 256;
+
 struct PlayRequest {
   int seat = 0;
   CardList hand;
@@ -27,6 +30,8 @@ struct PlayRequest {
   static PlayRequest of(const PlayContext& ctx, int budgetMs, const CardList& discarded, const Marks& marks,
                         bool widowTaken);
   Json encode() const;
+  // On the worker: the context and the marks a request describes. Throws on a malformed request.
+  static PlayContext contextOf(const Json& map, Marks& marks);
   // On the worker: the card number the search chooses. Throws on a malformed request.
   static int answer(NeuralModel& model, const Json& map);
 };

@@ -1,0 +1,110 @@
+// render_extras: draws the score sheet, the game-over panel with its link, the
+// hint and the statistics screen offscreen in English and Russian, into PNG
+// files for a look by eye.  Usage: render_extras <output folder>
+#include <set>
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app.h"
+#include "async/launch.h"
+#include "game_driver.h"
+#include "core/texts.h"
+#include "kit/dialogs.h"
+#include "kit/navigator.h"
+#include "screens/hint_control.h"
+#include "screens/statistics_page.h"
+
+using namespace tolvan;
+using namespace tolvan::testing;
+
+namespace {
+
+void save(QWidget* w, const QString& path, int settleMs = 400) {
+  QTest::qWait(settleMs);
+  w->grab().save(path);
+}
+
+// Plays a fixed match to its end and draws its last panel and its sheet.
+void renderMatch(const QDir& out, const QString& tag, QSize size) {
+  GameRules rules;
+  rules.tolvanMarks = 8;
+  MainGamePage page(freshMatch(seedWithWidowForPerson(4242), rules));
+  page.resize(size);
+  page.show();
+  for (Question q = nextQuestion(page); q != Question::gameOver && q != Question::none; q = nextQuestion(page)) {
+    answer(page, q);
+  }
+  save(&page, out.filePath("gameover_" + tag + ".png"));
+  page.showSheet();
+  save(&page, out.filePath("sheet_" + tag + ".png"));
+}
+
+// The hint's marks at the widow question, the put-back and a card to play.
+void renderHint(const QDir& out, const QString& tag, QSize size) {
+  MainGamePage page(freshMatch(seedWithWidowForPerson(2026), GameRules{}));
+  page.resize(size);
+  page.show();
+  std::set<Question> shot;
+  for (int i = 0; i < 80 && shot.size() < 3; ++i) {
+    const Question q = nextQuestion(page);
+    if (q == Question::none) return;
+    const bool freshPutBack = q != Question::discard || page.game()->discardPicks().empty();
+    if ((q == Question::widow || q == Question::discard || (q == Question::play && i > 6)) && !shot.count(q) &&
+        freshPutBack) {
+      press(page, "hintButton");
+      waitFor([&] { return page.hint()->shown().has_value(); }, 30000);
+      const QString name = q == Question::widow ? "widow" : q == Question::discard ? "putback" : "play";
+      save(&page, out.filePath("hint_" + name + "_" + tag + ".png"));
+      shot.insert(q);
+    }
+    answer(page, q);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  QApplication app(argc, argv);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
+  applyAppTheme(app);
+  const QDir out(argc > 1 ? argv[1] : "shots");
+  QDir().mkpath(out.path());
+  GameSettings::instance().load();
+  for (AppLanguage language : {AppLanguage::english, AppLanguage::russian}) {
+    GameSettings::instance().setLanguage(language);
+    S::load(GameSettings::instance().effectiveLocale());
+    const QString lang = language == AppLanguage::english ? "en" : "ru";
+    playAtFullSpeed();
+    GameSettings::instance().setAiDifficulty(AiDifficulty::easy);
+    renderMatch(out, "1280x720_" + lang, QSize(1280, 720));
+    renderMatch(out, "800x500_" + lang, QSize(800, 500));
+    renderHint(out, "1280x720_" + lang, QSize(1280, 720));
+    renderHint(out, "800x500_" + lang, QSize(800, 500));
+    renderHint(out, "480x640_" + lang, QSize(480, 640));
+    for (const QSize size : {QSize(1280, 720), QSize(800, 500)}) {
+      const QString tag = QString("%1x%2_%3").arg(size.width()).arg(size.height()).arg(lang);
+      auto* window = new TolvanApp(false);
+      window->resize(size);
+      window->show();
+      save(window, out.filePath("menu_stats_" + tag + ".png"));
+      auto* stats = new StatisticsPage;
+      launch(uiExecutor(), window->navigator()->push(stats));
+      save(window, out.filePath("stats_" + tag + ".png"), 700);
+      // The keyboard's ring on the first control Tab reaches.
+      window->activateWindow();
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+      save(window, out.filePath("stats_focus_" + tag + ".png"));
+      launch(uiExecutor(), stats->confirmReset());
+      save(window, out.filePath("stats_reset_" + tag + ".png"));
+      DialogRoute::openOver(window)->close(std::nullopt);
+      delete window;
+    }
+  }
+  return 0;
+}
