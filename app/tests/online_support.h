@@ -53,6 +53,11 @@ class TcpRelay : public QObject {
     _server.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&_server, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* inbound = _server.nextPendingConnection()) {
+        if (_held) {
+          inbound->abort();
+          inbound->deleteLater();
+          continue;
+        }
         auto* outbound = new QTcpSocket(this);
         inbound->setParent(this);
         outbound->connectToHost(QHostAddress::LocalHost, _target);
@@ -71,6 +76,8 @@ class TcpRelay : public QObject {
   }
   QString url() const { return QString("ws://127.0.0.1:%1/").arg(_server.serverPort()); }
   int accepted() const { return _accepted; }
+  // While held, every new line is dropped as soon as it opens.
+  void hold(bool on) { _held = on; }
   void cut() {
     for (auto& [inbound, outbound] : _lines) {
       if (inbound) inbound->abort();
@@ -84,6 +91,7 @@ class TcpRelay : public QObject {
   quint16 _target;
   std::vector<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> _lines;
   int _accepted = 0;
+  bool _held = false;
 };
 
 // A WebSocket server that records every text frame and can answer.
