@@ -22,20 +22,9 @@ class OnlineFairDeal : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    playAtFullSpeed();
-    GameSettings& settings = GameSettings::instance();
-    settings.setLanguage(AppLanguage::english);
-    GameRules rules;
-    rules.tolvanMarks = 3;
-    settings.setRules(rules);
+    playShortOnlineMatches();
   }
-  std::unique_ptr<MultiplayerPage> open(const QString& url) {
-    GameSettings::instance().serverUrl = url;
-    auto page = std::make_unique<MultiplayerPage>();
-    page->resize(1280, 720);
-    page->show();
-    return page;
-  }
+  static std::unique_ptr<MultiplayerPage> open(const QString& url) { return openOnlinePage(url); }
 };
 
 TEST_F(OnlineFairDeal, ARealMatchIsVerifiedAndEveryTamperedRevealIsAMismatch) {

@@ -29,13 +29,7 @@ class OnlineNames : public StoreTest {
     StoreTest::TearDown();
   }
   QObject shell;
-  std::unique_ptr<MultiplayerPage> open(const QString& url) {
-    GameSettings::instance().serverUrl = url;
-    auto page = std::make_unique<MultiplayerPage>();
-    page->resize(1280, 720);
-    page->show();
-    return page;
-  }
+  static std::unique_ptr<MultiplayerPage> open(const QString& url) { return openOnlinePage(url); }
 };
 
 TEST_F(OnlineNames, TheDefaultNameFollowsTheLanguageUntilThePersonTypesOne) {

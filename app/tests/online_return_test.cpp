@@ -223,12 +223,8 @@ void driveUntil(std::vector<MultiplayerPage*> pages, const std::function<bool()>
 }
 
 TEST_F(OnlineReturn, AfterATakeoverTheStalePromptIsGoneAndANoticeSaysWhatTheComputerPlayed) {
-  playAtFullSpeed();
+  playShortOnlineMatches();
   GameSettings& settings = GameSettings::instance();
-  settings.setLanguage(AppLanguage::english);
-  GameRules rules;
-  rules.tolvanMarks = 3;
-  settings.setRules(rules);
   ServerProcess server({"--grace-ms", "100"});
   TcpRelay relay(server.port());
 

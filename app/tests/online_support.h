@@ -16,6 +16,7 @@
 
 #include "game_driver.h"
 #include "protocol/messages.h"
+#include "screens/multiplayer_page.h"
 
 namespace tolvan::testing {
 
@@ -132,5 +133,24 @@ class FramePeer : public QObject {
   QStringList _frames;
   int _connections = 0;
 };
+
+// What the online tests play: English, at full speed, matches to three marks.
+inline void playShortOnlineMatches() {
+  playAtFullSpeed();
+  GameSettings& settings = GameSettings::instance();
+  settings.setLanguage(AppLanguage::english);
+  GameRules rules;
+  rules.tolvanMarks = 3;
+  settings.setRules(rules);
+}
+
+// The online screen on a server's address, shown at a window's size.
+inline std::unique_ptr<MultiplayerPage> openOnlinePage(const QString& url) {
+  GameSettings::instance().serverUrl = url;
+  auto page = std::make_unique<MultiplayerPage>();
+  page->resize(1280, 720);
+  page->show();
+  return page;
+}
 
 }  // namespace tolvan::testing
