@@ -41,7 +41,11 @@ void addRoutes(Navigator& navigator) {
     const auto* save = std::any_cast<SavedGame>(&argument);
     return new MainGamePage(save ? std::optional<SavedGame>(*save) : std::nullopt);
   });
-  navigator.addRoute("/multiplayer", [](const std::any&) { return new MultiplayerPage; });
+  navigator.addRoute("/multiplayer", [](const std::any& argument) {
+    auto* page = new MultiplayerPage;
+    if (const auto* seat = std::any_cast<StoredSeat>(&argument)) page->returnToTable(*seat);
+    return page;
+  });
   navigator.addRoute("/options", [](const std::any&) { return new OptionsPage(RunningGame::none); });
   navigator.addRoute("/rules", [](const std::any&) { return new RulesPage; });
 }

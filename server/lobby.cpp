@@ -6,13 +6,12 @@
 
 namespace tolvan::server {
 
+// Codes are read out and typed in groups: spaces anywhere in them are dropped.
 std::string normalizeCode(const std::string& code) {
-  std::size_t begin = 0;
-  std::size_t end = code.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(code[begin]))) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(code[end - 1]))) --end;
-  std::string out = code.substr(begin, end - begin);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string out;
+  for (const char c : code) {
+    if (!std::isspace(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
   return out;
 }
 

@@ -2,7 +2,9 @@
 // host's deal, and the timers that end a table nobody is at.
 #include "table.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cctype>
 
 #include "server_log.h"
 #include "table_play.h"
@@ -68,14 +70,36 @@ void Table::_sendRoomState() {
   }
 }
 
+namespace {
+bool sameName(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+}  // namespace
+
+// Two people of one name at a table would be told apart by nothing: the later
+// one gets " (2)", " (3)", … after theirs.
+std::string Table::_distinctName(const std::string& name) const {
+  auto taken = [this](const std::string& candidate) {
+    for (const Seat& s : _seats) {
+      if (s.person && sameName(s.name, candidate)) return true;
+    }
+    return false;
+  };
+  std::string candidate = name;
+  for (int n = 2; taken(candidate); ++n) candidate = name + " (" + std::to_string(n) + ")";
+  return candidate;
+}
+
 int Table::seatPerson(Peer& peer, const std::string& name) {
   int seat = 0;
   while (_seats[seat].person) ++seat;
   Seat& s = _seats[seat];
   const std::string token = newToken();
+  s.name = _distinctName(name);
   s.person = true;
   s.away = false;
-  s.name = name;
   s.peer = &peer;
   s.tokenHash = hashToken(token);
   _idleTimer.cancel();

@@ -117,6 +117,7 @@ class Table : public std::enable_shared_from_this<Table> {
   class Feed;
 
   int _seatOf(const Peer& peer) const;
+  std::string _distinctName(const std::string& name) const;
   bool _computerPlays(int seat) const { return !_seats[seat].person || _seats[seat].away; }
   void _sendRoomState();
   void _send(int seat, const ServerMessage& message);

@@ -121,6 +121,7 @@ QString S::marksDelta(int n) const { return _plural("marksDelta", n); }
 QString S::mpComputerName(int number) const {
   return _format("mpComputerName", {{"number", QString::number(number)}});
 }
+QString S::mpPlayedForYou(const QString& cards) const { return _format("mpPlayedForYou", {{"cards", cards}}); }
 QString S::roundResultLine(const QString& name, int solo, int pair) const {
   return _format("roundResultLine", {{"name", name}, {"solo", QString::number(solo)}, {"pair", QString::number(pair)}});
 }

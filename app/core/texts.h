@@ -40,9 +40,11 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(menuSwipeHint) X(menuTitle) X(menuWebsite) X(mpAiLevel) X(mpCancel) X(mpCodeCopied)              \
   X(mpConnecting) X(mpDefaultName) X(mpDisplayName) X(mpEnterCode) X(mpErrAlreadyStarted)            \
   X(mpErrBadName) X(mpErrDisconnected) X(mpErrGeneric) X(mpErrRateLimited) X(mpErrRejoin)            \
-  X(mpErrRoomFull) X(mpErrRoomNotFound) X(mpErrServerFull) X(mpErrUnreachable)                       \
+  X(mpErrRoomFull) X(mpErrRoomNotFound) X(mpErrServerFull) X(mpErrUnreachable) X(mpFairDeal)           \
+  X(mpFairDealCommitment) X(mpFairDealMismatch) X(mpFairDealMismatchBody) X(mpFairDealPending)         \
+  X(mpFairDealVerified) X(mpFairDealVerifiedBody)                                                      \
   X(mpGameEnded) X(mpInstallModified) X(mpLeaveGameBody) X(mpLeaveGameTitle) X(mpLeaveRoom) X(mpModes) \
-  X(mpReconnecting)                                                                                    \
+  X(mpReconnecting) X(mpReturnEnded) X(mpReturnToTable)                                              \
   X(mpShareCode) X(mpStartGame) X(mpStartGameHint) X(mpTableStuck) X(mpWaitingHost) X(mpYouSuffix)     \
   X(newGameTitle) X(player1) X(playLastTrick) X(playMustBeat) X(playMustFollowSuit)       \
   X(playMustFollowTrumps) X(playMustTrump) X(quitConfirm) X(quitMessage) X(quitTitle) X(roundOverTitle)             \
@@ -89,6 +91,7 @@ class S {
   QString gameOverTolvanIs(const QString& name) const;
   QString marksDelta(int n) const;
   QString mpComputerName(int number) const;
+  QString mpPlayedForYou(const QString& cards) const;
   QString roundResultLine(const QString& name, int solo, int pair) const;
   QString roundResultYou(int solo, int pair) const;
   QString trickWonBy(const QString& name, int points) const;

@@ -17,6 +17,12 @@ struct PromptAbandoned : std::runtime_error {
   PromptAbandoned() : std::runtime_error("the game was put down before this was answered") {}
 };
 
+// The question was taken back before it was answered (an online table asks
+// again if it still wants the answer); the game goes on.
+struct QuestionWithdrawn : std::runtime_error {
+  QuestionWithdrawn() : std::runtime_error("the question was taken back") {}
+};
+
 enum class PromptAnchor { belowTableCards, aboveHand };
 enum class PromptKind { takeWidow, discard, acknowledge, roundResult };
 
@@ -25,6 +31,7 @@ class PromptBase {
   virtual ~PromptBase() = default;
   virtual PromptKind kind() const = 0;
   virtual void abandon() = 0;
+  virtual void withdraw() = 0;
   bool answered() const { return _answered; }
 
  protected:
@@ -41,6 +48,12 @@ class Prompt : public PromptBase {
     if (_answered) return;
     _answered = true;
     _completion.fail(PromptAbandoned());
+  }
+
+  void withdraw() override {
+    if (_answered) return;
+    _answered = true;
+    _completion.fail(QuestionWithdrawn());
   }
 
  protected:

@@ -332,6 +332,22 @@ void Tolvan::abandon() {
   if (_table) _table->silence();
 }
 
+void Tolvan::withdrawQuestion() {
+  if (_playQuestion) {
+    auto question = *_playQuestion;
+    _playQuestion.reset();
+    if (_table) _table->setLegalCards({});
+    question.fail(QuestionWithdrawn());
+  }
+  if (_questionWaiting()) {
+    _prompt->withdraw();
+    _lower();
+    if (_table) _table->setLegalCards({});
+    _discardPicks.clear();
+  }
+  _changed();
+}
+
 void Tolvan::renameSeat(int seat, const QString& name) {
   if (seat < 0 || seat > 2 || _options.names[seat] == name) return;
   _options.names[seat] = name;

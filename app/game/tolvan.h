@@ -119,6 +119,9 @@ class Tolvan : public QObject {
   void confirmDiscard();
   void toggleDiscardPick(Card card);
   void abandon();
+  // Takes back the question the person is being asked, if any: its wait
+  // fails with QuestionWithdrawn and the table stays as it is.
+  void withdrawQuestion();
   std::function<void()> onDealt;
 
   // The questions to the person (also used by the online driver).

@@ -170,6 +170,11 @@ void GameClient::clearSession() {
   _roomCode.reset();
 }
 
+void GameClient::holdSeat(std::string code, std::string token) {
+  _roomCode = std::move(code);
+  _sessionToken = std::move(token);
+}
+
 void GameClient::dispose() {
   _aborted = true;
   _closed = true;

@@ -37,6 +37,9 @@ class GameClient : public QObject {
   void send(const ClientMessage& message);
   void abort();
   void clearSession();
+  // A seat held before this connection (kept over a restart): the next
+  // opening takes it back with a rejoin.
+  void holdSeat(std::string code, std::string token);
   void dispose();
 
   ConnStatus status() const { return _status; }

@@ -53,6 +53,12 @@ NetworkMatchDriver::~NetworkMatchDriver() {
 
 void NetworkMatchDriver::deliver(ServerMessage message) {
   if (_disposed) return;
+  // A rejoin: whatever was asked before may have been answered by the computer
+  // since; the server asks again after the catch-up if it still waits.
+  if (std::holds_alternative<ResyncStartMsg>(message)) {
+    std::erase_if(_queue, [](const ServerMessage& m) { return std::holds_alternative<DecisionRequestMsg>(m); });
+    if (_pendingId) _game.withdrawQuestion();
+  }
   _queue.push_back(std::move(message));
   if (_wake && !_wake->isDone()) _wake->complete();
 }
@@ -100,6 +106,7 @@ Task<> NetworkMatchDriver::_handle(ServerMessage message) {
     }
   } else if (auto* resync = std::get_if<ResyncStartMsg>(&message)) {
     _setCatchingUp(true);
+    _awayPlays.clear();
     if (TableObserver* observer = _game.observer()) observer->forgetOwnCard();
     std::vector<RoundRecord> history;
     for (const RoundRecord& record : resync->history) history.push_back(mapRecordSeats(record, toLocal));
@@ -108,6 +115,8 @@ Task<> NetworkMatchDriver::_handle(ServerMessage message) {
   } else if (std::holds_alternative<ResyncEndMsg>(message)) {
     _setCatchingUp(false);
     ++_catchUps;
+    if (_liveRound && !_awayPlays.empty() && onPlayedForYou) onPlayedForYou(_awayPlays);
+    _awayPlays.clear();
   } else if (auto* request = std::get_if<DecisionRequestMsg>(&message)) {
     Task<> answering = _onRequest(mapSeats(request->request, toLocal));
     co_await std::move(answering);
@@ -141,6 +150,8 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     _trick.reset();
     _known = 0;
     _playedInRound = 0;
+    _round = deal->round;
+    if (!_catchingUp) _liveRound = _round;
     for (Card card : deal->hand) _markKnown(card);
     table.setActiveSeat(std::nullopt);
     observer.handsKnown = false;  // the other hands are stand-ins
@@ -197,6 +208,9 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     if (!_trick) _trick = Trick{played->seat, _rules, {}};
     _trick->add(played->seat, played->card);
     _played.push_back({played->seat, played->card});
+    if (_catchingUp && played->seat == 0 && !_personPlays.contains({_round, played->card.number()})) {
+      _awayPlays.push_back(played->card);
+    }
     const Trick trick = *_trick;
     Task<> shown = observer.onCardPlayed(played->seat, played->card, trick);
     co_await std::move(shown);
@@ -251,22 +265,29 @@ Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
   _asking = request;
   ClientMessage answer = StartGame{};
   std::optional<Card> played;
-  if (widowContext) {
-    Task<bool> asking = _game.askTakeWidow(*widowContext);
-    const bool take = co_await std::move(asking);
-    answer = TakeWidowAnswer{id, take};
-  } else if (discardContext) {
-    Task<CardList> asking = _game.askDiscard(*discardContext);
-    const CardList cards = co_await std::move(asking);
-    answer = DiscardAnswer{id, cards};
-  } else if (playContext) {
-    Task<Card> asking = _game.askPlay(*playContext);
-    const Card card = co_await std::move(asking);
-    answer = PlayAnswer{id, card};
-    played = card;
+  bool withdrawn = false;
+  try {
+    if (widowContext) {
+      Task<bool> asking = _game.askTakeWidow(*widowContext);
+      const bool take = co_await std::move(asking);
+      answer = TakeWidowAnswer{id, take};
+    } else if (discardContext) {
+      Task<CardList> asking = _game.askDiscard(*discardContext);
+      const CardList cards = co_await std::move(asking);
+      answer = DiscardAnswer{id, cards};
+    } else if (playContext) {
+      Task<Card> asking = _game.askPlay(*playContext);
+      const Card card = co_await std::move(asking);
+      answer = PlayAnswer{id, card};
+      played = card;
+    }
+  } catch (const QuestionWithdrawn&) {
+    withdrawn = true;
   }
   _pendingId.reset();
   _asking.reset();
+  if (withdrawn) co_return;
+  if (played) _personPlays.insert({_round, played->number()});
   _lastAnsweredId = id;
   _lastAnswer = answer;
   _client.send(answer);

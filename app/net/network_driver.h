@@ -4,13 +4,17 @@
 // the seat's decisions through the game object and sends the answers back.
 // The other hands and the widow are dealt as placeholder cards; real cards
 // are swapped in as they become known. After a rejoin it catches the table
-// up at fast-forward pace.
+// up at fast-forward pace: a question still open from before is taken back
+// (the server asks again if it still waits), and the cards the computer
+// played for the person in the meantime are reported.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -36,6 +40,11 @@ class NetworkMatchDriver {
   ~NetworkMatchDriver();
   NetworkMatchDriver(const NetworkMatchDriver&) = delete;
   NetworkMatchDriver& operator=(const NetworkMatchDriver&) = delete;
+
+  // After a catch-up: the person's cards of the round in progress that the
+  // computer played while they were away (never for a driver that saw no
+  // play before, which cannot tell).
+  std::function<void(const CardList& cards)> onPlayedForYou;
 
   // Queues the message's handling behind every earlier one and returns at once.
   void deliver(ServerMessage message);
@@ -94,6 +103,10 @@ class NetworkMatchDriver {
   std::optional<std::int64_t> _pendingId;
   std::optional<std::int64_t> _lastAnsweredId;
   std::optional<ClientMessage> _lastAnswer;
+  int _round = 0;
+  std::optional<int> _liveRound;              // the last round dealt while not catching up
+  std::set<std::pair<int, int>> _personPlays;  // (round, card number) the person answered with
+  CardList _awayPlays;
   OwnedTask _chain;
 };
 

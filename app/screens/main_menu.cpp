@@ -18,6 +18,7 @@
 #include "kit/dialogs.h"
 #include "kit/game_skin.h"
 #include "kit/scaffolds.h"
+#include "net/seat_store.h"
 #include "screens/app_quit.h"
 #include "screens/options.h"
 #include "screens/statistics_page.h"
@@ -27,8 +28,10 @@ namespace tolvan {
 std::vector<MenuEntry> menuEntries(const MenuState& state, bool hasGame, bool hasOnline) {
   std::vector<MenuEntry> entries;
   const bool online = state.runningGame == RunningGame::online;
+  if (state.runningGame == RunningGame::none && state.storedSeat && hasOnline) entries.push_back(MenuEntry::returnToTable);
   // The root menu resumes by opening the game screen; the in-game menu just closes.
   if (state.canResume() && (state.runningGame != RunningGame::none || hasGame)) entries.push_back(MenuEntry::resumeGame);
+  if (online && state.fairDeal) entries.push_back(MenuEntry::fairDeal);
   if (online) entries.push_back(MenuEntry::leaveGame);
   if (!online && (state.runningGame == RunningGame::singlePlayer || hasGame)) entries.push_back(MenuEntry::newGame);
   if (!online && hasOnline) entries.push_back(MenuEntry::playOnline);
@@ -103,17 +106,26 @@ MainMenuPage::MainMenuPage(RunningGame running, QWidget* parent) : QWidget(paren
     connect(&MultiplayerSession::instance(), &MultiplayerSession::activeChanged, this,
             &MainMenuPage::checkStoredGame);
     _saved = SavedGame::load();
+    _storedSeat = SeatStore::present();
   }
   _rebuild();
 }
 
 MainMenuPage::~MainMenuPage() { *_alive = false; }
 
+void MainMenuPage::setFairDealAction(std::function<Task<void>(QWidget*)> action) {
+  _fairDeal = std::move(action);
+  _rebuild();
+}
+
 void MainMenuPage::checkStoredGame() {
   if (_running != RunningGame::none) return;
   auto loaded = SavedGame::load();
-  if (loaded == _saved) return;
+  // A seat being played now is not one to return to.
+  const bool seat = !MultiplayerSession::instance().active() && SeatStore::present();
+  if (loaded == _saved && seat == _storedSeat) return;
   _saved = std::move(loaded);
+  _storedSeat = seat;
   _rebuild();
 }
 
@@ -139,7 +151,13 @@ void MainMenuPage::_rebuild() {
   QList<MenuAction> actions;
   for (MenuEntry e : menuEntries(state(), hasGame, hasOnline)) {
     switch (e) {
+      case MenuEntry::returnToTable:
+        actions.append({S::of().mpReturnToTable(), [this] { return _returnToTable(); }});
+        break;
       case MenuEntry::resumeGame: actions.append({tr8(t.resumeGame), [this] { return _resume(); }}); break;
+      case MenuEntry::fairDeal:
+        actions.append({S::of().mpFairDeal(), [this] { return _fairDeal(this); }});
+        break;
       case MenuEntry::leaveGame: actions.append({tr8(t.leaveGame), [this] { return _leave(); }}); break;
       case MenuEntry::newGame: actions.append({tr8(t.newGame), [this] { return _newGame(); }}); break;
       case MenuEntry::playOnline: actions.append({tr8(t.playOnline), [this] { return _playOnline(); }}); break;
@@ -240,6 +258,16 @@ Task<void> MainMenuPage::_playOnline() {
     Task<QVariant> replaced = Navigator::of(this)->replaceAboveRoot("/multiplayer");
     co_await std::move(replaced);
   }
+}
+
+Task<void> MainMenuPage::_returnToTable() {
+  const auto seat = SeatStore::load();
+  if (!seat) {
+    checkStoredGame();
+    co_return;
+  }
+  Task<void> open = _openAndRecheck("/multiplayer", *seat);
+  co_await std::move(open);
 }
 
 Task<void> MainMenuPage::_settings() {

@@ -23,11 +23,13 @@ enum class MenuOutcome { resume, newGame };
 struct MenuState {
   RunningGame runningGame = RunningGame::none;
   bool save = false;
+  bool storedSeat = false;  // an online seat kept over a restart
+  bool fairDeal = false;    // the online match's fairness can be shown
   bool canResume() const { return runningGame != RunningGame::none || save; }
   friend bool operator==(const MenuState&, const MenuState&) = default;
 };
 
-enum class MenuEntry { resumeGame, leaveGame, newGame, playOnline, settings };
+enum class MenuEntry { returnToTable, resumeGame, fairDeal, leaveGame, newGame, playOnline, settings };
 
 // The entries, top to bottom. hasGame and hasOnline say whether the game and
 // online screens exist in this build.
@@ -40,7 +42,9 @@ class MainMenuPage : public QWidget, public BackHandler {
   explicit MainMenuPage(RunningGame running, QWidget* parent = nullptr);
   ~MainMenuPage() override;
 
-  MenuState state() const { return {_running, _saved.has_value()}; }
+  MenuState state() const { return {_running, _saved.has_value(), _storedSeat, _fairDeal != nullptr}; }
+  // The in-game menu of an online match offers the "Fair deal" panel through this.
+  void setFairDealAction(std::function<Task<void>(QWidget* context)> action);
   MenuScaffold* scaffold() const { return _scaffold; }
   // Closing the app; tests replace it.
   void setQuitAction(QuitAction quit) { _quit = std::move(quit); }
@@ -58,6 +62,7 @@ class MainMenuPage : public QWidget, public BackHandler {
   Task<void> _resume();
   Task<void> _newGame();
   Task<void> _playOnline();
+  Task<void> _returnToTable();
   Task<void> _settings();
   Task<void> _leave();
   Task<void> _quitFlow();
@@ -65,6 +70,8 @@ class MainMenuPage : public QWidget, public BackHandler {
 
   RunningGame _running;
   std::optional<SavedGame> _saved;
+  bool _storedSeat = false;
+  std::function<Task<void>(QWidget*)> _fairDeal;
   MenuScaffold* _scaffold = nullptr;
   QuitAction _quit;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

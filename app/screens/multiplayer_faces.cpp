@@ -30,6 +30,7 @@ namespace tolvan {
 
 namespace {
 constexpr int kPanelWidth = 440;
+constexpr int kNameLimit = 24;  // the server's limit on a name
 
 QIcon iconOf(Icon icon, const QColor& color) {
   QPixmap pixmap(40, 40);
@@ -116,12 +117,26 @@ void MultiplayerPage::_buildForm() {
   _formModes = textLabel(s.mpModes(), skin.body(14), skin.mutedColor, _form);
   form->addWidget(_formModes);
   form->addSpacing(10);
+  auto* nameRow = new QHBoxLayout;
   _nameLabel = textLabel(s.mpDisplayName(), skin.body(13, QFont::DemiBold), skin.mutedColor, _form);
-  form->addWidget(_nameLabel);
+  nameRow->addWidget(_nameLabel, 1);
+  // How much of the server's limit the name uses.
+  _nameCount = textLabel(QString(), skin.body(13), skin.mutedColor, _form);
+  _nameCount->setObjectName("nameCount");
+  _nameCount->setWordWrap(false);
+  nameRow->addWidget(_nameCount);
+  form->addLayout(nameRow);
   _nameField = field(oldName, Icon::person, s.mpDisplayName(), skin, _form);
   _nameField->setObjectName("nameField");
-  _nameField->setMaxLength(24);
-  connect(_nameField, &QLineEdit::textEdited, this, [this] { _nameEdited = true; });
+  _nameField->setMaxLength(kNameLimit);
+  // An emptied field goes back to following the language.
+  connect(_nameField, &QLineEdit::textEdited, this,
+          [this](const QString& text) { _nameEdited = !text.trimmed().isEmpty(); });
+  auto count = [this] {
+    _nameCount->setText(QString("%1/%2").arg(_nameField->text().size()).arg(kNameLimit));
+  };
+  connect(_nameField, &QLineEdit::textChanged, this, count);
+  count();
   form->addWidget(_nameField);
   form->addSpacing(10);
   _skillLabel = textLabel(s.mpAiLevel(), skin.body(13, QFont::DemiBold), skin.mutedColor, _form);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "async/launch.h"
@@ -20,6 +21,7 @@
 #include "kit/dialogs.h"
 #include "kit/notice.h"
 #include "net/network_driver.h"
+#include "screens/fair_deal_panel.h"
 #include "screens/main_menu.h"
 
 namespace tolvan {
@@ -38,14 +40,29 @@ bool seatsInRange(const ServerMessage& message) {
   if (const auto* token = std::get_if<SessionTokenMsg>(&message)) return valid(token->seat);
   return true;
 }
+
+bool isDefaultName(const QString& name) {
+  return name == S::forLocale(QLocale(QLocale::English)).mpDefaultName() ||
+         name == S::forLocale(QLocale(QLocale::Russian, QLocale::Russia)).mpDefaultName();
+}
+
+// "10♥", "К♠": a card in a line of text, with the court letters of the language.
+QString shortCardText(Card card) {
+  const bool russian = S::of().localeName().startsWith("ru");
+  static const char* const kRanks[] = {"6", "J", "Q", "K", "10", "A"};
+  static const char* const kRanksRu[] = {"6", "В", "Д", "К", "10", "Т"};
+  static const char* const kSuits[] = {"♦", "♥", "♠", "♣"};
+  const int rank = static_cast<int>(card.rank);
+  return QString::fromUtf8(russian ? kRanksRu[rank] : kRanks[rank]) + QString::fromUtf8(kSuits[static_cast<int>(card.suit)]);
+}
 }  // namespace
 
 MultiplayerPage::MultiplayerPage(QWidget* parent)
     : QWidget(parent), _narrator([this] { return _game ? _game->names() : QStringList(); }) {
   setObjectName("multiplayer");
-  _client = std::make_unique<GameClient>(uiExecutor(), GameSettings::instance().serverUrl);
-  connect(_client.get(), &GameClient::messageArrived, this, [this](const ServerMessage& m) { _onMessage(m); });
-  connect(_client.get(), &GameClient::statusChanged, this, [this](ConnStatus s) { _onStatus(s); });
+  _makeClient(GameSettings::instance().serverUrl);
+  // Closing the app keeps the seat of a running match for a return after the restart.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { _appQuitting = true; });
 
   _aiSkill = static_cast<int>(GameSettings::instance().aiDifficulty());
   if (const auto stored = Storage::getString(keys::kMpAiSkill)) {
@@ -55,16 +72,17 @@ MultiplayerPage::MultiplayerPage(QWidget* parent)
     if (ok && skill >= 0 && skill <= 3) _aiSkill = skill;
   }
   _buildForm();
-  if (const auto name = Storage::getString(keys::kMpDisplayName); name && !name->trimmed().isEmpty()) {
+  // A stored default name is no name of the person's: it follows the language like an untouched field.
+  if (const auto name = Storage::getString(keys::kMpDisplayName);
+      name && !name->trimmed().isEmpty() && !isDefaultName(name->trimmed())) {
     _nameField->setText(name->trimmed());
-    _nameFilled = true;
+    _nameEdited = true;
   }
-  if (!_nameFilled) {
-    _nameFilled = true;
-    if (_nameField->text().isEmpty()) _nameField->setText(S::of().mpDefaultName());
-  }
+  _nameFilled = true;
+  if (!_nameEdited) _nameField->setText(S::of().mpDefaultName());
   connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
     _retranslateForm();
+    if (!_nameEdited) _nameField->setText(S::of().mpDefaultName());
     if (_game) {
       for (int seat = 0; seat < 3; ++seat) _game->renameSeat(seat, _localName(seat));
     }
@@ -78,15 +96,38 @@ MultiplayerPage::~MultiplayerPage() {
   _shutdown();
 }
 
-// Closing the screen: the seat is given up and the connection closed.
+void MultiplayerPage::_makeClient(const QString& url) {
+  if (_client) _client->dispose();
+  _client = std::make_unique<GameClient>(uiExecutor(), url);
+  connect(_client.get(), &GameClient::messageArrived, this, [this](const ServerMessage& m) { _onMessage(m); });
+  connect(_client.get(), &GameClient::statusChanged, this, [this](ConnStatus s) { _onStatus(s); });
+}
+
+// Closing the screen: the seat is given up and the connection closed. When
+// the app itself closes mid-match the seat is kept for a return instead.
 void MultiplayerPage::_shutdown() {
   if (_closed) return;
   _closed = true;
+  const bool keep = _appQuitting && _game && !_matchOver;
   _dropGame();
   _client->disconnect(this);
-  if (_inRoom) _client->send(LeaveRoom{});
+  if (_inRoom && !keep) _client->send(LeaveRoom{});
+  if (!keep) _forgetSeat();
   MultiplayerSession::instance().setActive(false);
   _client->dispose();
+}
+
+// From the deal to the end of the match the seat is kept in the store.
+void MultiplayerPage::_keepSeat() {
+  if (!_client->seatHeld() || _matchOver) return;
+  SeatStore::save({_client->url(), QString::fromStdString(*_client->roomCode()),
+                   QString::fromStdString(*_client->sessionToken())});
+  _seatKept = true;
+}
+
+void MultiplayerPage::_forgetSeat() {
+  if (_seatKept) SeatStore::clear();
+  _seatKept = false;
 }
 
 void MultiplayerPage::_close() {
@@ -107,7 +148,8 @@ QString MultiplayerPage::_localName(int localSeat) const {
     if (seat.isAi) break;
     return QString::fromStdString(seat.name);
   }
-  return S::of().mpComputerName(localSeat + 1);
+  // Numbered by the server's seat, so every window calls a computer the same.
+  return S::of().mpComputerName(serverSeat + 1);
 }
 
 QStringList MultiplayerPage::localNames() const { return {_localName(0), _localName(1), _localName(2)}; }
@@ -127,7 +169,8 @@ void MultiplayerPage::_queueRebuild() {
 
 Task<> MultiplayerPage::_start(MultiplayerPage* page, std::shared_ptr<bool> alive, ClientMessage message) {
   const QString name = page->_nameField->text().trimmed();
-  if (!name.isEmpty()) Storage::putString(keys::kMpDisplayName, name);
+  if (!page->_nameEdited) Storage::remove(keys::kMpDisplayName);
+  else if (!name.isEmpty()) Storage::putString(keys::kMpDisplayName, name);
   page->_connecting = true;
   page->rebuild();
   // The server referees every move, so a changed installation only earns the
@@ -161,7 +204,8 @@ void MultiplayerPage::quickMatch() {
 
 void MultiplayerPage::join() {
   if (_connecting) return;
-  const QString code = _codeField->text().trimmed().toUpper();
+  // Codes are read out in groups: spaces inside are as good as none.
+  const QString code = _codeField->text().remove(QRegularExpression("\\s")).toUpper();
   if (code.isEmpty()) {
     _notice(S::of().mpEnterCode());
     return;
@@ -170,7 +214,31 @@ void MultiplayerPage::join() {
   launch(uiExecutor(), _start(this, _alive, message));
 }
 
+void MultiplayerPage::returnToTable(const StoredSeat& seat) {
+  if (_connecting || _inRoom || _game) return;
+  if (seat.serverUrl != _client->url()) _makeClient(seat.serverUrl);
+  _client->holdSeat(seat.code.toStdString(), seat.token.toStdString());
+  launch(uiExecutor(), _return(this, _alive));
+}
+
+// The client sends the rejoin itself once connected; an unreachable server
+// keeps the stored seat for another try.
+Task<> MultiplayerPage::_return(MultiplayerPage* page, std::shared_ptr<bool> alive) {
+  page->_connecting = true;
+  page->_returning = true;
+  page->rebuild();
+  Task<void> connecting = page->_client->connect();
+  co_await std::move(connecting);
+  if (!*alive || page->_client->status() == ConnStatus::connected) co_return;
+  page->_client->abort();
+  page->_connecting = false;
+  page->_returning = false;
+  page->_notice(S::of().mpErrUnreachable());
+  page->rebuild();
+}
+
 void MultiplayerPage::cancelConnecting() {
+  _returning = false;
   _client->abort();
   _connecting = false;
   _inRoom = false;
@@ -206,15 +274,19 @@ void MultiplayerPage::_onMessage(const ServerMessage& message) {
   } else if (const auto* token = std::get_if<SessionTokenMsg>(&message)) {
     _mySeat = token->seat;
   } else if (const auto* started = std::get_if<GameStartedMsg>(&message)) {
+    _returning = false;
     if (!_game) _enterGame(started->rules);
+    _keepSeat();
   } else if (const auto* event = std::get_if<GameEventMsg>(&message)) {
     if (std::holds_alternative<MatchFinishedEvent>(event->event)) {
       _matchOver = true;
       _client->clearSession();
+      _forgetSeat();
     }
   } else if (const auto* error = std::get_if<ErrorMsg>(&message)) {
     _onError(*error);
   }
+  _fairDeal.note(message, _mySeat);
   if (_driver) _driver->deliver(message);
 }
 
@@ -225,7 +297,13 @@ void MultiplayerPage::_onError(const ErrorMsg& error) {
   // Without a seat, whatever the server refused ends the attempt and the form's buttons return.
   const bool seated = _inRoom || _game;
   if (!seated) _connecting = false;
-  if (code == "room_not_found" || code == "not_in_room") {
+  if (_returning && (code == "room_not_found" || code == "invalid_token" || code == "not_in_room")) {
+    // The stored seat is no longer there: the match went on to its end without the person.
+    _returning = false;
+    SeatStore::clear();
+    _dropToForm();
+    _notice(s.mpReturnEnded());
+  } else if (code == "room_not_found" || code == "not_in_room") {
     const bool inGame = _game != nullptr;
     _dropToForm();
     _notice(inGame ? s.mpGameEnded() : s.mpErrRoomNotFound());
@@ -243,6 +321,8 @@ void MultiplayerPage::_onError(const ErrorMsg& error) {
   } else if (code == "bad_name") {
     _notice(s.mpErrBadName());
   } else if (code == "invalid_token") {
+    // Another connection holds the seat now; the kept seat is its to use.
+    _seatKept = false;
     _dropToForm();
     _notice(s.mpErrRejoin());
   } else if (code == "illegal_move" || code == "not_your_turn") {
@@ -269,8 +349,13 @@ void MultiplayerPage::_enterGame(const GameRules& rules) {
     if (*alive) _queueRebuild();
   };
   _game = Tolvan::network(_narrator, onChanged, names, rules, uiExecutor());
-  auto computerName = [](int seat) { return S::of().mpComputerName(seat + 1); };
+  auto computerName = [mySeat = _mySeat](int seat) { return S::of().mpComputerName((seat + mySeat) % 3 + 1); };
   _driver = std::make_unique<NetworkMatchDriver>(computerName, *_client, *_game, _mySeat, rules, uiExecutor());
+  _driver->onPlayedForYou = [this](const CardList& cards) {
+    QStringList names;
+    for (Card card : cards) names.append(shortCardText(card));
+    _notice(S::of().mpPlayedForYou(names.join(", ")));
+  };
   _view->setGame(_game.get());
   _connecting = false;
   rebuild();
@@ -294,6 +379,7 @@ void MultiplayerPage::_dropGame() {
 void MultiplayerPage::_dropToForm() {
   _dropGame();
   _client->abort();
+  _forgetSeat();
   _connecting = false;
   _inRoom = false;
   _matchOver = false;
@@ -327,7 +413,14 @@ void MultiplayerPage::leaveGame() {
 void MultiplayerPage::openGameMenu() {
   Navigator* nav = Navigator::of(this);
   if (!nav) return;
-  Task<QVariant> pushed = nav->push(new MainMenuPage(RunningGame::online), Transition::slideFromLeft);
+  auto* menu = new MainMenuPage(RunningGame::online);
+  menu->setFairDealAction([this, alive = _alive](QWidget* context) -> Task<void> {
+    // Read when asked: the verdict arrives with the reveal at the match's end.
+    FairDealSummary summary;
+    if (*alive) summary = {_fairDeal.commitment(), _fairDeal.verdict()};
+    return showFairDeal(context, summary);
+  });
+  Task<QVariant> pushed = nav->push(menu, Transition::slideFromLeft);
   launch(uiExecutor(), std::move(pushed));
 }
 

@@ -17,7 +17,9 @@
 
 #include "async/task.h"
 #include "kit/navigator.h"
+#include "net/fair_deal_check.h"
 #include "net/game_client.h"
+#include "net/seat_store.h"
 #include "screens/seat_narrator.h"
 
 class QLabel;
@@ -51,6 +53,8 @@ class MultiplayerPage : public QWidget, public BackHandler {
   void quickMatch();
   void join();
   void cancelConnecting();
+  // Takes back a seat kept over a restart; a refusal ends it with a notice.
+  void returnToTable(const StoredSeat& seat);
   void copyCode();
   void deal();
   void leaveRoom();
@@ -66,6 +70,7 @@ class MultiplayerPage : public QWidget, public BackHandler {
   PromptOverlay* overlay() const { return _overlay; }
   ReconnectingBanner* banner() const { return _banner; }
   QLineEdit* nameField() const { return _nameField; }
+  QLabel* nameCount() const { return _nameCount; }
   QLineEdit* codeField() const { return _codeField; }
   ChoiceChips* chips() const { return _chips; }
   bool connecting() const { return _connecting; }
@@ -76,6 +81,7 @@ class MultiplayerPage : public QWidget, public BackHandler {
   int aiSkill() const { return _aiSkill; }
   const std::vector<SeatDto>& seats() const { return _seats; }
   QStringList localNames() const;
+  const FairDealLog& fairDeal() const { return _fairDeal; }
 
   void rebuild();
 
@@ -84,7 +90,11 @@ class MultiplayerPage : public QWidget, public BackHandler {
 
  private:
   static Task<> _start(MultiplayerPage* page, std::shared_ptr<bool> alive, ClientMessage message);
+  static Task<> _return(MultiplayerPage* page, std::shared_ptr<bool> alive);
   static Task<> _confirmLeave(MultiplayerPage* page, std::shared_ptr<bool> alive);
+  void _makeClient(const QString& url);
+  void _keepSeat();
+  void _forgetSeat();
   void _onMessage(const ServerMessage& message);
   void _onStatus(ConnStatus status);
   void _onError(const ErrorMsg& error);
@@ -118,10 +128,14 @@ class MultiplayerPage : public QWidget, public BackHandler {
   int _mySeat = 0;
   int _hostSeat = 0;
   std::vector<SeatDto> _seats;
+  FairDealLog _fairDeal;
   std::unique_ptr<Tolvan> _game;
   std::unique_ptr<NetworkMatchDriver> _driver;
   bool _matchOver = false;
   bool _closed = false;
+  bool _returning = false;  // taking back a stored seat, not yet at its table
+  bool _appQuitting = false;
+  bool _seatKept = false;  // this screen's seat is the one in the store
   bool _rebuildQueued = false;
 
   // Form and lobby.
@@ -136,6 +150,7 @@ class MultiplayerPage : public QWidget, public BackHandler {
   QLabel* _formTitle = nullptr;
   QLabel* _formModes = nullptr;
   QLabel* _nameLabel = nullptr;
+  QLabel* _nameCount = nullptr;
   QLineEdit* _nameField = nullptr;
   QLabel* _skillLabel = nullptr;
   ChoiceChips* _chips = nullptr;

@@ -552,7 +552,8 @@ TEST_F(OnlinePage, BackLeavesTheLobbyThenClosesTheForm) {
     return names.size() == 3;
   }));
   EXPECT_EQ(names, (QStringList{"Ann", "Computer 2", "Player (you)"}));
-  EXPECT_EQ(page->localNames(), (QStringList{"Player", "Ann", "Computer 3"}));
+  // The same computer has the same name in the lobby, at the table and in every window.
+  EXPECT_EQ(page->localNames(), (QStringList{"Player", "Ann", "Computer 2"}));
 
   EXPECT_TRUE(page->handleBack());
   ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 2; }));

@@ -16,6 +16,7 @@
 
 #include "game_driver.h"
 #include "protocol/messages.h"
+#include "screens/multiplayer_page.h"
 
 namespace tolvan::testing {
 
@@ -53,6 +54,11 @@ class TcpRelay : public QObject {
     _server.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&_server, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* inbound = _server.nextPendingConnection()) {
+        if (_held) {
+          inbound->abort();
+          inbound->deleteLater();
+          continue;
+        }
         auto* outbound = new QTcpSocket(this);
         inbound->setParent(this);
         outbound->connectToHost(QHostAddress::LocalHost, _target);
@@ -71,6 +77,8 @@ class TcpRelay : public QObject {
   }
   QString url() const { return QString("ws://127.0.0.1:%1/").arg(_server.serverPort()); }
   int accepted() const { return _accepted; }
+  // While held, every new line is dropped as soon as it opens.
+  void hold(bool on) { _held = on; }
   void cut() {
     for (auto& [inbound, outbound] : _lines) {
       if (inbound) inbound->abort();
@@ -84,6 +92,7 @@ class TcpRelay : public QObject {
   quint16 _target;
   std::vector<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> _lines;
   int _accepted = 0;
+  bool _held = false;
 };
 
 // A WebSocket server that records every text frame and can answer.
@@ -124,5 +133,24 @@ class FramePeer : public QObject {
   QStringList _frames;
   int _connections = 0;
 };
+
+// What the online tests play: English, at full speed, matches to three marks.
+inline void playShortOnlineMatches() {
+  playAtFullSpeed();
+  GameSettings& settings = GameSettings::instance();
+  settings.setLanguage(AppLanguage::english);
+  GameRules rules;
+  rules.tolvanMarks = 3;
+  settings.setRules(rules);
+}
+
+// The online screen on a server's address, shown at a window's size.
+inline std::unique_ptr<MultiplayerPage> openOnlinePage(const QString& url) {
+  GameSettings::instance().serverUrl = url;
+  auto page = std::make_unique<MultiplayerPage>();
+  page->resize(1280, 720);
+  page->show();
+  return page;
+}
 
 }  // namespace tolvan::testing

@@ -2,7 +2,8 @@
 // in the languages we check by eye, against a real tolvan-server (and a plain
 // peer for the states a healthy server does not hold still): the form, the
 // form while connecting, the lobby, the game view, the reconnecting banner and
-// the notices of the server's refusals.
+// the notices of the server's refusals; the way back to a kept seat and its
+// refusal, the note of what the computer played, and the "Fair deal" panel.
 // Usage: render_online <output folder>
 #include <QApplication>
 #include <QDir>
@@ -12,6 +13,14 @@
 
 #include "app.h"
 #include "core/texts.h"
+#include "fair_deal.h"
+#include "kit/buttons.h"
+#include "kit/dialogs.h"
+#include "kit/navigator.h"
+#include "net/network_driver.h"
+#include "net/seat_store.h"
+#include "screens/fair_deal_panel.h"
+#include "screens/main_menu.h"
 #include "online_support.h"
 #include "screens/multiplayer_page.h"
 
@@ -85,6 +94,53 @@ int main(int argc, char** argv) {
         silent.stop();
         waitFor([&] { return page->client().status() == ConnStatus::reconnecting; });
         save(page.get(), out.filePath("online_reconnecting_" + tag + ".png"));
+      }
+      {
+        // The root menu after a restart, with a seat kept.
+        SeatStore::save({server.url(), "K7PQ2M", QString(64, 'a')});
+        QWidget window;
+        window.resize(size);
+        auto* navigator = new Navigator(&window);
+        navigator->setGeometry(window.rect());
+        navigator->addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
+        navigator->addRoute("/game", [](const std::any&) { return new QWidget; });
+        navigator->addRoute("/multiplayer", [](const std::any&) { return new QWidget; });
+        navigator->setRoot("/");
+        window.show();
+        save(&window, out.filePath("online_return_menu_" + tag + ".png"));
+        // The table is gone by now.
+        auto page = open(server.url(), size);
+        page->returnToTable(*SeatStore::load());
+        waitFor([&] { return !page->connecting(); });
+        save(page.get(), out.filePath("online_return_refused_" + tag + ".png"));
+      }
+      {
+        FramePeer peer;
+        auto page = open(peer.url(), size);
+        page->createRoom();
+        waitFor([&] { return peer.frames().size() == 1; });
+        peer.say(RoomStateMsg{"K7PQ2M", {{0, "Player", false, true}, {1, "Bo", false, true}}, 0, 0, false});
+        peer.say(GameStartedMsg{GameRules{}, "c0ffee"});
+        waitFor([&] { return page->game() && page->game()->loaded(); });
+        CardList hand;
+        for (int n : {24, 19, 15, 8, 4, 11, 2}) hand.push_back(*cardByNumber(n));
+        peer.say(GameEventMsg{DealEvent{hand, 0}});
+        QTest::qWait(1500);
+        page->driver()->onPlayedForYou({*cardByNumber(24), *cardByNumber(8)});
+        save(page.get(), out.filePath("online_played_for_you_" + tag + ".png"));
+      }
+      if (size.width() == 1280) {
+        const std::string salt(64, '7');
+        const std::string seal = server::seedCommitment(server::computerSeedOf(salt), salt);
+        for (const FairDealVerdict verdict :
+             {FairDealVerdict::pending, FairDealVerdict::verified, FairDealVerdict::mismatch}) {
+          DialogPanel panel(S::of().mpFairDeal(), new FairDealPanel({seal, verdict}),
+                            {new PillButton("OK", [] {})});
+          panel.resize(420, panel.heightForWidth(420));
+          panel.show();
+          const char* name[] = {"pending", "verified", "mismatch"};
+          save(&panel, out.filePath(QString("online_fair_deal_%1_%2.png").arg(name[int(verdict)], tag)));
+        }
       }
       for (const char* code : {"server_full", "rate_limited", "bad_name", "already_started"}) {
         FramePeer refusing;

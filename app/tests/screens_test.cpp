@@ -47,6 +47,15 @@ TEST(MenuEntries, FollowTheRunningGameAndTheStore) {
   // Screens this build lacks are not offered.
   EXPECT_EQ(menuEntries({RunningGame::none, true}, false, false), std::vector<E>{E::settings});
   EXPECT_TRUE((MenuState{RunningGame::online, false}).canResume());
+  // An online seat kept over a restart is offered first, and only from the root menu.
+  EXPECT_EQ(menuEntries({RunningGame::none, true, true}, true, true),
+            (std::vector<E>{E::returnToTable, E::resumeGame, E::newGame, E::playOnline, E::settings}));
+  EXPECT_EQ(menuEntries({RunningGame::online, false, true}, true, true),
+            (std::vector<E>{E::resumeGame, E::leaveGame, E::settings}));
+  EXPECT_EQ(menuEntries({RunningGame::none, false, true}, true, false), (std::vector<E>{E::newGame, E::settings}));
+  // An online match's menu shows its fairness.
+  EXPECT_EQ(menuEntries({RunningGame::online, false, false, true}, true, true),
+            (std::vector<E>{E::resumeGame, E::fairDeal, E::leaveGame, E::settings}));
 }
 
 // A navigator in a window, with stand-ins for the game and online screens.

@@ -14,8 +14,8 @@ const QLocale kEnglish(QLocale::English);
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 
 TEST(Texts, BothTablesHoldTheSameKeys) {
-  EXPECT_EQ(englishMessages().size(), 175u);
-  EXPECT_EQ(russianMessages().size(), 175u);
+  EXPECT_EQ(englishMessages().size(), 185u);
+  EXPECT_EQ(russianMessages().size(), 185u);
   for (const auto& [key, forms] : englishMessages()) EXPECT_TRUE(russianMessages().contains(key)) << key;
 }
 

@@ -24,7 +24,7 @@ TEST_F(LobbyFixture, SeatsByCodeAndRefusesWhatItCannotDo) {
   for (char ch : code) EXPECT_NE(kCodeAlphabet.find(ch), std::string::npos);
   EXPECT_GE(a.last<SessionTokenMsg>()->token.size(), 32u);  // 128 bits or more
 
-  std::string typed = "  " + code + " ";
+  std::string typed = "  " + code.substr(0, 3) + " " + code.substr(3) + " ";
   for (char& ch : typed) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   handle(b, JoinRoom{typed, "Bob"});
   EXPECT_EQ(b.last<SessionTokenMsg>()->seat, 1);
@@ -65,6 +65,23 @@ TEST_F(LobbyFixture, SeatsByCodeAndRefusesWhatItCannotDo) {
   RecordingPeer f;
   handle(f, CreateRoom{"Fay", 0, GameRules{}});
   EXPECT_EQ(f.last<ErrorMsg>()->code, "server_full");
+}
+
+TEST_F(LobbyFixture, PeopleOfOneNameAtOneTableAreToldApart) {
+  RecordingPeer a, b, c;
+  const std::string code = create(a);
+  handle(b, JoinRoom{code, "ann"});
+  handle(c, JoinRoom{code, "Ann"});
+  const RoomStateMsg state = *a.last<RoomStateMsg>();
+  ASSERT_EQ(state.seats.size(), 3u);
+  EXPECT_EQ(state.seats[0].name, "Ann");
+  EXPECT_EQ(state.seats[1].name, "ann (2)");
+  EXPECT_EQ(state.seats[2].name, "Ann (3)");
+  // A freed name is free again.
+  handle(b, LeaveRoom{});
+  RecordingPeer d;
+  handle(d, JoinRoom{code, "Ann"});
+  EXPECT_EQ(d.last<RoomStateMsg>()->seats[1].name, "Ann (2)");
 }
 
 TEST_F(LobbyFixture, OnePersonAndTwoComputersPlayAWholeFairMatch) {

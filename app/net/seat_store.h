@@ -1,0 +1,28 @@
+// The seat of an online match in progress, kept in the preferences store so
+// that an app killed or closed mid-match can take it back after a restart.
+// The token is the seat's only key: it stays in the store's file (readable
+// by its owner alone) and is never logged. Reading is strict: an entry that
+// is incomplete or malformed is removed and reads as none.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+namespace tolvan {
+
+struct StoredSeat {
+  QString serverUrl;
+  QString code;
+  QString token;
+  friend bool operator==(const StoredSeat&, const StoredSeat&) = default;
+};
+
+namespace SeatStore {
+void save(const StoredSeat& seat);
+std::optional<StoredSeat> load();
+bool present();
+void clear();
+}  // namespace SeatStore
+
+}  // namespace tolvan

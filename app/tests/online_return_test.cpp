@@ -1,0 +1,288 @@
+// Coming back to an online seat after the app was killed: a real
+// tolvan-server, the player as a child process killed with SIGKILL mid-match,
+// and this process as the restarted app on the child's settings folder.
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "app.h"
+#include "game/tolvan.h"
+#include "app_test_support.h"
+#include "core/multiplayer_session.h"
+#include "core/storage.h"
+#include "core/texts.h"
+#include "kit/buttons.h"
+#include "kit/navigator.h"
+#include "net/network_driver.h"
+#include "net/seat_store.h"
+#include "online_support.h"
+#include "screens/main_menu.h"
+#include "screens/multiplayer_page.h"
+
+namespace tolvan::testing {
+namespace {
+
+QString newestNotice(QWidget& root) {
+  const auto notices = root.window()->findChildren<QLabel*>("Notice", Qt::FindDirectChildrenOnly);
+  return notices.isEmpty() ? QString() : notices.last()->text();
+}
+
+AccentButton* accentLabelled(QWidget* root, const QString& label) {
+  for (AccentButton* b : root->findChildren<AccentButton*>()) {
+    if (b->label() == label && b->isVisible()) return b;
+  }
+  return nullptr;
+}
+
+CardList cardsAtSeat(const Tolvan& game, int place) {
+  CardList out;
+  for (const CardComponent* c : game.table()->cards()) {
+    if (c->seat == place) out.push_back(c->card);
+  }
+  return out;
+}
+
+QStringList accentLabels(QWidget* root) {
+  QStringList labels;
+  for (AccentButton* b : root->findChildren<AccentButton*>()) {
+    if (b->isVisible()) labels.append(b->label());
+  }
+  return labels;
+}
+
+// The preferences store of this test process, put back when the test ends.
+class StoreFolder {
+ public:
+  StoreFolder() : _home(QFileInfo(Storage::fileName()).dir().absolutePath()) { _home.cdUp(); }
+  ~StoreFolder() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, _home.absolutePath()); }
+  void use(const QString& folder) { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder); }
+
+ private:
+  QDir _home;
+};
+
+// The player's app, started on a settings folder and killed with SIGKILL
+// once it sits in a match; the code of its table.
+QString killedMidMatch(const QString& folder, const QString& url) {
+  QProcess child;
+  child.start(TOLVAN_SEAT_CHILD, {folder, url});
+  QString line;
+  while (!line.startsWith("SEATED ")) {
+    if (!child.canReadLine() && !child.waitForReadyRead(60'000)) break;
+    line = QString::fromUtf8(child.readLine()).trimmed();
+  }
+  child.kill();
+  child.waitForFinished();
+  return line.section(' ', 1);
+}
+
+class OnlineReturn : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    playAtFullSpeed();
+    GameSettings::instance().setLanguage(AppLanguage::english);
+    window.resize(1280, 720);
+    navigator = new Navigator(&window);
+    navigator->setGeometry(window.rect());
+    navigator->addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
+    navigator->addRoute("/game", [](const std::any&) { return new QWidget; });
+    navigator->addRoute("/multiplayer", [](const std::any& argument) {
+      auto* page = new MultiplayerPage;
+      if (const auto* seat = std::any_cast<StoredSeat>(&argument)) page->returnToTable(*seat);
+      return page;
+    });
+    window.show();
+  }
+  MainMenuPage* rootMenu() {
+    navigator->setRoot("/");
+    return static_cast<MainMenuPage*>(navigator->root());
+  }
+  MultiplayerPage* onlinePage() const { return dynamic_cast<MultiplayerPage*>(navigator->top()); }
+
+  QWidget window;
+  Navigator* navigator = nullptr;
+};
+
+TEST_F(OnlineReturn, AKilledAppReturnsToItsSeatAndPlaysTheMatchToTheEnd) {
+  ServerProcess server;
+  StoreFolder store;
+  QTemporaryDir folder;
+  const QString code = killedMidMatch(folder.path(), server.url());
+  ASSERT_FALSE(code.isEmpty()) << "the player never sat at a match";
+
+  // The restarted app: the seat is in its store, readable by its owner alone.
+  store.use(folder.path());
+  const auto seat = SeatStore::load();
+  ASSERT_TRUE(seat);
+  EXPECT_EQ(seat->code, code);
+  EXPECT_EQ(seat->serverUrl, server.url());
+  const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  EXPECT_EQ(QFile::permissions(Storage::fileName()) & others, 0);
+
+  MainMenuPage* menu = rootMenu();
+  ASSERT_EQ(accentLabels(menu).value(0), "Return to your table");
+  uiExecutor().advanceClock(600);
+  QTest::mouseClick(accentLabelled(menu, "Return to your table"), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return onlinePage() && onlinePage()->game() && onlinePage()->driver()->catchUps() == 1; },
+                      20000));
+  MultiplayerPage& page = *onlinePage();
+  EXPECT_EQ(page.code(), code);
+  EXPECT_EQ(page.seats().size(), 3u);
+
+  for (int steps = 0; !page.game()->result(); ++steps) {
+    ASSERT_LT(steps, 5000);
+    const Question q = nextQuestion(page);
+    ASSERT_NE(q, Question::none) << "the match stalled after the return";
+    if (q == Question::gameOver) break;
+    answer(page, q);
+  }
+  ASSERT_TRUE(waitFor([&] { return !SeatStore::present(); }));  // a finished match leaves no seat to return to
+}
+
+TEST_F(OnlineReturn, ARefusedReturnEndsWithANoticeAndForgetsTheSeat) {
+  ServerProcess server;
+  struct Case {
+    const char* what;
+    QString code;
+  };
+  // A table that is gone, and a table that is there but does not know the token.
+  GameSettings::instance().serverUrl = server.url();
+  auto page = std::make_unique<MultiplayerPage>();
+  page->resize(1280, 720);
+  page->show();
+  page->createRoom();
+  ASSERT_TRUE(waitFor([&] { return page->inRoom(); }));
+  const Case cases[] = {{"gone", "ZZZZZZ"}, {"unknown token", page->code()}};
+  for (const Case& c : cases) {
+    SeatStore::save({server.url(), c.code, QString(64, 'a')});
+    MultiplayerPage returning;
+    returning.resize(1280, 720);
+    returning.show();
+    returning.returnToTable(*SeatStore::load());
+    ASSERT_TRUE(waitFor([&] { return !returning.connecting(); })) << c.what;
+    EXPECT_EQ(newestNotice(returning), "Your table is gone — that match has ended") << c.what;
+    EXPECT_FALSE(SeatStore::present()) << c.what;
+    EXPECT_FALSE(returning.inRoom()) << c.what;
+  }
+  // An unreachable server keeps the seat for another try.
+  SeatStore::save({"ws://127.0.0.1:1/", "QWE234", QString(64, 'b')});
+  MultiplayerPage unreachable;
+  unreachable.show();
+  unreachable.returnToTable(*SeatStore::load());
+  ASSERT_TRUE(waitFor([&] { return !unreachable.connecting(); }));
+  EXPECT_EQ(newestNotice(unreachable), S::of().mpErrUnreachable());
+  EXPECT_TRUE(SeatStore::present());
+}
+
+TEST_F(OnlineReturn, TheStoreReadsOnlyAWholeWellFormedSeat) {
+  const StoredSeat good{"ws://127.0.0.1:8765/", "QWE234", QString(64, 'c')};
+  SeatStore::save(good);
+  EXPECT_EQ(SeatStore::load(), good);
+  struct Case {
+    const char* key;
+    QString value;
+  };
+  const Case cases[] = {{"mp_seat_url", "http://127.0.0.1/"}, {"mp_seat_url", "file:///etc/passwd"},
+                        {"mp_seat_code", "qwe 234"},          {"mp_seat_code", ""},
+                        {"mp_seat_token", "not hex"},         {"mp_seat_token", QString(400, 'd')}};
+  for (const Case& c : cases) {
+    SeatStore::save(good);
+    Storage::putString(c.key, c.value);
+    EXPECT_FALSE(SeatStore::load()) << c.key << " " << c.value.toStdString();
+    EXPECT_TRUE(storedKeys().filter("mp_seat").isEmpty()) << "a bad entry is removed whole";
+  }
+  SeatStore::save(good);
+  Storage::remove("mp_seat_token");
+  EXPECT_FALSE(SeatStore::load());
+}
+
+}  // namespace
+}  // namespace tolvan::testing
+
+namespace tolvan::testing {
+namespace {
+
+// Answers whatever the given pages are asked until stop() holds.
+void driveUntil(std::vector<MultiplayerPage*> pages, const std::function<bool()>& stop) {
+  for (int steps = 0; !stop(); ++steps) {
+    ASSERT_LT(steps, 20000);
+    QCoreApplication::processEvents();
+    bool answered = false;
+    for (MultiplayerPage* page : pages) {
+      const Question q = currentQuestion(*page);
+      if (q == Question::none || q == Question::gameOver || stop()) continue;
+      answer(*page, q);
+      answered = true;
+    }
+    if (!answered) QTest::qWait(2);
+  }
+}
+
+TEST_F(OnlineReturn, AfterATakeoverTheStalePromptIsGoneAndANoticeSaysWhatTheComputerPlayed) {
+  playShortOnlineMatches();
+  GameSettings& settings = GameSettings::instance();
+  ServerProcess server({"--grace-ms", "100"});
+  TcpRelay relay(server.port());
+
+  settings.serverUrl = relay.url();
+  MultiplayerPage anna;
+  anna.resize(1280, 720);
+  anna.show();
+  anna.createRoom();
+  ASSERT_TRUE(waitFor([&] { return anna.inRoom(); }));
+  settings.serverUrl = server.url();
+  MultiplayerPage bea;
+  bea.resize(1280, 720);
+  bea.show();
+  bea.codeField()->setText(anna.code());
+  bea.join();
+  ASSERT_TRUE(waitFor([&] { return bea.inRoom() && anna.seats().size() == 3 && !anna.seats()[1].isAi; }));
+  anna.deal();
+  ASSERT_TRUE(waitFor([&] { return anna.game() && bea.game(); }));
+
+  // Anna is asked to play; her line goes down and stays down.
+  driveUntil({&anna, &bea}, [&] {
+    return currentQuestion(anna) == Question::play && anna.driver()->asking() &&
+           std::holds_alternative<PlayRequest>(*anna.driver()->asking());
+  });
+  if (HasFatalFailure()) return;
+  const std::int64_t staleId = requestBase(*anna.driver()->asking()).id;
+  const std::size_t playedBefore = bea.driver()->played().size();
+  const int annaAtBea = rotateSeat(anna.mySeat(), bea.mySeat());
+  relay.hold(true);
+  relay.cut();
+
+  // The computer plays Anna's card; Bea's table shows it.
+  std::optional<Card> playedForAnna;
+  driveUntil({&bea}, [&] {
+    const auto& played = bea.driver()->played();
+    for (std::size_t i = playedBefore; i < played.size(); ++i) {
+      if (played[i].seat == annaAtBea) playedForAnna = played[i].card;
+    }
+    return playedForAnna.has_value();
+  });
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(currentQuestion(anna), Question::play) << "the question stays open while the line is down";
+
+  relay.hold(false);
+  ASSERT_TRUE(waitFor([&] { return anna.driver()->catchUps() == 1 && !anna.driver()->catchingUp(); }, 30000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(newestNotice(anna).startsWith("While you were away, the computer played for you: "))
+      << newestNotice(anna).toStdString();
+  const CardList hand = cardsAtSeat(*anna.game(), 0);
+  EXPECT_EQ(std::find(hand.begin(), hand.end(), *playedForAnna), hand.end()) << "the card the computer played is gone";
+  // Only a question the server repeats is open, never the old one.
+  if (const auto& asking = anna.driver()->asking()) {
+    EXPECT_NE(requestBase(*asking).id, staleId);
+  }
+
+  // Both play on to the end of the match.
+  driveUntil({&anna, &bea}, [&] { return anna.game()->result() && bea.game()->result(); });
+}
+
+}  // namespace
+}  // namespace tolvan::testing
