@@ -110,11 +110,12 @@ struct LobbyFixture : ::testing::Test {
   }();
   std::unique_ptr<Lobby> lobby = std::make_unique<Lobby>(executor, settings);
   LobbyFixture() { setLogQuiet(true); }
-  // Closing the lobby's tables fails their open questions; the matches only
-  // unwind, and free their coroutines, when the executor runs once more.
+  // Closing the lobby's tables fails their open questions; the matches, and a
+  // computer still thinking, only unwind and free their coroutines when the
+  // executor runs on, through its timers.
   ~LobbyFixture() override {
     lobby.reset();
-    executor.runUntilIdle();
+    executor.runAll();
   }
 
   void handle(RecordingPeer& peer, const ClientMessage& m) {
