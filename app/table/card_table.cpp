@@ -13,9 +13,10 @@
 namespace tolvan {
 
 namespace z {
-constexpr double kUserBubble = 90, kRoundScore = 90, kFan = 50, kHand = 100, kWidow = 200, kTrick = 300,
-                 kPicks = 400, kSwept = 500, kGiven = 600, kBubble = 900, kBanner = 950, kLabel = 80,
-                 kLastTrick = 960;
+// The whole stacking order, some of its layers not drawn by this table.
+[[maybe_unused]] constexpr double kUserBubble = 90, kRoundScore = 90, kFan = 50, kHand = 100, kWidow = 200,
+                                  kTrick = 300, kPicks = 400, kSwept = 500, kGiven = 600, kBubble = 900,
+                                  kBanner = 950, kLabel = 80, kLastTrick = 960;
 }
 
 CardTable::CardTable(QGraphicsScene& scene, Executor& executor, TableArt art)

@@ -209,6 +209,7 @@ TEST_F(InstallationCheckTest, AModifiedInstallationIsNamedBeforeOnlinePlayInBoth
     shown.append(noticeText(page));
     EXPECT_TRUE(page.connecting()) << "the warning does not stop online play";
     page.cancelConnecting();
+    QCoreApplication::sendPostedEvents();  // the cancelled start unwinds, as the event loop would let it
   }
   EXPECT_EQ(shown, (QStringList{"Game files have changed since installation — you can still play",
                                 "Файлы игры изменены после установки — играть всё равно можно"}));
@@ -225,6 +226,7 @@ TEST_F(InstallationCheckTest, AnIntactInstallationStartsOnlinePlayWithoutAWord) 
   page.createRoom();
   EXPECT_EQ(noticeText(page), "");
   page.cancelConnecting();
+  QCoreApplication::sendPostedEvents();
 }
 
 }  // namespace

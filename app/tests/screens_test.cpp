@@ -77,6 +77,14 @@ class ScreensTest : public testing::StoreTest {
     navigator->addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
     window.show();
   }
+  // Tasks still wait on the dialogs and screens a test left open: close them
+  // while the pages exist and let the tasks finish, as the running app would.
+  void TearDown() override {
+    if (DialogRoute* dialog = DialogRoute::openOver(&window)) dialog->close(std::nullopt);
+    navigator->popUntilRoot();
+    QCoreApplication::sendPostedEvents();
+    StoreTest::TearDown();
+  }
   MainMenuPage* rootMenu() {
     navigator->setRoot("/");
     auto* menu = static_cast<MainMenuPage*>(navigator->root());

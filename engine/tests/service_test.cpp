@@ -83,6 +83,9 @@ AssetReader seededFiles(bool damagedWorld = false, bool missingHand = false) {
 struct ServiceFixture : ::testing::Test {
   ManualExecutor executor;
   CrossThreadInbox inbox;
+  // Disposal fails what still waits; those requests unwind, and free their
+  // coroutines, only when the executor runs once more.
+  ~ServiceFixture() override { executor.runUntilIdle(); }
 
   std::shared_ptr<NeuralService> start(WorkerBody worker = nullptr, AssetReader files = seededFiles(),
                                        NeuralPoolOptions pool = {}) {

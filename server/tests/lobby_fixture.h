@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <functional>
 #include <set>
+#include <stdexcept>
 
 #include "async/manual_executor.h"
 #include "lobby.h"
@@ -46,13 +49,24 @@ class RecordingPeer : public Peer {
   std::string address = "test peer";
 };
 
-// A computer seat that never answers: its table can only get stuck.
+// A computer seat that never answers: its table can only get stuck. The seat
+// and the coroutine waiting on it hold each other, so only hangUp(), called
+// after the table is gone, lets them go.
 class SilentSeat : public PlayerController {
  public:
   explicit SilentSeat(Executor& e) : _widow(e), _discard(e), _play(e) {}
   Task<bool> takeWidow(WidowContext) override { co_return co_await _widow; }
   Task<CardList> discard(DiscardContext) override { co_return co_await _discard; }
   Task<Card> play(PlayContext) override { co_return co_await _play; }
+  // Fails every question still waiting, even once the seat itself is gone.
+  std::function<void()> hangUp() const {
+    return [widow = _widow, discard = _discard, play = _play]() mutable {
+      const auto gone = std::make_exception_ptr(std::runtime_error("the silent seat hung up"));
+      if (!widow.isDone()) widow.fail(gone);
+      if (!discard.isDone()) discard.fail(gone);
+      if (!play.isDone()) play.fail(gone);
+    };
+  }
 
  private:
   Completion<bool> _widow;
@@ -96,6 +110,13 @@ struct LobbyFixture : ::testing::Test {
   }();
   std::unique_ptr<Lobby> lobby = std::make_unique<Lobby>(executor, settings);
   LobbyFixture() { setLogQuiet(true); }
+  // Closing the lobby's tables fails their open questions; the matches, and a
+  // computer still thinking, only unwind and free their coroutines when the
+  // executor runs on, through its timers.
+  ~LobbyFixture() override {
+    lobby.reset();
+    executor.runAll();
+  }
 
   void handle(RecordingPeer& peer, const ClientMessage& m) {
     lobby->handle(peer, m);

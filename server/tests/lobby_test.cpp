@@ -244,8 +244,12 @@ TEST_F(LobbyFixture, AFinishedTableWhosePeopleDroppedIsRemovedAfterTheIdleTime) 
 }
 
 TEST_F(LobbyFixture, AnEngineThatMakesNoProgressEndsItsTableAndFreesIt) {
-  lobby = std::make_unique<Lobby>(executor, settings,
-                                  [this](int, PascalRandom&, std::int64_t) { return std::make_unique<SilentSeat>(executor); });
+  std::vector<std::function<void()>> hangUps;
+  lobby = std::make_unique<Lobby>(executor, settings, [&](int, PascalRandom&, std::int64_t) {
+    auto seat = std::make_unique<SilentSeat>(executor);
+    hangUps.push_back(seat->hangUp());
+    return seat;
+  });
   RecordingPeer a;
   const std::weak_ptr<Table> table = lobby->tableByCode(create(a));
   handle(a, StartGame{});
@@ -260,6 +264,9 @@ TEST_F(LobbyFixture, AnEngineThatMakesNoProgressEndsItsTableAndFreesIt) {
   EXPECT_EQ(lobby->tableCount(), 0u);
   executor.runUntilIdle();
   EXPECT_TRUE(table.expired());  // the silent computer keeps nothing of the table alive
+  // An answer that comes after all finds no table and frees its seat.
+  for (auto& hangUp : hangUps) hangUp();
+  executor.runUntilIdle();
 }
 
 TEST_F(LobbyFixture, QuickMatchSeatsLikeWithLike) {
