@@ -40,7 +40,7 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(mpErrBadName) X(mpErrDisconnected) X(mpErrGeneric) X(mpErrRateLimited) X(mpErrRejoin)            \
   X(mpErrRoomFull) X(mpErrRoomNotFound) X(mpErrServerFull) X(mpErrUnreachable)                       \
   X(mpGameEnded) X(mpInstallModified) X(mpLeaveGameBody) X(mpLeaveGameTitle) X(mpLeaveRoom) X(mpModes) \
-  X(mpReconnecting)                                                                                    \
+  X(mpReconnecting) X(mpRematchWaiting) X(mpRulesNoTrump) X(mpServerSilent) \
   X(mpShareCode) X(mpStartGame) X(mpStartGameHint) X(mpTableStuck) X(mpWaitingHost) X(mpYouSuffix)     \
   X(newGameTitle) X(player1) X(quitConfirm) X(quitMessage) X(quitTitle) X(roundOverTitle)             \
   X(roundScorePair) X(roundScoreSolo) X(roundScoreTitle) X(rulesChangedBody) X(rulesChangedTitle)      \
@@ -80,6 +80,16 @@ class S {
   QString gameOverTolvanIs(const QString& name) const;
   QString marksDelta(int n) const;
   QString mpComputerName(int number) const;
+  QString mpPresenceBack(const QString& name) const;
+  QString mpPresenceComputerPlays(const QString& name) const;
+  QString mpPresenceCountdown(const QString& name, int seconds) const;
+  QString mpPresenceDropped(const QString& name, int seconds) const;
+  QString mpPresenceThinking(const QString& name) const;
+  QString mpPresenceYourTurn(int seconds) const;
+  QString mpQuickTerms(const QString& strength, const QString& rules) const;
+  QString mpRematchOffered(const QString& name) const;
+  QString mpRulesMarks(int marks) const;
+  QString mpTerms(const QString& strength, const QString& rules) const;
   QString roundResultLine(const QString& name, int solo, int pair) const;
   QString roundResultYou(int solo, int pair) const;
   QString trickWonBy(const QString& name, int points) const;

@@ -14,6 +14,8 @@ namespace {
 // Anything larger than this is cut off by the socket itself; frames between
 // the protocol's limit and this are dropped one by one.
 constexpr qint64 kSocketMessageLimit = 1 << 20;
+// How often a connected client pings the server.
+constexpr std::int64_t kPingEveryMs = 1'500;
 }  // namespace
 
 GameClient::GameClient(Executor& executor, QString url, QObject* parent)
@@ -70,6 +72,7 @@ void GameClient::_open() {
                      if (!_ready && socket->state() == QAbstractSocket::UnconnectedState) _failedToConnect();
                    });
   QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& frame) { _onData(frame); });
+  QObject::connect(socket, &QWebSocket::pong, this, [this] { _heard(); });
   socket->open(QUrl(_url));
 }
 
@@ -81,6 +84,8 @@ void GameClient::_onReady() {
   _ready = true;
   _attempts = 0;
   _setStatus(ConnStatus::connected);
+  _heard();
+  _watchSilence();
   _settleAttempt();
   if (seatHeld()) send(Rejoin{*_roomCode, *_sessionToken});
 }
@@ -112,6 +117,7 @@ void GameClient::_scheduleReconnect() {
 }
 
 void GameClient::_onData(const QString& frame) {
+  _heard();
   if (frame.size() > static_cast<qsizetype>(kMaxFrameChars)) {
     _dropBadFrame("frame too large");
     return;
@@ -170,6 +176,11 @@ void GameClient::clearSession() {
   _roomCode.reset();
 }
 
+void GameClient::holdSession(std::string code, std::string token) {
+  _roomCode = std::move(code);
+  _sessionToken = std::move(token);
+}
+
 void GameClient::dispose() {
   _aborted = true;
   _closed = true;
@@ -178,8 +189,31 @@ void GameClient::dispose() {
   _settleAttempt();
 }
 
+void GameClient::_heard() {
+  _lastHeardMs = _executor.nowMs();
+  _setSilent(false);
+}
+
+void GameClient::_watchSilence() {
+  _silenceWatch = _executor.postAfter(kPingEveryMs, [this, alive = _alive] {
+    if (!*alive || !_ready || !_socket) return;
+    _socket->ping();
+    if (_executor.nowMs() - _lastHeardMs > _silenceMs) _setSilent(true);
+    _watchSilence();
+  });
+}
+
+void GameClient::_setSilent(bool silent) {
+  if (_silent == silent) return;
+  _silent = silent;
+  emit silenceChanged(silent);
+}
+
 void GameClient::_dropSocket() {
   _ready = false;
+  _silenceWatch.cancel();
+  // A lost connection has a banner of its own.
+  _setSilent(false);
   if (QWebSocket* socket = _socket) {
     _socket = nullptr;
     socket->disconnect(this);

@@ -37,6 +37,9 @@ class GameClient : public QObject {
   void send(const ClientMessage& message);
   void abort();
   void clearSession();
+  // Holds the seat of code with token again, as after a "sessionToken": for
+  // a new match at the same table once the last one ended.
+  void holdSession(std::string code, std::string token);
   void dispose();
 
   ConnStatus status() const { return _status; }
@@ -45,6 +48,10 @@ class GameClient : public QObject {
   const std::optional<std::string>& roomCode() const { return _roomCode; }
   bool seatHeld() const { return _sessionToken && _roomCode; }
   int attempts() const { return _attempts; }
+  // While connected the client pings the server at the WebSocket level; a
+  // server that has said nothing, pong or frame, for this long is silent.
+  bool serverSilent() const { return _silent; }
+  void setSilenceMs(std::int64_t ms) { _silenceMs = ms; }
 
   // The delay before reconnection attempt n (0 for the first): 500 ms doubling, at most 10 s.
   static std::int64_t reconnectDelayMs(int attempt);
@@ -52,6 +59,7 @@ class GameClient : public QObject {
  signals:
   void statusChanged(tolvan::ConnStatus status);
   void messageArrived(const tolvan::ServerMessage& message);
+  void silenceChanged(bool silent);
 
  private:
   void _open();
@@ -64,6 +72,9 @@ class GameClient : public QObject {
   void _setStatus(ConnStatus status);
   void _dropSocket();
   void _settleAttempt();
+  void _heard();
+  void _watchSilence();
+  void _setSilent(bool silent);
 
   Executor& _executor;
   QString _url;
@@ -76,6 +87,10 @@ class GameClient : public QObject {
   bool _closed = false;
   int _attempts = 0;
   TimerHandle _timer;
+  TimerHandle _silenceWatch;
+  std::int64_t _silenceMs = 5'000;
+  std::int64_t _lastHeardMs = 0;
+  bool _silent = false;
   std::optional<Completion<void>> _attempt;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -13,8 +13,8 @@ const QLocale kEnglish(QLocale::English);
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 
 TEST(Texts, BothTablesHoldTheSameKeys) {
-  EXPECT_EQ(englishMessages().size(), 125u);
-  EXPECT_EQ(russianMessages().size(), 125u);
+  EXPECT_EQ(englishMessages().size(), 138u);
+  EXPECT_EQ(russianMessages().size(), 138u);
   for (const auto& [key, forms] : englishMessages()) EXPECT_TRUE(russianMessages().contains(key)) << key;
 }
 
