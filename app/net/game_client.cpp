@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDebug>
+#include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -19,7 +20,10 @@ constexpr std::int64_t kPingEveryMs = 1'500;
 }  // namespace
 
 GameClient::GameClient(Executor& executor, QString url, QObject* parent)
-    : QObject(parent), _executor(executor), _url(std::move(url)) {}
+    : QObject(parent), _executor(executor), _url(std::move(url)), _pings(new QTimer(this)) {
+  _pings->setInterval(static_cast<int>(kPingEveryMs));
+  QObject::connect(_pings, &QTimer::timeout, this, [this] { _ping(); });
+}
 
 GameClient::~GameClient() {
   *_alive = false;
@@ -85,7 +89,7 @@ void GameClient::_onReady() {
   _attempts = 0;
   _setStatus(ConnStatus::connected);
   _heard();
-  _watchSilence();
+  _pings->start();
   _settleAttempt();
   if (seatHeld()) send(Rejoin{*_roomCode, *_sessionToken});
 }
@@ -194,13 +198,10 @@ void GameClient::_heard() {
   _setSilent(false);
 }
 
-void GameClient::_watchSilence() {
-  _silenceWatch = _executor.postAfter(kPingEveryMs, [this, alive = _alive] {
-    if (!*alive || !_ready || !_socket) return;
-    _socket->ping();
-    if (_executor.nowMs() - _lastHeardMs > _silenceMs) _setSilent(true);
-    _watchSilence();
-  });
+void GameClient::_ping() {
+  if (!_ready || !_socket) return;
+  _socket->ping();
+  if (_executor.nowMs() - _lastHeardMs > _silenceMs) _setSilent(true);
 }
 
 void GameClient::_setSilent(bool silent) {
@@ -211,7 +212,7 @@ void GameClient::_setSilent(bool silent) {
 
 void GameClient::_dropSocket() {
   _ready = false;
-  _silenceWatch.cancel();
+  _pings->stop();
   // A lost connection has a banner of its own.
   _setSilent(false);
   if (QWebSocket* socket = _socket) {

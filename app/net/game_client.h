@@ -18,6 +18,7 @@
 #include "async/task.h"
 #include "protocol/messages.h"
 
+class QTimer;
 class QWebSocket;
 
 namespace tolvan {
@@ -73,7 +74,7 @@ class GameClient : public QObject {
   void _dropSocket();
   void _settleAttempt();
   void _heard();
-  void _watchSilence();
+  void _ping();
   void _setSilent(bool silent);
 
   Executor& _executor;
@@ -87,7 +88,7 @@ class GameClient : public QObject {
   bool _closed = false;
   int _attempts = 0;
   TimerHandle _timer;
-  TimerHandle _silenceWatch;
+  QTimer* _pings;  // a Qt timer: the executor's timers are the reconnection's alone
   std::int64_t _silenceMs = 5'000;
   std::int64_t _lastHeardMs = 0;
   bool _silent = false;

@@ -317,10 +317,12 @@ void MultiplayerPage::_layoutGame() {
     pill->raise();
     top += pill->height() + 8;
   }
-  _showPresence(top);
+  _showPresence();
 }
 
-void MultiplayerPage::_showPresence(int top) {
+// The seat to act is named at the left edge, clear of the table's own lines
+// under the scorepad and of the trick in the middle.
+void MultiplayerPage::_showPresence() {
   const bool show = _acting && !_matchOver && !(_game && _game->result());
   _presence->setVisible(show);
   if (!show) return;
@@ -328,7 +330,7 @@ void MultiplayerPage::_showPresence(int top) {
   const QStringList names = _game->names();
   const QString name = local >= 0 && local < names.size() ? names[local] : QString();
   _presence->setText(actingLine(*_acting, _acting->serverSeat == _mySeat, name, uiExecutor().nowMs(), S::of()));
-  _presence->move((width() - _presence->width()) / 2, top);
+  _presence->move(12, height() * 36 / 100);
   _presence->raise();
 }
 

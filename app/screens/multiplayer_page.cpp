@@ -53,7 +53,7 @@ MultiplayerPage::MultiplayerPage(QWidget* parent)
   auto* tick = new QTimer(this);
   tick->setInterval(250);
   connect(tick, &QTimer::timeout, this, [this] {
-    if (_game && _acting && !_closed && _presence->isVisible()) _showPresence(_presence->y());
+    if (_game && _acting && !_closed && _presence->isVisible()) _showPresence();
   });
   tick->start();
 

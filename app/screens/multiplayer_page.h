@@ -109,7 +109,7 @@ class MultiplayerPage : public QWidget, public BackHandler {
   QString _localName(int localSeat) const;
   void _queueRebuild();
   void _trackPresence(const ServerMessage& message);
-  void _showPresence(int top);
+  void _showPresence();
 
   // Faces (multiplayer_faces.cpp).
   void _buildForm();

@@ -154,7 +154,7 @@ TEST_F(OnlineRoom, PlayAgainDealsTheSamePeopleANewMatchAtTheSameTable) {
   ann->deal();
   ASSERT_TRUE(waitFor([&] { return ann->game() && bo->game(); }));
   playToTheEnd({ann.get(), bo.get()});
-  Tolvan* firstGame = ann->game();
+  ASSERT_FALSE(ann->driver()->history().empty());
   EXPECT_FALSE(ann->client().seatHeld());
 
   ASSERT_TRUE(press(*bo, "rematch"));
@@ -169,7 +169,7 @@ TEST_F(OnlineRoom, PlayAgainDealsTheSamePeopleANewMatchAtTheSameTable) {
     EXPECT_EQ(page->code(), code);
     EXPECT_TRUE(page->client().seatHeld());  // a drop in the new match rejoins again
   }
-  EXPECT_NE(ann->game(), firstGame);
+  EXPECT_TRUE(ann->driver()->history().empty());  // a new match, not the old one's rounds
   EXPECT_EQ(ann->game()->names(), (QStringList{"Ann", "Bo", "Computer 3"}));
   playToTheEnd({ann.get(), bo.get()});
   EXPECT_EQ(ann->driver()->history().size(), bo->driver()->history().size());
