@@ -142,6 +142,8 @@ void Lobby::handle(Peer& peer, const ClientMessage& message) {
     if (!table) return sendError(peer, "not_in_room", "You have no seat at a table");
     if (std::holds_alternative<StartGame>(message)) {
       table->start(peer);
+    } else if (std::holds_alternative<Rematch>(message)) {
+      table->rematch(peer);
     } else if (std::holds_alternative<LeaveRoom>(message)) {
       _members.erase(&peer);
       table->leave(peer);
@@ -255,7 +257,7 @@ void Lobby::_join(Peer& peer, const JoinRoom& message) {
   }
   if (!table) return sendError(peer, "room_not_found", "No table with that code");
   if (_tableOf(peer) == table) return sendError(peer, "already_seated", "You already sit at this table");
-  if (table->started()) return sendError(peer, "already_started", "That table has already begun");
+  if (table->started()) return sendError(peer, "already_started", "This match has already started");
   if (!table->hasFreeSeat()) return sendError(peer, "room_full", "That table has no free seat");
   _leaveCurrent(peer);
   _seat(peer, table, *name);

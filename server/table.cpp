@@ -58,10 +58,14 @@ void Table::_sendError(Peer& peer, const char* code, const std::string& message)
 }
 
 void Table::_sendRoomState() {
-  RoomStateMsg state{_options.code, {}, _hostSeat, 0, _started};
+  RoomStateMsg state{_options.code, {}, _hostSeat, 0, _started, _options.aiSkill, _options.rules};
+  const std::int64_t now = _executor.nowMs();
   for (int i = 0; i < 3; ++i) {
     const Seat& s = _seats[i];
-    state.seats.push_back(SeatDto{i, s.name, _computerPlays(i), s.peer != nullptr});
+    SeatDto dto{i, s.name, _computerPlays(i), s.peer != nullptr};
+    if (_started && !_finished && s.person && !s.peer && !s.away) dto.takeoverMs = std::max<std::int64_t>(0, s.graceUntil - now);
+    if (_finished && s.person) dto.rematch = s.rematch;
+    state.seats.push_back(std::move(dto));
   }
   for (int i = 0; i < 3; ++i) {
     if (!_seats[i].peer) continue;
@@ -168,6 +172,7 @@ void Table::leave(Peer& peer) {
   _seats[seat].peer = nullptr;
   _personGone(seat);
   if (!_closing) _checkIdle();
+  _maybeRematch();
 }
 
 void Table::drop(Peer& peer) {
@@ -180,6 +185,7 @@ void Table::drop(Peer& peer) {
   // Nobody waits at a table that never dealt: it is not kept for a comeback.
   if (!_started && connectedPeople() == 0) return close("left empty before the deal");
   std::weak_ptr<Table> weak = self;
+  s.graceUntil = _executor.nowMs() + _settings.graceMs;
   s.grace = _executor.postAfter(_settings.graceMs, [weak, seat] {
     auto table = weak.lock();
     if (!table || table->_closing || table->_seats[seat].peer) return;
@@ -187,6 +193,7 @@ void Table::drop(Peer& peer) {
   });
   _sendRoomState();
   _checkIdle();
+  _maybeRematch();
 }
 
 std::optional<int> Table::seatOfToken(const std::string& token) const {
@@ -210,7 +217,8 @@ Peer* Table::rejoin(Peer& peer, int seat) {
   logLine("table " + _options.code + ": player at seat " + std::to_string(seat) + " rejoined");
   // A computer already answering for the seat stands down: the question is
   // the person's again, on a fresh clock.
-  if (s.pending && s.pending->takeover) {
+  const bool clockRestarted = s.pending && s.pending->takeover;
+  if (clockRestarted) {
     s.pending->takeover = 0;
     _armTurnClock(seat, _settings.turnMs);
   }
@@ -225,6 +233,8 @@ Peer* Table::rejoin(Peer& peer, int seat) {
     for (const std::string& frame : s.roundLog) peer.send(frame);
     _send(seat, ResyncEndMsg{});
     if (s.pending) _send(seat, DecisionRequestMsg{s.pending->request});
+    // Everyone's countdown starts again with the question back in the person's hands.
+    if (clockRestarted) _emitAll(TurnEvent{seat, false, _settings.turnMs});
   }
   return displaced;
 }
@@ -237,6 +247,44 @@ void Table::start(Peer& peer) {
     if (_options.quick) return;
     return _sendError(peer, "already_started", "The game has already begun");
   }
+  _beginMatch();
+}
+
+void Table::rematch(Peer& peer) {
+  const int seat = _seatOf(peer);
+  if (seat < 0) return _sendError(peer, "not_in_room", "You have no seat at a table");
+  if (!_finished) return _sendError(peer, "not_finished", "The match is still being played");
+  _seats[seat].rematch = true;
+  logLine("table " + _options.code + ": seat " + std::to_string(seat) + " wants a rematch");
+  _sendRoomState();
+  _maybeRematch();
+}
+
+// Everyone still connected wants another match: the seats of people who went
+// go to the computer, and the table deals again on its own terms.
+void Table::_maybeRematch() {
+  if (!_finished || _closing) return;
+  bool anyone = false;
+  for (const Seat& s : _seats) {
+    if (s.person && s.peer && !s.rematch) return;
+    anyone |= s.person && s.peer != nullptr;
+  }
+  if (!anyone) return;
+  for (int i = 0; i < 3; ++i) {
+    if (_seats[i].person && !_seats[i].peer) _freeSeat(i);
+  }
+  for (Seat& s : _seats) {
+    s.rematch = false;
+    s.away = false;
+    s.timeouts = 0;
+    s.turnClock.cancel();
+    s.pending.reset();
+    s.roundLog.clear();
+  }
+  _idleTimer.cancel();
+  _started = false;
+  _finished = false;
+  logLine("table " + _options.code + ": rematch");
   _beginMatch();
 }
 

@@ -86,6 +86,10 @@ class Table : public std::enable_shared_from_this<Table> {
   // The connection of each seat (null where nobody is connected).
   std::array<Peer*, 3> peers() const { return {_seats[0].peer, _seats[1].peer, _seats[2].peer}; }
   void start(Peer& peer);
+  // After a finished match: peer wants another one here. Once every person
+  // still connected wants one, the same table deals a new match; the seats of
+  // those who went are the computer's.
+  void rematch(Peer& peer);
   void answer(Peer& peer, const ClientMessage& answer);
   // answer has the id of the request peer's seat waits on and is a valid answer to it.
   bool answersOpenRequest(const Peer& peer, const ClientMessage& answer) const;
@@ -108,6 +112,8 @@ class Table : public std::enable_shared_from_this<Table> {
     Peer* peer = nullptr;
     TokenHash tokenHash{};
     TimerHandle grace;
+    std::int64_t graceUntil = 0;  // when the computer takes over a dropped person's seat
+    bool rematch = false;         // wants another match once this one is over
     TimerHandle turnClock;  // runs while the person is asked
     int timeouts = 0;       // the person's questions in a row that the clock ran out on
     std::optional<Pending> pending;
@@ -129,6 +135,7 @@ class Table : public std::enable_shared_from_this<Table> {
   void _checkIdle();
   void _armStuckWatch();
   void _beginMatch();
+  void _maybeRematch();
 
   // play
   static Task<> _run(std::shared_ptr<Table> self);

@@ -147,7 +147,7 @@ Task<Decision> Table::_decide(int seat, Context context) {
   if (_closing) throw TableClosed{};
   _progress();
   const bool computer = _computerPlays(seat);
-  _emitAll(TurnEvent{seat, computer});
+  _emitAll(TurnEvent{seat, computer, computer ? std::nullopt : std::optional<std::int64_t>(_settings.turnMs)});
   Seat& s = _seats[seat];
   const std::int64_t id = ++_nextRequestId;
   AnyRequest request = requestFor(id, seat, context);

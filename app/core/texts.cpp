@@ -122,6 +122,28 @@ QString S::mpComputerName(int number) const {
   return _format("mpComputerName", {{"number", QString::number(number)}});
 }
 QString S::mpPlayedForYou(const QString& cards) const { return _format("mpPlayedForYou", {{"cards", cards}}); }
+QString S::mpPresenceBack(const QString& name) const { return _format("mpPresenceBack", {{"name", name}}); }
+QString S::mpPresenceComputerPlays(const QString& name) const {
+  return _format("mpPresenceComputerPlays", {{"name", name}});
+}
+QString S::mpPresenceCountdown(const QString& name, int seconds) const {
+  return _format("mpPresenceCountdown", {{"name", name}, {"seconds", QString::number(seconds)}});
+}
+QString S::mpPresenceDropped(const QString& name, int seconds) const {
+  return _format("mpPresenceDropped", {{"name", name}, {"seconds", QString::number(seconds)}});
+}
+QString S::mpPresenceThinking(const QString& name) const { return _format("mpPresenceThinking", {{"name", name}}); }
+QString S::mpPresenceYourTurn(int seconds) const {
+  return _format("mpPresenceYourTurn", {{"seconds", QString::number(seconds)}});
+}
+QString S::mpQuickTerms(const QString& strength, const QString& rules) const {
+  return _format("mpQuickTerms", {{"strength", strength}, {"rules", rules}});
+}
+QString S::mpRematchOffered(const QString& name) const { return _format("mpRematchOffered", {{"name", name}}); }
+QString S::mpRulesMarks(int marks) const { return _format("mpRulesMarks", {{"marks", QString::number(marks)}}); }
+QString S::mpTerms(const QString& strength, const QString& rules) const {
+  return _format("mpTerms", {{"strength", strength}, {"rules", rules}});
+}
 QString S::roundResultLine(const QString& name, int solo, int pair) const {
   return _format("roundResultLine", {{"name", name}, {"solo", QString::number(solo)}, {"pair", QString::number(pair)}});
 }

@@ -44,7 +44,7 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(mpFairDealCommitment) X(mpFairDealMismatch) X(mpFairDealMismatchBody) X(mpFairDealPending)         \
   X(mpFairDealVerified) X(mpFairDealVerifiedBody)                                                      \
   X(mpGameEnded) X(mpInstallModified) X(mpLeaveGameBody) X(mpLeaveGameTitle) X(mpLeaveRoom) X(mpModes) \
-  X(mpReconnecting) X(mpReturnEnded) X(mpReturnToTable)                                              \
+  X(mpReconnecting) X(mpRematchWaiting) X(mpReturnEnded) X(mpReturnToTable) X(mpRulesNoTrump) X(mpServerSilent) \
   X(mpShareCode) X(mpStartGame) X(mpStartGameHint) X(mpTableStuck) X(mpWaitingHost) X(mpYouSuffix)     \
   X(newGameTitle) X(player1) X(playLastTrick) X(playMustBeat) X(playMustFollowSuit)       \
   X(playMustFollowTrumps) X(playMustTrump) X(quitConfirm) X(quitMessage) X(quitTitle) X(roundOverTitle)             \
@@ -92,6 +92,16 @@ class S {
   QString marksDelta(int n) const;
   QString mpComputerName(int number) const;
   QString mpPlayedForYou(const QString& cards) const;
+  QString mpPresenceBack(const QString& name) const;
+  QString mpPresenceComputerPlays(const QString& name) const;
+  QString mpPresenceCountdown(const QString& name, int seconds) const;
+  QString mpPresenceDropped(const QString& name, int seconds) const;
+  QString mpPresenceThinking(const QString& name) const;
+  QString mpPresenceYourTurn(int seconds) const;
+  QString mpQuickTerms(const QString& strength, const QString& rules) const;
+  QString mpRematchOffered(const QString& name) const;
+  QString mpRulesMarks(int marks) const;
+  QString mpTerms(const QString& strength, const QString& rules) const;
   QString roundResultLine(const QString& name, int solo, int pair) const;
   QString roundResultYou(int solo, int pair) const;
   QString trickWonBy(const QString& name, int points) const;

@@ -53,7 +53,7 @@ const MessageTable& englishMessages() {
       {"mpDefaultName", {"Player"}},
       {"mpDisplayName", {"Your name"}},
       {"mpEnterCode", {"Enter a table code"}},
-      {"mpErrAlreadyStarted", {"That table has already started"}},
+      {"mpErrAlreadyStarted", {"This match has already started"}},
       {"mpErrBadName", {"Choose a name of 1 to 24 visible characters"}},
       {"mpErrDisconnected", {"Connection lost"}},
       {"mpErrGeneric", {"Something went wrong"}},
@@ -198,6 +198,19 @@ const MessageTable& englishMessages() {
       {"statsResetTitle", {"Reset statistics?"}},
       {"statsResetBody", {"Every count goes back to zero. This cannot be undone."}},
       {"statsResetConfirm", {"Reset"}},
+      {"mpServerSilent", {"The server is not answering…"}},
+      {"mpRematchWaiting", {"Waiting for the others to play again…"}},
+      {"mpRulesNoTrump", {"trumping optional"}},
+      {"mpPresenceDropped", {"{name} lost the connection — the computer takes over in {seconds} s"}},
+      {"mpPresenceComputerPlays", {"The computer plays for {name}"}},
+      {"mpPresenceBack", {"{name} is back"}},
+      {"mpPresenceThinking", {"{name} is thinking…"}},
+      {"mpPresenceCountdown", {"{name} is thinking — {seconds} s"}},
+      {"mpPresenceYourTurn", {"Your turn — {seconds} s left"}},
+      {"mpRematchOffered", {"{name} wants a rematch — press Play Again to join"}},
+      {"mpTerms", {"Computer: {strength} · Rules: {rules}"}},
+      {"mpRulesMarks", {"game to {marks} marks"}},
+      {"mpQuickTerms", {"Quick match seats you with players who chose {strength} and the same rules: {rules}"}},
   };
   return table;
 }

@@ -54,7 +54,7 @@ const MessageTable& russianMessages() {
       {"mpDefaultName", {"Игрок"}},
       {"mpDisplayName", {"Ваше имя"}},
       {"mpEnterCode", {"Введите код стола"}},
-      {"mpErrAlreadyStarted", {"За этим столом игра уже началась"}},
+      {"mpErrAlreadyStarted", {"Эта партия уже началась"}},
       {"mpErrBadName", {"Выберите имя из 1–24 видимых символов"}},
       {"mpErrDisconnected", {"Соединение потеряно"}},
       {"mpErrGeneric", {"Что-то пошло не так"}},
@@ -200,6 +200,19 @@ const MessageTable& russianMessages() {
       {"statsResetTitle", {"Сбросить статистику?"}},
       {"statsResetBody", {"Все счётчики вернутся к нулю. Отменить это нельзя."}},
       {"statsResetConfirm", {"Сбросить"}},
+      {"mpServerSilent", {"Сервер не отвечает…"}},
+      {"mpRematchWaiting", {"Ждём, согласятся ли остальные сыграть ещё…"}},
+      {"mpRulesNoTrump", {"козырять не обязательно"}},
+      {"mpPresenceDropped", {"{name}: связь потеряна — компьютер подменит через {seconds} с"}},
+      {"mpPresenceComputerPlays", {"За игрока {name} играет компьютер"}},
+      {"mpPresenceBack", {"{name} снова за столом"}},
+      {"mpPresenceThinking", {"{name} думает…"}},
+      {"mpPresenceCountdown", {"{name} думает — {seconds} с"}},
+      {"mpPresenceYourTurn", {"Ваш ход — осталось {seconds} с"}},
+      {"mpRematchOffered", {"{name} хочет сыграть ещё — нажмите «Сыграть ещё», чтобы присоединиться"}},
+      {"mpTerms", {"Компьютер: {strength} · Правила: {rules}"}},
+      {"mpRulesMarks", {"игра до {marks} очков"}},
+      {"mpQuickTerms", {"Быстрая игра посадит вас с теми, кто выбрал «{strength}» и те же правила: {rules}"}},
   };
   return table;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDebug>
+#include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -14,10 +15,15 @@ namespace {
 // Anything larger than this is cut off by the socket itself; frames between
 // the protocol's limit and this are dropped one by one.
 constexpr qint64 kSocketMessageLimit = 1 << 20;
+// How often a connected client pings the server.
+constexpr std::int64_t kPingEveryMs = 1'500;
 }  // namespace
 
 GameClient::GameClient(Executor& executor, QString url, QObject* parent)
-    : QObject(parent), _executor(executor), _url(std::move(url)) {}
+    : QObject(parent), _executor(executor), _url(std::move(url)), _pings(new QTimer(this)) {
+  _pings->setInterval(static_cast<int>(kPingEveryMs));
+  QObject::connect(_pings, &QTimer::timeout, this, [this] { _ping(); });
+}
 
 GameClient::~GameClient() {
   *_alive = false;
@@ -70,6 +76,7 @@ void GameClient::_open() {
                      if (!_ready && socket->state() == QAbstractSocket::UnconnectedState) _failedToConnect();
                    });
   QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& frame) { _onData(frame); });
+  QObject::connect(socket, &QWebSocket::pong, this, [this] { _heard(); });
   socket->open(QUrl(_url));
 }
 
@@ -81,6 +88,8 @@ void GameClient::_onReady() {
   _ready = true;
   _attempts = 0;
   _setStatus(ConnStatus::connected);
+  _heard();
+  _pings->start();
   _settleAttempt();
   if (seatHeld()) send(Rejoin{*_roomCode, *_sessionToken});
 }
@@ -112,6 +121,7 @@ void GameClient::_scheduleReconnect() {
 }
 
 void GameClient::_onData(const QString& frame) {
+  _heard();
   if (frame.size() > static_cast<qsizetype>(kMaxFrameChars)) {
     _dropBadFrame("frame too large");
     return;
@@ -183,8 +193,28 @@ void GameClient::dispose() {
   _settleAttempt();
 }
 
+void GameClient::_heard() {
+  _lastHeardMs = _executor.nowMs();
+  _setSilent(false);
+}
+
+void GameClient::_ping() {
+  if (!_ready || !_socket) return;
+  _socket->ping();
+  if (_executor.nowMs() - _lastHeardMs > _silenceMs) _setSilent(true);
+}
+
+void GameClient::_setSilent(bool silent) {
+  if (_silent == silent) return;
+  _silent = silent;
+  emit silenceChanged(silent);
+}
+
 void GameClient::_dropSocket() {
   _ready = false;
+  _pings->stop();
+  // A lost connection has a banner of its own.
+  _setSilent(false);
   if (QWebSocket* socket = _socket) {
     _socket = nullptr;
     socket->disconnect(this);

@@ -18,6 +18,7 @@
 #include "async/task.h"
 #include "protocol/messages.h"
 
+class QTimer;
 class QWebSocket;
 
 namespace tolvan {
@@ -37,8 +38,9 @@ class GameClient : public QObject {
   void send(const ClientMessage& message);
   void abort();
   void clearSession();
-  // A seat held before this connection (kept over a restart): the next
-  // opening takes it back with a rejoin.
+  // A seat held before this connection (kept over a restart, or the ended
+  // match's seat for a rematch at the same table): the next opening or the
+  // next deal takes it back.
   void holdSeat(std::string code, std::string token);
   void dispose();
 
@@ -48,6 +50,10 @@ class GameClient : public QObject {
   const std::optional<std::string>& roomCode() const { return _roomCode; }
   bool seatHeld() const { return _sessionToken && _roomCode; }
   int attempts() const { return _attempts; }
+  // While connected the client pings the server at the WebSocket level; a
+  // server that has said nothing, pong or frame, for this long is silent.
+  bool serverSilent() const { return _silent; }
+  void setSilenceMs(std::int64_t ms) { _silenceMs = ms; }
 
   // The delay before reconnection attempt n (0 for the first): 500 ms doubling, at most 10 s.
   static std::int64_t reconnectDelayMs(int attempt);
@@ -55,6 +61,7 @@ class GameClient : public QObject {
  signals:
   void statusChanged(tolvan::ConnStatus status);
   void messageArrived(const tolvan::ServerMessage& message);
+  void silenceChanged(bool silent);
 
  private:
   void _open();
@@ -67,6 +74,9 @@ class GameClient : public QObject {
   void _setStatus(ConnStatus status);
   void _dropSocket();
   void _settleAttempt();
+  void _heard();
+  void _ping();
+  void _setSilent(bool silent);
 
   Executor& _executor;
   QString _url;
@@ -79,6 +89,10 @@ class GameClient : public QObject {
   bool _closed = false;
   int _attempts = 0;
   TimerHandle _timer;
+  QTimer* _pings;  // a Qt timer: the executor's timers are the reconnection's alone
+  std::int64_t _silenceMs = 5'000;
+  std::int64_t _lastHeardMs = 0;
+  bool _silent = false;
   std::optional<Completion<void>> _attempt;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

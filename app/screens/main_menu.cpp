@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 #include "async/launch.h"
 #include "build_config.h"
@@ -118,6 +119,12 @@ void MainMenuPage::setFairDealAction(std::function<Task<void>(QWidget*)> action)
   _rebuild();
 }
 
+void MainMenuPage::setNote(const QString& note) {
+  if (note == _note) return;
+  _note = note;
+  _rebuild();
+}
+
 void MainMenuPage::checkStoredGame() {
   if (_running != RunningGame::none) return;
   auto loaded = SavedGame::load();
@@ -187,6 +194,21 @@ void MainMenuPage::_rebuild() {
   const QString imprint = QString::fromUtf8(build::kImprintUrl);
   QWidget* footer = makeMenuFooterLinks(new FooterLink("Impressum", [imprint] { openLink(imprint); }),
                                         new FooterLink(S::of().menuWebsite(), [website] { openLink(website); }));
+  if (!_note.isEmpty()) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* note = new QLabel(_note, box);
+    note->setObjectName("MenuNote");
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    note->setFont(GameSkin::of(this).body(14));
+    note->setStyleSheet(QString("color: %1; background: transparent;").arg(GameSkin::of(this).mutedColor.name()));
+    column->addWidget(note);
+    column->addWidget(footer);
+    footer = box;
+  }
   if (_scaffold) {
     _scaffold->hide();
     _scaffold->deleteLater();

@@ -51,6 +51,9 @@ class MainMenuPage : public QWidget, public BackHandler {
   // Looks for a stored game again (root menu only) and rebuilds.
   void checkStoredGame();
   bool handleBack() override;
+  // A line over the footer links: the in-game menu of an online game shows
+  // the table's terms there.
+  void setNote(const QString& note);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -74,6 +77,7 @@ class MainMenuPage : public QWidget, public BackHandler {
   std::function<Task<void>(QWidget*)> _fairDeal;
   MenuScaffold* _scaffold = nullptr;
   QuitAction _quit;
+  QString _note;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/game_settings.h"
+#include "core/qt_executor.h"
 #include "core/storage.h"
 #include "core/table_strings.h"
 #include "core/texts.h"
@@ -21,6 +23,7 @@
 #include "kit/skin_style.h"
 #include "screens/game_buttons.h"
 #include "screens/multiplayer_page.h"
+#include "screens/multiplayer_terms.h"
 #include "screens/multiplayer_widgets.h"
 #include "screens/prompt_overlay.h"
 #include "screens/scorepad.h"
@@ -73,6 +76,11 @@ void MultiplayerPage::_buildForm() {
     _scorepad = new TolvanScorepad(this);
     _overlay = new PromptOverlay(this);
     _banner = new ReconnectingBanner(this);
+    _silence = new ReconnectingBanner(this);
+    _silence->setObjectName("silenceBanner");
+    _presence = new ReconnectingBanner(this);
+    _presence->setObjectName("presenceLine");
+    _presence->setSpinning(false);
   }
   const GameSkin& skin = GameSkin::of(this);
   const S s = S::of();
@@ -88,6 +96,7 @@ void MultiplayerPage::_buildForm() {
   _menuButton = new CornerButton(CornerIcon::menu, s.mpLeaveRoom(), [this] { openGameMenu(); }, this);
   _menuButton->setObjectName("menuButton");
   _banner->setText(s.mpReconnecting());
+  _silence->setText(s.mpServerSilent());
 
   auto* content = new QWidget;
   auto* page = new QVBoxLayout(content);
@@ -146,6 +155,7 @@ void MultiplayerPage::_buildForm() {
                            _aiSkill, [this](int index) {
                              _aiSkill = index;
                              Storage::putString(keys::kMpAiSkill, QString::number(index));
+                             _quickTerms->setText(_quickMatchTerms());
                            }, _form);
   form->addWidget(_chips);
   form->addSpacing(16);
@@ -169,6 +179,10 @@ void MultiplayerPage::_buildForm() {
   buttons->setSpacing(10);
   buttons->addWidget(new DialogButton(tr8(t.createRoom), [this] { createRoom(); }, _buttons));
   buttons->addWidget(new SecondaryButton(Icon::bolt, tr8(t.quickMatch), [this] { quickMatch(); }, _buttons));
+  // Quick match seats people on equal terms: say which.
+  _quickTerms = textLabel(_quickMatchTerms(), skin.body(13), skin.mutedColor, _buttons);
+  _quickTerms->setObjectName("quickTerms");
+  buttons->addWidget(_quickTerms);
   buttons->addSpacing(4);
   buttons->addWidget(new PanelDivider(_buttons));
   buttons->addSpacing(4);
@@ -200,6 +214,11 @@ void MultiplayerPage::_buildForm() {
 
 void MultiplayerPage::_retranslateForm() { _buildForm(); }
 
+QString MultiplayerPage::_quickMatchTerms() const {
+  const S s = S::of();
+  return s.mpQuickTerms(strengthName(_aiSkill, s), rulesSummary(GameSettings::instance().rules(), s));
+}
+
 // ----- the lobby -----
 
 void MultiplayerPage::_rebuildLobby() {
@@ -215,6 +234,12 @@ void MultiplayerPage::_rebuildLobby() {
   auto* code = new RoomCode(_code, [this] { copyCode(); }, _lobby);
   code->setObjectName("roomCode");
   _lobbyLayout->addWidget(code);
+  if (const QString line = terms(); !line.isEmpty()) {
+    auto* termsLabel = textLabel(line, skin.body(14), skin.mutedColor, _lobby);
+    termsLabel->setObjectName("tableTerms");
+    termsLabel->setAlignment(Qt::AlignCenter);
+    _lobbyLayout->addWidget(termsLabel);
+  }
   _lobbyLayout->addSpacing(6);
   for (const SeatDto& seat : _seats) {
     SeatRowData row;
@@ -260,6 +285,8 @@ void MultiplayerPage::rebuild() {
   }
   _overlay->hide();
   _banner->hide();
+  _silence->hide();
+  _presence->hide();
   _form->setVisible(!_inRoom);
   _lobby->setVisible(_inRoom);
   _connectingRow->setVisible(_connecting);
@@ -290,17 +317,37 @@ void MultiplayerPage::_layoutGame() {
     if (_game) _game->confirmDiscard();
   };
   state.toMenu = [this] { leaveGame(); };
-  state.rematch = [this] { leaveGame(); };
+  state.rematch = [this] { playAgain(); };
   _overlay->rebuild(state, size());
   followPanelFocus(*_game, *_overlay, *_view, _focusedPanel);
 
   const ConnStatus status = _client->status();
   const bool lost = status == ConnStatus::reconnecting || status == ConnStatus::disconnected;
+  const bool silent = !lost && _client->serverSilent();
+  int top = 12 + _scorepad->height() + 8;
   _banner->setVisible(lost);
-  if (lost) {
-    _banner->move((W - _banner->width()) / 2, 12 + _scorepad->height() + 8);
-    _banner->raise();
+  _silence->setVisible(silent);
+  for (ReconnectingBanner* pill : {_banner, _silence}) {
+    if (!pill->isVisible()) continue;
+    pill->move((W - pill->width()) / 2, top);
+    pill->raise();
+    top += pill->height() + 8;
   }
+  _showPresence();
+}
+
+// The seat to act is named at the left edge, clear of the table's own lines
+// under the scorepad and of the trick in the middle.
+void MultiplayerPage::_showPresence() {
+  const bool show = _acting && !_matchOver && !(_game && _game->result());
+  _presence->setVisible(show);
+  if (!show) return;
+  const int local = rotateSeat(_acting->serverSeat, _mySeat);
+  const QStringList names = _game->names();
+  const QString name = local >= 0 && local < names.size() ? names[local] : QString();
+  _presence->setText(actingLine(*_acting, _acting->serverSeat == _mySeat, name, uiExecutor().nowMs(), S::of()));
+  _presence->move(12, height() * 36 / 100);
+  _presence->raise();
 }
 
 void MultiplayerPage::resizeEvent(QResizeEvent*) { rebuild(); }

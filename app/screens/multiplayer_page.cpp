@@ -23,6 +23,8 @@
 #include "net/network_driver.h"
 #include "screens/fair_deal_panel.h"
 #include "screens/main_menu.h"
+#include "screens/multiplayer_terms.h"
+#include "screens/multiplayer_widgets.h"
 
 namespace tolvan {
 
@@ -63,6 +65,13 @@ MultiplayerPage::MultiplayerPage(QWidget* parent)
   _makeClient(GameSettings::instance().serverUrl);
   // Closing the app keeps the seat of a running match for a return after the restart.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { _appQuitting = true; });
+  // The countdown of the seat to act goes down by the second.
+  auto* tick = new QTimer(this);
+  tick->setInterval(250);
+  connect(tick, &QTimer::timeout, this, [this] {
+    if (_game && _acting && !_closed && _presence->isVisible()) _showPresence();
+  });
+  tick->start();
 
   _aiSkill = static_cast<int>(GameSettings::instance().aiDifficulty());
   if (const auto stored = Storage::getString(keys::kMpAiSkill)) {
@@ -101,6 +110,7 @@ void MultiplayerPage::_makeClient(const QString& url) {
   _client = std::make_unique<GameClient>(uiExecutor(), url);
   connect(_client.get(), &GameClient::messageArrived, this, [this](const ServerMessage& m) { _onMessage(m); });
   connect(_client.get(), &GameClient::statusChanged, this, [this](ConnStatus s) { _onStatus(s); });
+  connect(_client.get(), &GameClient::silenceChanged, this, [this] { _queueRebuild(); });
 }
 
 // Closing the screen: the seat is given up and the connection closed. When
@@ -263,6 +273,7 @@ void MultiplayerPage::_onMessage(const ServerMessage& message) {
     qDebug().noquote() << "Multiplayer: dropping a message with a seat outside 0 to 2";
     return;
   }
+  _trackPresence(message);
   if (const auto* room = std::get_if<RoomStateMsg>(&message)) {
     _inRoom = true;
     _connecting = false;
@@ -270,16 +281,20 @@ void MultiplayerPage::_onMessage(const ServerMessage& message) {
     _mySeat = room->yourSeat;
     _hostSeat = room->hostSeat;
     _seats = room->seats;
+    if (room->aiSkill) _tableSkill = room->aiSkill;
+    if (room->rules) _tableRules = room->rules;
     rebuild();
   } else if (const auto* token = std::get_if<SessionTokenMsg>(&message)) {
     _mySeat = token->seat;
   } else if (const auto* started = std::get_if<GameStartedMsg>(&message)) {
     _returning = false;
-    if (!_game) _enterGame(started->rules);
+    if (_game && _matchOver && _rematchAsked) _beginRematch(started->rules);
+    else if (!_game) _enterGame(started->rules);
     _keepSeat();
   } else if (const auto* event = std::get_if<GameEventMsg>(&message)) {
     if (std::holds_alternative<MatchFinishedEvent>(event->event)) {
       _matchOver = true;
+      if (_client->seatHeld()) _endedSession.emplace(*_client->roomCode(), *_client->sessionToken());
       _client->clearSession();
       _forgetSeat();
     }
@@ -288,6 +303,33 @@ void MultiplayerPage::_onMessage(const ServerMessage& message) {
   }
   _fairDeal.note(message, _mySeat);
   if (_driver) _driver->deliver(message);
+}
+
+// Drops, stand-ins and comebacks of the others become notices, and after a
+// match their wishes for another one; the last
+// "turn" names the seat to act and, from a server that gives one, its deadline.
+void MultiplayerPage::_trackPresence(const ServerMessage& message) {
+  if (const auto* room = std::get_if<RoomStateMsg>(&message)) {
+    if (!_game) return;
+    const S s = S::of();
+    const QStringList news = _matchOver ? rematchOffers(_seats, room->seats, _mySeat, s)
+                                        : presenceChanges(_seats, room->seats, _mySeat, s);
+    if (!news.isEmpty()) _notice(news.join('\n'));
+  } else if (std::holds_alternative<ResyncStartMsg>(message)) {
+    _catchingUp = true;
+  } else if (std::holds_alternative<ResyncEndMsg>(message)) {
+    _catchingUp = false;
+  } else if (const auto* event = std::get_if<GameEventMsg>(&message)) {
+    if (const auto* turn = std::get_if<TurnEvent>(&event->event)) {
+      Acting acting{turn->seat, turn->thinking, std::nullopt};
+      // A deadline replayed while catching up is an old one.
+      if (turn->deadlineMs && !_catchingUp) acting.deadlineAtMs = uiExecutor().nowMs() + *turn->deadlineMs;
+      _acting = acting;
+    } else {
+      _acting.reset();  // the seat has acted, or the round moved on
+    }
+    if (_game) _queueRebuild();
+  }
 }
 
 void MultiplayerPage::_onError(const ErrorMsg& error) {
@@ -364,7 +406,20 @@ void MultiplayerPage::_enterGame(const GameRules& rules) {
   MultiplayerSession::instance().setActive(true);
 }
 
+// The same table deals again: a fresh game object and driver on the seat
+// the last match ended with.
+void MultiplayerPage::_beginRematch(const GameRules& rules) {
+  _dropGame();
+  _matchOver = false;
+  _rematchAsked = false;
+  if (_endedSession) _client->holdSeat(_endedSession->first, _endedSession->second);
+  _endedSession.reset();
+  _enterGame(rules);
+}
+
 void MultiplayerPage::_dropGame() {
+  _acting.reset();
+  _catchingUp = false;
   if (_driver) {
     _driver->dispose();
     _driver.reset();
@@ -383,6 +438,10 @@ void MultiplayerPage::_dropToForm() {
   _connecting = false;
   _inRoom = false;
   _matchOver = false;
+  _rematchAsked = false;
+  _endedSession.reset();
+  _tableSkill.reset();
+  _tableRules.reset();
   _code.clear();
   _seats.clear();
   rebuild();
@@ -410,6 +469,19 @@ void MultiplayerPage::leaveGame() {
   _close();
 }
 
+void MultiplayerPage::playAgain() {
+  // A server that never told the table's terms knows nothing of rematches either.
+  if (!_matchOver || !_endedSession || !_tableSkill) return leaveGame();
+  _rematchAsked = true;
+  _client->send(Rematch{});
+  _notice(S::of().mpRematchWaiting());
+}
+
+QString MultiplayerPage::terms() const {
+  if (!_tableSkill || !_tableRules) return {};
+  return termsLine(*_tableSkill, *_tableRules, S::of());
+}
+
 void MultiplayerPage::openGameMenu() {
   Navigator* nav = Navigator::of(this);
   if (!nav) return;
@@ -420,6 +492,7 @@ void MultiplayerPage::openGameMenu() {
     if (*alive) summary = {_fairDeal.commitment(), _fairDeal.verdict()};
     return showFairDeal(context, summary);
   });
+  menu->setNote(terms());
   Task<QVariant> pushed = nav->push(menu, Transition::slideFromLeft);
   launch(uiExecutor(), std::move(pushed));
 }

@@ -20,6 +20,7 @@
 #include "net/fair_deal_check.h"
 #include "net/game_client.h"
 #include "net/seat_store.h"
+#include "screens/multiplayer_presence.h"
 #include "screens/seat_narrator.h"
 
 class QLabel;
@@ -59,6 +60,9 @@ class MultiplayerPage : public QWidget, public BackHandler {
   void deal();
   void leaveRoom();
   void leaveGame();
+  // "Play Again" after an online match: another match with the same people at
+  // the same table; a server that cannot do that is left like "Menu".
+  void playAgain();
   void openGameMenu();
   bool handleBack() override;
 
@@ -69,6 +73,9 @@ class MultiplayerPage : public QWidget, public BackHandler {
   TableView* view() const { return _view; }
   PromptOverlay* overlay() const { return _overlay; }
   ReconnectingBanner* banner() const { return _banner; }
+  // The line naming the seat to act, and the pill shown while the server is silent.
+  ReconnectingBanner* presenceLine() const { return _presence; }
+  ReconnectingBanner* silenceBanner() const { return _silence; }
   QLineEdit* nameField() const { return _nameField; }
   QLabel* nameCount() const { return _nameCount; }
   QLineEdit* codeField() const { return _codeField; }
@@ -80,6 +87,9 @@ class MultiplayerPage : public QWidget, public BackHandler {
   int mySeat() const { return _mySeat; }
   int aiSkill() const { return _aiSkill; }
   const std::vector<SeatDto>& seats() const { return _seats; }
+  bool rematchAsked() const { return _rematchAsked; }
+  // The table's terms as its server told them ("" from a server that does not).
+  QString terms() const;
   QStringList localNames() const;
   const FairDealLog& fairDeal() const { return _fairDeal; }
 
@@ -101,16 +111,20 @@ class MultiplayerPage : public QWidget, public BackHandler {
   void _enterGame(const GameRules& rules);
   void _dropToForm();
   void _dropGame();
+  void _beginRematch(const GameRules& rules);
   void _close();
   void _shutdown();
   void _notice(const QString& text);
   QString _playerName() const;
   QString _localName(int localSeat) const;
   void _queueRebuild();
+  void _trackPresence(const ServerMessage& message);
+  void _showPresence();
 
   // Faces (multiplayer_faces.cpp).
   void _buildForm();
   void _retranslateForm();
+  QString _quickMatchTerms() const;
   void _rebuildLobby();
   void _layoutPanel();
   void _layoutGame();
@@ -137,6 +151,13 @@ class MultiplayerPage : public QWidget, public BackHandler {
   bool _appQuitting = false;
   bool _seatKept = false;  // this screen's seat is the one in the store
   bool _rebuildQueued = false;
+  std::optional<Acting> _acting;
+  std::optional<int> _tableSkill;
+  std::optional<GameRules> _tableRules;
+  bool _rematchAsked = false;
+  // The seat of the match that just ended, for a rematch at the same table.
+  std::optional<std::pair<std::string, std::string>> _endedSession;
+  bool _catchingUp = false;
 
   // Form and lobby.
   FeltBackground* _felt = nullptr;
@@ -159,6 +180,7 @@ class MultiplayerPage : public QWidget, public BackHandler {
   QWidget* _buttons = nullptr;
   QLabel* _codeLabel = nullptr;
   QLineEdit* _codeField = nullptr;
+  QLabel* _quickTerms = nullptr;
 
   // Game view.
   TableView* _view = nullptr;
@@ -167,6 +189,8 @@ class MultiplayerPage : public QWidget, public BackHandler {
   PromptOverlay* _overlay = nullptr;
   QWidget* _focusedPanel = nullptr;
   ReconnectingBanner* _banner = nullptr;
+  ReconnectingBanner* _presence = nullptr;
+  ReconnectingBanner* _silence = nullptr;
 };
 
 }  // namespace tolvan

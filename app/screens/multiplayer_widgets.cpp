@@ -108,10 +108,18 @@ ReconnectingBanner::ReconnectingBanner(QWidget* parent) : QWidget(parent) {
 void ReconnectingBanner::setText(const QString& text) {
   _text = text;
   const QFontMetrics metrics(GameSkin::of(this).body(15, QFont::DemiBold));
-  resize(16 + 16 + 10 + metrics.horizontalAdvance(_text) + 18, 40);
+  resize(_textLeft() + metrics.horizontalAdvance(_text) + 18, 40);
   _spinner->move(16, (height() - _spinner->height()) / 2);
   update();
 }
+
+void ReconnectingBanner::setSpinning(bool spinning) {
+  _spinning = spinning;
+  _spinner->setVisible(spinning);
+  setText(_text);
+}
+
+int ReconnectingBanner::_textLeft() const { return _spinning ? 16 + 16 + 10 : 18; }
 
 void ReconnectingBanner::paintEvent(QPaintEvent*) {
   const GameSkin& skin = GameSkin::of(this);
@@ -122,7 +130,7 @@ void ReconnectingBanner::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
   p.setPen(skin.textColor);
   p.setFont(skin.body(15, QFont::DemiBold));
-  p.drawText(QRectF(16 + 16 + 10, 0, width() - 42, height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
+  p.drawText(QRectF(_textLeft(), 0, width() - _textLeft(), height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
 }
 
 }  // namespace tolvan

@@ -58,13 +58,17 @@ class ReconnectingBanner : public QWidget {
   explicit ReconnectingBanner(QWidget* parent = nullptr);
   void setText(const QString& text);
   const QString& text() const { return _text; }
+  // Without the spinner the pill only says something.
+  void setSpinning(bool spinning);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  int _textLeft() const;
   QString _text;
   Spinner* _spinner;
+  bool _spinning = true;
 };
 
 }  // namespace tolvan

@@ -363,7 +363,7 @@ TEST_F(OnlinePage, EveryRefusalBeforeASeatEndsConnectingWithItsOwnNotice) {
   };
   const std::vector<Case> cases = {
       {"room_full", "That table already has three players", "За этим столом уже три игрока"},
-      {"already_started", "That table has already started", "За этим столом игра уже началась"},
+      {"already_started", "This match has already started", "Эта партия уже началась"},
       {"server_full", "The server is full — try again in a few minutes",
        "Сервер переполнен — попробуйте через несколько минут"},
       {"rate_limited", "Too many requests — wait a moment and try again",
@@ -404,7 +404,7 @@ TEST_F(OnlinePage, ARealServerRefusesStartedTablesAFullServerAndBadNames) {
   auto late = open(server.url());
   late->codeField()->setText(host->code());
   late->join();
-  ASSERT_TRUE(waitFor([&] { return noticeText(*late) == "That table has already started"; }));
+  ASSERT_TRUE(waitFor([&] { return noticeText(*late) == "This match has already started"; }));
   EXPECT_FALSE(late->connecting());
 
   auto another = open(server.url());

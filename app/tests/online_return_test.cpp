@@ -253,7 +253,7 @@ TEST_F(OnlineReturn, AfterATakeoverTheStalePromptIsGoneAndANoticeSaysWhatTheComp
   const std::int64_t staleId = requestBase(*anna.driver()->asking()).id;
   const std::size_t playedBefore = bea.driver()->played().size();
   const int annaAtBea = rotateSeat(anna.mySeat(), bea.mySeat());
-  relay.hold(true);
+  relay.refuse(true);
   relay.cut();
 
   // The computer plays Anna's card; Bea's table shows it.
@@ -268,7 +268,7 @@ TEST_F(OnlineReturn, AfterATakeoverTheStalePromptIsGoneAndANoticeSaysWhatTheComp
   if (HasFatalFailure()) return;
   EXPECT_EQ(currentQuestion(anna), Question::play) << "the question stays open while the line is down";
 
-  relay.hold(false);
+  relay.refuse(false);
   ASSERT_TRUE(waitFor([&] { return anna.driver()->catchUps() == 1 && !anna.driver()->catchingUp(); }, 30000));
   QCoreApplication::processEvents();
   EXPECT_TRUE(newestNotice(anna).startsWith("While you were away, the computer played for you: "))

@@ -54,7 +54,7 @@ class TcpRelay : public QObject {
     _server.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&_server, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* inbound = _server.nextPendingConnection()) {
-        if (_held) {
+        if (_refusing) {
           inbound->abort();
           inbound->deleteLater();
           continue;
@@ -65,8 +65,8 @@ class TcpRelay : public QObject {
         QObject::connect(inbound, &QTcpSocket::readyRead, outbound, [inbound, outbound] {
           outbound->write(inbound->readAll());
         });
-        QObject::connect(outbound, &QTcpSocket::readyRead, inbound, [inbound, outbound] {
-          inbound->write(outbound->readAll());
+        QObject::connect(outbound, &QTcpSocket::readyRead, inbound, [this, inbound, outbound] {
+          if (!_frozen) inbound->write(outbound->readAll());
         });
         QObject::connect(inbound, &QTcpSocket::disconnected, outbound, &QTcpSocket::disconnectFromHost);
         QObject::connect(outbound, &QTcpSocket::disconnected, inbound, &QTcpSocket::disconnectFromHost);
@@ -77,8 +77,17 @@ class TcpRelay : public QObject {
   }
   QString url() const { return QString("ws://127.0.0.1:%1/").arg(_server.serverPort()); }
   int accepted() const { return _accepted; }
-  // While held, every new line is dropped as soon as it opens.
-  void hold(bool on) { _held = on; }
+  // While frozen the server's bytes wait in the relay, as behind a stalled
+  // server; thawing passes them on.
+  void freeze(bool frozen) {
+    _frozen = frozen;
+    if (frozen) return;
+    for (auto& [inbound, outbound] : _lines) {
+      if (inbound && outbound) inbound->write(outbound->readAll());
+    }
+  }
+  // While refusing, new connections are closed at once.
+  void refuse(bool refusing) { _refusing = refusing; }
   void cut() {
     for (auto& [inbound, outbound] : _lines) {
       if (inbound) inbound->abort();
@@ -92,7 +101,8 @@ class TcpRelay : public QObject {
   quint16 _target;
   std::vector<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> _lines;
   int _accepted = 0;
-  bool _held = false;
+  bool _frozen = false;
+  bool _refusing = false;
 };
 
 // A WebSocket server that records every text frame and can answer.

@@ -3,7 +3,9 @@
 // peer for the states a healthy server does not hold still): the form, the
 // form while connecting, the lobby, the game view, the reconnecting banner and
 // the notices of the server's refusals; the way back to a kept seat and its
-// refusal, the note of what the computer played, and the "Fair deal" panel.
+// refusal, the note of what the computer played, the "Fair deal" panel, the
+// presence notices and countdown, the silent-server banner, the rematch notices
+// and the game menu's terms.
 // Usage: render_online <output folder>
 #include <QApplication>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "app.h"
+#include "core/qt_executor.h"
 #include "core/texts.h"
 #include "fair_deal.h"
 #include "kit/buttons.h"
@@ -23,6 +26,7 @@
 #include "screens/main_menu.h"
 #include "online_support.h"
 #include "screens/multiplayer_page.h"
+#include "screens/multiplayer_widgets.h"
 
 using namespace tolvan;
 using namespace tolvan::testing;
@@ -141,6 +145,63 @@ int main(int argc, char** argv) {
           const char* name[] = {"pending", "verified", "mismatch"};
           save(&panel, out.filePath(QString("online_fair_deal_%1_%2.png").arg(name[int(verdict)], tag)));
         }
+      }
+      {
+        // Presence and rematch, told by a plain peer so that each holds still.
+        const bool en = language == AppLanguage::english;
+        const std::string bo = en ? "Bo" : "Борис";
+        FramePeer peer;
+        auto page = open(peer.url(), size);
+        page->createRoom();
+        waitFor([&] { return peer.frames().size() == 1; });
+        auto room = [&](SeatDto other) {
+          return RoomStateMsg{"K7PQ2M", {{0, "Player", false, true}, other, {2, "", true, true}}, 0, 0, true, 2,
+                              GameRules{}};
+        };
+        peer.say(SessionTokenMsg{"t", 0});
+        peer.say(room({1, bo, false, true}));
+        peer.say(GameStartedMsg{GameRules{}, "c0ffee"});
+        waitFor([&] { return page->game() && page->game()->loaded(); });
+        CardList hand;
+        for (int n : {24, 19, 15, 8, 4, 11, 2}) hand.push_back(*cardByNumber(n));
+        peer.say(GameEventMsg{DealEvent{hand, 0}});
+        peer.say(GameEventMsg{TurnEvent{1, false, 42'000}});
+        QTest::qWait(1500);
+        save(page.get(), out.filePath("online_presence_countdown_" + tag + ".png"));
+        peer.say(room({1, bo, false, false, 15'000, std::nullopt}));
+        save(page.get(), out.filePath("online_presence_dropped_" + tag + ".png"));
+        peer.say(room({1, bo, true, false}));
+        save(page.get(), out.filePath("online_presence_computer_" + tag + ".png"));
+        peer.say(room({1, bo, false, true}));
+        peer.say(GameEventMsg{TurnEvent{0, false, 38'000}});
+        save(page.get(), out.filePath("online_presence_back_yourturn_" + tag + ".png"));
+        peer.say(GameEventMsg{MatchFinishedEvent{1, {1, 3, 0}}});
+        waitFor([&] { return page->game()->result().has_value(); });
+        auto offer = room({1, bo, false, true});
+        offer.seats[0].rematch = false;
+        offer.seats[1].rematch = true;
+        peer.say(offer);
+        save(page.get(), out.filePath("online_rematch_offered_" + tag + ".png"));
+        page->playAgain();
+        save(page.get(), out.filePath("online_rematch_waiting_" + tag + ".png"));
+        auto menu = std::make_unique<MainMenuPage>(RunningGame::online);
+        menu->setNote(page->terms());
+        menu->resize(size);
+        menu->show();
+        save(menu.get(), out.filePath("online_menu_terms_" + tag + ".png"));
+      }
+      {
+        TcpRelay line(server.port());
+        auto page = open(line.url(), size);
+        page->createRoom();
+        waitFor([&] { return page->inRoom(); });
+        page->deal();
+        waitFor([&] { return currentQuestion(*page) != Question::none; }, 20000);
+        line.freeze(true);
+        uiExecutor().advanceClock(6'000);
+        waitFor([&] { return page->silenceBanner()->isVisible(); });
+        save(page.get(), out.filePath("online_server_silent_" + tag + ".png"));
+        line.freeze(false);
       }
       for (const char* code : {"server_full", "rate_limited", "bad_name", "already_started"}) {
         FramePeer refusing;

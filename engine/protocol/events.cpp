@@ -79,6 +79,7 @@ struct ToJson {
     kind("turn");
     j["seat"] = e.seat;
     j["thinking"] = e.thinking;
+    if (e.deadlineMs) j["deadlineMs"] = *e.deadlineMs;
   }
 };
 
@@ -245,6 +246,7 @@ GameEvent gameEventFromJson(const Json& o) {
     TurnEvent e;
     e.seat = readInt32(o, "seat");
     e.thinking = readBool(o, "thinking");
+    e.deadlineMs = readOptionalInt(o, "deadlineMs");
     return e;
   }
   throw ProtocolException("unknown event kind: " + kind);

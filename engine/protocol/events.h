@@ -86,6 +86,9 @@ struct MatchFinishedEvent {
 struct TurnEvent {
   int seat = 0;
   bool thinking = false;
+  // How long the person has to answer, from the server's turn clock; older
+  // servers do not say.
+  std::optional<std::int64_t> deadlineMs = std::nullopt;
   friend bool operator==(const TurnEvent&, const TurnEvent&) = default;
 };
 

@@ -36,6 +36,7 @@ std::string wireType(const ClientMessage& message) {
                         [](const TakeWidowAnswer&) { return "takeWidowAnswer"; },
                         [](const DiscardAnswer&) { return "discardAnswer"; },
                         [](const PlayAnswer&) { return "playAnswer"; },
+                        [](const Rematch&) { return "rematch"; },
                     },
                     message);
 }
@@ -75,6 +76,7 @@ Json payload(const ClientMessage& message) {
                    j["id"] = m.id;
                    j["card"] = m.card.number();
                  },
+                 [](const Rematch&) {},
              },
              message);
   return j;
@@ -107,6 +109,7 @@ ClientMessage decodeClientMessage(std::string_view text) {
   }
   if (type == "startGame") return StartGame{};
   if (type == "leaveRoom") return LeaveRoom{};
+  if (type == "rematch") return Rematch{};
   if (type == "takeWidowAnswer") {
     const std::int64_t id = readInt(o, "id");
     return TakeWidowAnswer{id, readBool(o, "take")};
@@ -130,6 +133,8 @@ Json SeatDto::toJson() const {
   j["name"] = name;
   j["isAi"] = isAi;
   j["connected"] = connected;
+  if (takeoverMs) j["takeoverMs"] = *takeoverMs;
+  if (rematch) j["rematch"] = *rematch;
   return j;
 }
 
@@ -160,6 +165,8 @@ std::string encode(const ServerMessage& message) {
                    j["hostSeat"] = m.hostSeat;
                    j["yourSeat"] = m.yourSeat;
                    j["started"] = m.started;
+                   if (m.aiSkill) j["aiSkill"] = *m.aiSkill;
+                   if (m.rules) j["rules"] = m.rules->toJson();
                  },
                  [&](const SessionTokenMsg& m) {
                    j["token"] = m.token;
@@ -205,11 +212,18 @@ ServerMessage decodeServerMessage(std::string_view text) {
       s.name = readString(element, "name");
       s.isAi = readBool(element, "isAi");
       s.connected = readBool(element, "connected");
+      s.takeoverMs = readOptionalInt(element, "takeoverMs");
+      s.rematch = readOptionalBool(element, "rematch");
       m.seats.push_back(std::move(s));
     }
     m.hostSeat = readInt32(o, "hostSeat");
     m.yourSeat = readInt32(o, "yourSeat");
     m.started = readBool(o, "started");
+    if (const auto skill = readOptionalInt(o, "aiSkill")) {
+      if (*skill < 0 || *skill > 3) throw ProtocolException("expected a strength 0 to 3 at \"aiSkill\"");
+      m.aiSkill = static_cast<int>(*skill);
+    }
+    if (hasKey(o, "rules")) m.rules = clientRules(o);
     return m;
   }
   if (type == "sessionToken") {

@@ -56,6 +56,10 @@ struct DiscardAnswer {
   CardList cards;
   friend bool operator==(const DiscardAnswer&, const DiscardAnswer&) = default;
 };
+// After a finished match: this person wants another one at the same table.
+struct Rematch {
+  friend bool operator==(const Rematch&, const Rematch&) = default;
+};
 struct PlayAnswer {
   std::int64_t id = 0;
   Card card;
@@ -63,7 +67,7 @@ struct PlayAnswer {
 };
 
 using ClientMessage = std::variant<CreateRoom, JoinRoom, Rejoin, QuickMatch, StartGame, LeaveRoom,
-                                   TakeWidowAnswer, DiscardAnswer, PlayAnswer>;
+                                   TakeWidowAnswer, DiscardAnswer, PlayAnswer, Rematch>;
 
 std::string wireType(const ClientMessage& message);
 // The payload keys in order, without "v" and "type".
@@ -80,6 +84,10 @@ struct SeatDto {
   std::string name;
   bool isAi = false;
   bool connected = false;
+  // Keys older peers leave out and ignore: how long until the computer takes
+  // over a dropped person's seat, and whether the person wants a rematch.
+  std::optional<std::int64_t> takeoverMs = std::nullopt;
+  std::optional<bool> rematch = std::nullopt;
   Json toJson() const;
   friend bool operator==(const SeatDto&, const SeatDto&) = default;
 };
@@ -90,6 +98,9 @@ struct RoomStateMsg {
   int hostSeat = 0;
   int yourSeat = 0;
   bool started = false;
+  // The table's terms, which older servers do not send.
+  std::optional<int> aiSkill = std::nullopt;
+  std::optional<GameRules> rules = std::nullopt;
   friend bool operator==(const RoomStateMsg&, const RoomStateMsg&) = default;
 };
 struct SessionTokenMsg {

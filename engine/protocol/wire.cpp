@@ -107,6 +107,20 @@ std::string readStringOr(const Json& object, std::string_view key) {
   return v.is_string() ? v.get<std::string>() : std::string();
 }
 
+bool hasKey(const Json& object, std::string_view key) {
+  return !valueAt(object, key).is_null();
+}
+
+std::optional<std::int64_t> readOptionalInt(const Json& object, std::string_view key) {
+  if (!hasKey(object, key)) return std::nullopt;
+  return readInt(object, key);
+}
+
+std::optional<bool> readOptionalBool(const Json& object, std::string_view key) {
+  if (!hasKey(object, key)) return std::nullopt;
+  return readBool(object, key);
+}
+
 const Json& requireObject(const Json& value) {
   if (!value.is_object()) throw ProtocolException("expected an object");
   return value;

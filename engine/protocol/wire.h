@@ -46,6 +46,11 @@ CardList readCards(const Json& object, std::string_view key);
 std::optional<CardList> readCardsOrNull(const Json& object, std::string_view key);
 std::optional<int> readIntOrNull(const Json& object, std::string_view key);
 std::string readStringOr(const Json& object, std::string_view key);
+// Keys that newer peers add: absent or null gives nothing, any other value
+// must have the key's type like a required one.
+bool hasKey(const Json& object, std::string_view key);
+std::optional<std::int64_t> readOptionalInt(const Json& object, std::string_view key);
+std::optional<bool> readOptionalBool(const Json& object, std::string_view key);
 // The value under key when it is a JSON object, else "expected an object".
 const Json& readObject(const Json& object, std::string_view key);
 const Json& requireObject(const Json& value);

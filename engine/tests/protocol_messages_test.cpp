@@ -45,6 +45,7 @@ TEST(GameEvents, RoundTripEveryKindInKeyOrder) {
       R"({"kind":"matchFinished","tolvan":null,"marks":[3,12,5]})",
       R"({"kind":"matchFinished","tolvan":1,"marks":[3,12,5]})",
       R"({"kind":"turn","seat":2,"thinking":true})",
+      R"({"kind":"turn","seat":1,"thinking":false,"deadlineMs":60000})",
   };
   for (const std::string& text : texts) {
     EXPECT_EQ(toJson(gameEventFromJson(Json::parse(text))).dump(), text);
@@ -174,9 +175,40 @@ TEST(ServerMessages, DecodeOrFailWithTheirMessages) {
                FormatError);
 }
 
+// Keys newer servers add to known messages: absent or null is nothing, a value
+// of the wrong type fails the frame like any required key would.
+TEST(ServerMessages, OptionalKeysOfNewerServers) {
+  const auto old = std::get<RoomStateMsg>(decodeServerMessage(frame(
+      "roomState", R"("code":"A","seats":[{"seat":0,"name":"Ann","isAi":false,"connected":true}],)"
+                   R"("hostSeat":0,"yourSeat":0,"started":false)")));
+  EXPECT_FALSE(old.aiSkill || old.rules || old.seats[0].takeoverMs || old.seats[0].rematch);
+  const auto turn = std::get<GameEventMsg>(decodeServerMessage(frame("event", R"("event":{"kind":"turn","seat":0,"thinking":false,"deadlineMs":null})")));
+  EXPECT_EQ(std::get<TurnEvent>(turn.event), (TurnEvent{0, false, std::nullopt}));
+
+  const std::string seat = R"({"seat":0,"name":"Ann","isAi":false,"connected":false)";
+  const std::string tail = R"("hostSeat":0,"yourSeat":0,"started":true)";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {frame("roomState", R"("code":"A","seats":[)" + seat + R"(,"takeoverMs":"15"}],)" + tail),
+       "expected int at \"takeoverMs\""},
+      {frame("roomState", R"("code":"A","seats":[)" + seat + R"(,"rematch":1}],)" + tail),
+       "expected bool at \"rematch\""},
+      {frame("roomState", R"("code":"A","seats":[],)" + tail + R"(,"aiSkill":4)"),
+       "expected a strength 0 to 3 at \"aiSkill\""},
+      {frame("roomState", R"("code":"A","seats":[],)" + tail + R"(,"rules":{"widowSize":4})"),
+       "invalid rules: hands and widow do not add up to 24 cards"},
+      {frame("event", R"("event":{"kind":"turn","seat":0,"thinking":false,"deadlineMs":1.5})"),
+       "expected int at \"deadlineMs\""},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_EQ(failureOf([&] { decodeServerMessage(text); }), message) << text;
+  }
+}
+
 TEST(ServerMessages, EncodeAndDecodeAreMirrors) {
   const std::vector<ServerMessage> messages = {
       RoomStateMsg{"ABC234", {{0, "Ann", false, true}, {1, "", true, false}}, 0, 1, true},
+      RoomStateMsg{"ABC234", {{0, "Ann", false, false, 14'500, std::nullopt}, {1, "Bo", false, true, std::nullopt, true}},
+                   0, 1, true, 2, GameRules{}.copyWith(true)},
       SessionTokenMsg{"tok", 2},
       GameStartedMsg{GameRules{}.copyWith(true), "00ff"},
       GameEventMsg{CardPlayedEvent{1, cardOf(5)}},
@@ -203,6 +235,7 @@ TEST(ClientMessages, EncodeInOrderAndDecodeBack) {
       {TakeWidowAnswer{1, true}, R"({"v":2,"type":"takeWidowAnswer","id":1,"take":true})"},
       {JoinRoom{"ABC234", "Ann"}, R"({"v":2,"type":"joinRoom","code":"ABC234","name":"Ann"})"},
       {Rejoin{"ABC234", "t"}, R"({"v":2,"type":"rejoin","code":"ABC234","token":"t"})"},
+      {Rematch{}, R"({"v":2,"type":"rematch"})"},
   };
   for (const auto& [message, text] : cases) {
     EXPECT_EQ(encode(message), text);
