@@ -319,6 +319,10 @@ TEST_F(KeyboardPlay, F1OpensTheRules) {
   EXPECT_EQ(nav->top()->objectName(), "rules");
   nav->back();
   EXPECT_TRUE(waitFor([&] { return nav->top() == page; }));
+  // The game's push still waits: close it so that its task finishes.
+  nav->popUntilRoot();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
 }
 
 }  // namespace

@@ -97,6 +97,14 @@ class OnlineReturn : public StoreTest {
     });
     window.show();
   }
+  // Tasks still wait on the screens a test left open: close them while the
+  // pages exist and let the tasks finish, as the running app would.
+  void TearDown() override {
+    if (navigator->root()) navigator->popUntilRoot();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    StoreTest::TearDown();
+  }
   MainMenuPage* rootMenu() {
     navigator->setRoot("/");
     return static_cast<MainMenuPage*>(navigator->root());

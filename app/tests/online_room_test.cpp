@@ -263,6 +263,8 @@ TEST_F(OnlineRoom, TheLobbyTheGameMenuAndQuickMatchSayWhichTermsTheyPlayOn) {
   window.resize(1280, 720);
   auto* nav = new Navigator(&window);
   nav->setGeometry(window.rect());
+  nav->addRoute("/", [](const std::any&) { return new QWidget; });
+  nav->setRoot("/");
   window.show();
   MultiplayerPage* page = hard.release();
   launch(uiExecutor(), nav->push(page));
@@ -273,6 +275,10 @@ TEST_F(OnlineRoom, TheLobbyTheGameMenuAndQuickMatchSayWhichTermsTheyPlayOn) {
     auto* menu = window.findChild<MainMenuPage*>();
     return menu && labelText(*menu, "MenuNote") == "Computer: Hard · Rules: game to 3 marks";
   }));
+  // The menu and the online screen still wait as pushed: close them so that their tasks finish.
+  nav->popUntilRoot();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
 }
 
 }  // namespace
