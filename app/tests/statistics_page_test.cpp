@@ -36,6 +36,15 @@ class StatisticsScreen : public testing::StoreTest {
     window.show();
     navigator->setRoot("/");
   }
+  // Tasks still wait on the dialogs and screens a test left open: close them
+  // while the pages exist and let the tasks finish, as the running app would.
+  void TearDown() override {
+    if (DialogRoute* dialog = DialogRoute::openOver(&window)) dialog->close(std::nullopt);
+    navigator->popUntilRoot();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    StoreTest::TearDown();
+  }
   StatisticsPage* shown() { return dynamic_cast<StatisticsPage*>(navigator->top()); }
 
   QWidget window;
