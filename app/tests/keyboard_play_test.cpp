@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "app_test_support.h"
+#include "screen_teardown.h"
 #include "core/card_words.h"
 #include "core/game_settings.h"
 #include "core/texts.h"
@@ -319,10 +320,7 @@ TEST_F(KeyboardPlay, F1OpensTheRules) {
   EXPECT_EQ(nav->top()->objectName(), "rules");
   nav->back();
   EXPECT_TRUE(waitFor([&] { return nav->top() == page; }));
-  // The game's push still waits: close it so that its task finishes.
-  nav->popUntilRoot();
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
+  closeOpenScreens(window, *nav);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app.h"
 #include "game/tolvan.h"
 #include "app_test_support.h"
+#include "screen_teardown.h"
 #include "core/multiplayer_session.h"
 #include "core/storage.h"
 #include "core/texts.h"
@@ -97,12 +98,8 @@ class OnlineReturn : public StoreTest {
     });
     window.show();
   }
-  // Tasks still wait on the screens a test left open: close them while the
-  // pages exist and let the tasks finish, as the running app would.
   void TearDown() override {
-    if (navigator->root()) navigator->popUntilRoot();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    closeOpenScreens(window, *navigator);
     StoreTest::TearDown();
   }
   MainMenuPage* rootMenu() {

@@ -8,6 +8,7 @@
 #include <QWebSocket>
 
 #include "app_test_support.h"
+#include "screen_teardown.h"
 #include "core/texts.h"
 #include "game/tolvan.h"
 #include "async/launch.h"
@@ -275,10 +276,7 @@ TEST_F(OnlineRoom, TheLobbyTheGameMenuAndQuickMatchSayWhichTermsTheyPlayOn) {
     auto* menu = window.findChild<MainMenuPage*>();
     return menu && labelText(*menu, "MenuNote") == "Computer: Hard · Rules: game to 3 marks";
   }));
-  // The menu and the online screen still wait as pushed: close them so that their tasks finish.
-  nav->popUntilRoot();
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
+  closeOpenScreens(window, *nav);
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 #include "screens/main_menu.h"
 #include "screens/options.h"
 #include "screens/rules.h"
+#include "screen_teardown.h"
 #include "widget_test_support.h"
 
 namespace tolvan {
 namespace {
 
 using testing::accentLabels;
+using testing::closeOpenScreens;
 using testing::passGuardDelay;
 using testing::tap;
 using testing::waitFor;
@@ -77,12 +79,8 @@ class ScreensTest : public testing::StoreTest {
     navigator->addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
     window.show();
   }
-  // Tasks still wait on the dialogs and screens a test left open: close them
-  // while the pages exist and let the tasks finish, as the running app would.
   void TearDown() override {
-    if (DialogRoute* dialog = DialogRoute::openOver(&window)) dialog->close(std::nullopt);
-    navigator->popUntilRoot();
-    QCoreApplication::sendPostedEvents();
+    closeOpenScreens(window, *navigator);
     StoreTest::TearDown();
   }
   MainMenuPage* rootMenu() {

@@ -14,11 +14,13 @@
 #include "kit/panels.h"
 #include "screens/main_menu.h"
 #include "screens/statistics_page.h"
+#include "screen_teardown.h"
 #include "widget_test_support.h"
 
 namespace tolvan {
 namespace {
 
+using testing::closeOpenScreens;
 using testing::passGuardDelay;
 using testing::tap;
 using testing::waitFor;
@@ -36,13 +38,8 @@ class StatisticsScreen : public testing::StoreTest {
     window.show();
     navigator->setRoot("/");
   }
-  // Tasks still wait on the dialogs and screens a test left open: close them
-  // while the pages exist and let the tasks finish, as the running app would.
   void TearDown() override {
-    if (DialogRoute* dialog = DialogRoute::openOver(&window)) dialog->close(std::nullopt);
-    navigator->popUntilRoot();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    closeOpenScreens(window, *navigator);
     StoreTest::TearDown();
   }
   StatisticsPage* shown() { return dynamic_cast<StatisticsPage*>(navigator->top()); }
