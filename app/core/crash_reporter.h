@@ -58,14 +58,13 @@ class CrashReporter : public QObject {
   const CrashReporterOptions& options() const { return _options; }
   const std::deque<Breadcrumb>& breadcrumbs() const { return _breadcrumbs; }
 
-  static std::optional<QJsonObject> _scrub(QJsonObject event);
-  static std::optional<Breadcrumb> _scrubBreadcrumb(const Breadcrumb& crumb);
-
  signals:
   // A send finished (ok or not); tests wait for it.
   void sent(bool ok);
 
  private:
+  static std::optional<QJsonObject> _scrub(QJsonObject event);
+  static std::optional<Breadcrumb> _scrubBreadcrumb(const Breadcrumb& crumb);
   QJsonObject _event(const QString& type, const QString& value) const;
   void _send(QJsonObject event);
 

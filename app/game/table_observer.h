@@ -58,6 +58,7 @@ class TableObserver : public GameObserver {
   // Told whenever the points or the soloist change, so the screen can show them.
   std::function<void()> shown;
 
+ private:
   int _beat() const;
   Task<> _pause(std::optional<std::int64_t> ms = std::nullopt);
   Task<> _holdForPlayer();
@@ -65,7 +66,6 @@ class TableObserver : public GameObserver {
   CardTable::Hold _sweepHold(int owner);
   void _pushScores();
 
- private:
   CardTable& _table;
   const TableNarrator& _narrator;
   Executor& _executor;

@@ -142,8 +142,6 @@ class Tolvan : public QObject {
   void dragEnd();
   void dragCancel();
 
-  bool _playCard(Card card);
-
   // Keyboard play: moves the focus ring step cards along what the person may
   // choose now (the hand, and the picks during the put-back; only legal cards
   // when the hints are on), and plays or picks the focused card.
@@ -177,6 +175,7 @@ class Tolvan : public QObject {
   Task<> _acknowledge();
   Task<> _roundScored(RoundRecord record);
   void _release(std::optional<QPointF> point);
+  bool _playCard(Card card);
   void _applySize();
   void _fitScene(QSizeF viewport);
   void _applyFurniture();

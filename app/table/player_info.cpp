@@ -53,7 +53,7 @@ void PlayerInfo::setHighlighted(bool on) {
 
 double PlayerInfo::nameX() const { return _boxWidth + (_soloist ? 20 : 6); }
 
-QString PlayerInfo::_ellipsised(const QString& name, double available, const QFont& font) {
+QString PlayerInfo::ellipsised(const QString& name, double available, const QFont& font) {
   if (available <= 0) return {};
   const QFontMetricsF metrics(font);
   if (metrics.horizontalAdvance(name) <= available) return name;
@@ -69,7 +69,7 @@ QString PlayerInfo::_ellipsised(const QString& name, double available, const QFo
 void PlayerInfo::_relay() {
   prepareGeometryChange();
   const QFont font = labelFont();
-  _shownName = _maxWidth ? _ellipsised(_name, *_maxWidth - nameX(), font) : _name;
+  _shownName = _maxWidth ? ellipsised(_name, *_maxWidth - nameX(), font) : _name;
   _width = nameX() + QFontMetricsF(font).horizontalAdvance(_shownName);
   setToolTip(_shownName == _name ? QString() : _name);
   update();

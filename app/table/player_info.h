@@ -33,7 +33,7 @@ class PlayerInfo : public QGraphicsItem {
 
   // The longest prefix of name, trailing spaces removed, followed by "…",
   // that fits in available px; the whole name when it fits; empty when nothing does.
-  static QString _ellipsised(const QString& name, double available, const QFont& font);
+  static QString ellipsised(const QString& name, double available, const QFont& font);
   static QFont labelFont();
 
   QRectF boundingRect() const override;

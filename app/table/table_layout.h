@@ -78,18 +78,20 @@ struct TableLayout {
   // The centre of seat 1's (left) or seat 2's (right) fan.
   double fanCenterX(int seat) const;
 
+  // Room for a one-line banner (36 px and a small gap) between the band and
+  // the trick row, so that in a short window the banner does not cover the
+  // tops of the cards on the table.
+  static constexpr double kBannerRoom = 40;
+
+  friend bool operator==(const TableLayout&, const TableLayout&) = default;
+
+ private:
   double _usableWidth() const;
   double _maxFanWidth() const { return fanCardWidth() + 10 * 3 * scale; }
   double _topBandFloor() const;
   double _fanFloor() const;
   double _buttonCeiling() const { return userHandY() - 62 - cardHeight(); }
-  // Room for a one-line banner (36 px and a small gap) between the band and
-  // the trick row, so that in a short window the banner does not cover the
-  // tops of the cards on the table.
-  static constexpr double kBannerRoom = 40;
   double _trickFloor() const;
-
-  friend bool operator==(const TableLayout&, const TableLayout&) = default;
 };
 
 }  // namespace tolvan

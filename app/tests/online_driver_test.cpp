@@ -108,7 +108,7 @@ TEST_F(DriverTest, AnswersAPlayAtOnceAndResendsARepeatedRequest) {
   request.trickPoints = {0, 0, 0};
   deliver(DecisionRequestMsg{request});
   ASSERT_TRUE(waitFor([&] { return game->playQuestionPending(); }));
-  ASSERT_TRUE(game->_playCard(card(17)));
+  ASSERT_TRUE(game->tryPlay(card(17)));
   ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1 && driver->idle(); }));
   EXPECT_EQ(peer.frames()[0], R"({"v":2,"type":"playAnswer","id":12,"card":17})");
   // The card is on the trick before the server's echo…
@@ -314,7 +314,7 @@ TEST_F(DriverTest, FramesThatContradictTheTableAreDroppedAndPlayGoesOn) {
   deliver(play(cards({2, 3})));
   ASSERT_TRUE(waitFor([&] { return game->playQuestionPending(); }));
   EXPECT_EQ(placeOf(16), place::kTrick);
-  ASSERT_TRUE(game->_playCard(card(3)));
+  ASSERT_TRUE(game->tryPlay(card(3)));
   ASSERT_TRUE(waitFor([&] { return !peer.frames().isEmpty() && driver->idle(); }));
   EXPECT_EQ(peer.frames().last(), R"({"v":2,"type":"playAnswer","id":40,"card":3})");
 }

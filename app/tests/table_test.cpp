@@ -280,12 +280,12 @@ TEST_F(CardTableTest, FlightsEndAtOnceWhileFastForwarding) {
 TEST(PlayerInfoTest, EllipsisAndScoreWidth) {
   const QFont font = PlayerInfo::labelFont();
   const QString name = "Bartholomew the Magnificent";
-  const QString cut = PlayerInfo::_ellipsised(name, 80, font);
+  const QString cut = PlayerInfo::ellipsised(name, 80, font);
   EXPECT_TRUE(cut.endsWith(QString::fromUtf8("…")));
   EXPECT_LE(QFontMetricsF(font).horizontalAdvance(cut), 80);
   EXPECT_FALSE(cut.contains(QString(" …")));
-  EXPECT_EQ(PlayerInfo::_ellipsised(name, 5, font), "");
-  EXPECT_EQ(PlayerInfo::_ellipsised("Ann", 200, font), "Ann");
+  EXPECT_EQ(PlayerInfo::ellipsised(name, 5, font), "");
+  EXPECT_EQ(PlayerInfo::ellipsised("Ann", 200, font), "Ann");
 
   PlayerInfo label;
   label.setName("Ann");

@@ -9,7 +9,7 @@ int HeuristicAi::_trumpCount(const CardList& cards) {
   return static_cast<int>(std::count_if(cards.begin(), cards.end(), [](Card c) { return isTrump(c); }));
 }
 
-int HeuristicAi::_handStrength(const CardList& cards) {
+int HeuristicAi::handStrength(const CardList& cards) {
   int strength = 0;
   for (Card c : cards) {
     if (isTrump(c)) strength += c.number() - 8;
@@ -57,7 +57,7 @@ CardList cheapestCards(const CardList& hand, int count) {
 bool HeuristicAi::widowAnswer(const WidowContext& context) {
   CardList cards = context.hand;
   for (Card c : context.widow) cards.push_back(c);
-  return !(_trumpCount(cards) < 5 && _handStrength(cards) < 60);
+  return !(_trumpCount(cards) < 5 && handStrength(cards) < 60);
 }
 
 CardList HeuristicAi::discardAnswer(const DiscardContext& context) {

@@ -22,15 +22,16 @@ class HeuristicAi : public PlayerController {
   static CardList discardAnswer(const DiscardContext& context);
   Card playAnswer(const PlayContext& context) const;
 
-  static int _trumpCount(const CardList& cards);
   // Each trump adds its number − 8; every card adds half its points, rounded down.
-  static int _handStrength(const CardList& cards);
+  static int handStrength(const CardList& cards);
+
+ private:
+  static int _trumpCount(const CardList& cards);
   static Card _lowest(const CardList& cards);
   static Card _highest(const CardList& cards);
   // The most card points; of equal cards the first in the list.
   static Card _highestPoints(const CardList& cards);
 
- private:
   int _skill;
 };
 

@@ -45,14 +45,14 @@ void Belief::observePlay(int player, Card card, const Trick& trick) {
   if (trick.plays.empty() || player == seat) return;
   const Suit led = *trick.ledGroup();
   if (group(card) == led) return;
-  _voidOf(player, led);
+  markVoid(player, led);
   if (card.suit == Suit::clubs) return;
   // Neither followed nor trumped: taken to hold no trump, whatever the table's
   // must-trump agreement says.
-  if (!isTrump(card) && led != Suit::clubs) _voidOf(player, Suit::clubs);
+  if (!isTrump(card) && led != Suit::clubs) markVoid(player, Suit::clubs);
 }
 
-void Belief::_voidOf(int player, Suit g) { possible[player] &= ~groupMask(g); }
+void Belief::markVoid(int player, Suit g) { possible[player] &= ~groupMask(g); }
 
 Belief Belief::forContext(const PlayContext& ctx, const CardList& known) {
   Belief belief(ctx.seat);

@@ -24,7 +24,8 @@ class Belief {
   void startRound(const CardList& known, const CardList& hand);
   // trick holds the cards played before this one (empty when it leads).
   void observePlay(int player, Card card, const Trick& trick);
-  void _voidOf(int player, Suit group);
+  // The player holds no card of group.
+  void markVoid(int player, Suit group);
 
   CardMask unknown() const { return kFullDeck & ~accountedFor; }
 

@@ -43,7 +43,7 @@ std::optional<Hands> Determinizer::deal(const Belief& belief) {
         total += need[static_cast<std::size_t>(k)];
       }
     }
-    const std::uint32_t r = random._step();
+    const std::uint32_t r = random.step();
     std::int64_t t = static_cast<std::int64_t>((static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(total)) >> 32);
     int to = candidates[0];
     for (int i = 0; i < count; ++i) {

@@ -19,6 +19,10 @@ void setMask(std::span<float> v, int base, CardMask mask) {
   }
 }
 
+void oneHot(std::span<float> vector, int base, int value, int n) {
+  if (value >= 0 && value < n) vector[static_cast<std::size_t>(base + value)] = 1.0f;
+}
+
 int pointsOf(const CardList& cards) {
   int sum = 0;
   for (Card c : cards) sum += c.points();
@@ -43,10 +47,6 @@ int bandOf(int soloistPoints, const GameRules& rules) {
   return 5;
 }
 
-void _oneHot(std::span<float> vector, int base, int value, int n) {
-  if (value >= 0 && value < n) vector[static_cast<std::size_t>(base + value)] = 1.0f;
-}
-
 std::vector<float> HandFeatures::encode(const CardList& putBack, bool refused, const CardList& hand,
                                         const Marks& marks, int seat) {
   std::vector<float> v(kHandFeatureCount);
@@ -61,12 +61,12 @@ void HandFeatures::write(std::span<float> v, const CardList& putBack, bool refus
   for (Card c : putBack) setCard(v, 24, c);
   std::array<int, 4> perGroup{};
   for (Card c : hand) ++perGroup[static_cast<std::size_t>(groupIndex(c))];
-  for (int g = 0; g < 4; ++g) _oneHot(v, 48 + 8 * g, std::min(perGroup[static_cast<std::size_t>(g)], 7), 8);
+  for (int g = 0; g < 4; ++g) oneHot(v, 48 + 8 * g, std::min(perGroup[static_cast<std::size_t>(g)], 7), 8);
   v[80] = static_cast<float>(pointsOf(putBack)) / kPointScale;
   v[81] = static_cast<float>(perGroup[3]) / 12.0f;
   v[82] = static_cast<float>(pointsOf(hand)) / kPointScale;
   for (int k = 0; k < 3; ++k) {
-    _oneHot(v, 83 + 12 * k, std::clamp(marks[static_cast<std::size_t>((seat + k) % 3)], 0, 11), 12);
+    oneHot(v, 83 + 12 * k, std::clamp(marks[static_cast<std::size_t>((seat + k) % 3)], 0, 11), 12);
   }
   if (refused) v[119] = 1.0f;
 }
@@ -94,9 +94,9 @@ void WorldFeatures::write(std::span<float> v, const std::array<CardMask, 3>& han
   if (trick.empty()) {
     v[172] = 1.0f;
   } else {
-    _oneHot(v, 168, groupIndex(trick[0]), 4);
+    oneHot(v, 168, groupIndex(trick[0]), 4);
   }
-  _oneHot(v, 173, static_cast<int>(trick.size()), 3);
+  oneHot(v, 173, static_cast<int>(trick.size()), 3);
   if (perspective == soloist) {
     v[176] = 1.0f;
   } else {
@@ -112,8 +112,8 @@ void WorldFeatures::write(std::span<float> v, const std::array<CardMask, 3>& han
   v[181] = static_cast<float>(trickPoints) / kPointScale;
   const int held = __builtin_popcount(hands[static_cast<std::size_t>(perspective)]);
   v[182] = static_cast<float>(held) / 7.0f;
-  _oneHot(v, 183, held, 8);
-  _oneHot(v, 191, bandOf(solo, GameRules{}), 6);
+  oneHot(v, 183, held, 8);
+  oneHot(v, 191, bandOf(solo, GameRules{}), 6);
 }
 
 std::vector<float> PlayFeatures::encode(const PlayContext& ctx, const Belief& belief, const Marks& marks) {
@@ -137,12 +137,12 @@ void PlayFeatures::write(std::span<float> v, const PlayContext& ctx, const Belie
     v[172] = 1.0f;
     v[177] = 1.0f;
   } else {
-    _oneHot(v, 168, groupIndex(plays[0].card), 4);
+    oneHot(v, 168, groupIndex(plays[0].card), 4);
     const PlayedCard win = *ctx.trick.winner();
-    _oneHot(v, 173, groupIndex(win.card), 4);
+    oneHot(v, 173, groupIndex(win.card), 4);
     if (ctx.seat != ctx.soloist && ctx.isPartner(win.seat)) v[182] = 1.0f;
   }
-  _oneHot(v, 178, static_cast<int>(plays.size()), 3);
+  oneHot(v, 178, static_cast<int>(plays.size()), 3);
   if (ctx.seat == ctx.soloist) {
     v[181] = 1.0f;
   } else {
@@ -159,11 +159,11 @@ void PlayFeatures::write(std::span<float> v, const PlayContext& ctx, const Belie
   v[188] = static_cast<float>(ctx.trick.points()) / kPointScale;
   const int held = static_cast<int>(ctx.hand.size());
   v[189] = static_cast<float>(held) / static_cast<float>(ctx.rules.cardsPerHand);
-  _oneHot(v, 190, held, 8);
+  oneHot(v, 190, held, 8);
   for (int k = 0; k < 3; ++k) {
-    _oneHot(v, 198 + 12 * k, std::clamp(marks[static_cast<std::size_t>((ctx.seat + k) % 3)], 0, 11), 12);
+    oneHot(v, 198 + 12 * k, std::clamp(marks[static_cast<std::size_t>((ctx.seat + k) % 3)], 0, 11), 12);
   }
-  _oneHot(v, 234, bandOf(solo, ctx.rules), 6);
+  oneHot(v, 234, bandOf(solo, ctx.rules), 6);
   v[240] = 1.0f;
 }
 

@@ -22,7 +22,6 @@ inline constexpr int kPlayFeatureCount = 241;
 int groupIndex(Card card);
 // The band of the soloist's points: 0 none, 1 low penalty, 2 mid penalty, 3 draw, 4 safe, 5 sweep.
 int bandOf(int soloistPoints, const GameRules& rules);
-void _oneHot(std::span<float> vector, int base, int value, int n);
 
 struct HandFeatures {
   static std::vector<float> encode(const CardList& putBack, bool refused, const CardList& hand, const Marks& marks,

@@ -20,7 +20,7 @@ double NeuralAi::_scoreHolding(const CardList& putBack, bool refused, const Card
   return value;
 }
 
-std::pair<CardList, double> NeuralAi::_bestDiscard(const CardList& hand, const CardList& widow, int seat) {
+std::pair<CardList, double> NeuralAi::bestDiscard(const CardList& hand, const CardList& widow, int seat) {
   CardList all = hand;
   for (Card c : widow) all.push_back(c);
   CardList best(all.begin(), all.begin() + std::min<std::size_t>(3, all.size()));
@@ -48,7 +48,7 @@ std::pair<CardList, double> NeuralAi::_bestDiscard(const CardList& hand, const C
 bool NeuralAi::takeWidow(const WidowContext& ctx) {
   marks = ctx.marks;
   discarded.clear();
-  const double c = _bestDiscard(ctx.hand, ctx.widow, ctx.seat).second;
+  const double c = bestDiscard(ctx.hand, ctx.widow, ctx.seat).second;
   const double h = _scoreHolding({}, true, ctx.hand, ctx.seat);
   // A value that is not a number refuses.
   if (std::isnan(c) || std::isnan(h)) return false;
@@ -61,7 +61,7 @@ CardList NeuralAi::discard(const DiscardContext& ctx) {
   CardList widow = ctx.widow;
   if (dealt.empty()) dealt = CardList(ctx.hand.begin(), ctx.hand.begin() + std::min(perHand, ctx.hand.size()));
   if (widow.empty() && ctx.hand.size() > perHand) widow = CardList(ctx.hand.begin() + perHand, ctx.hand.end());
-  discarded = _bestDiscard(dealt, widow, ctx.seat).first;
+  discarded = bestDiscard(dealt, widow, ctx.seat).first;
   return discarded;
 }
 

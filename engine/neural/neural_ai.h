@@ -22,16 +22,18 @@ class NeuralAi {
   CardList discard(const DiscardContext& ctx);
   Card play(const PlayContext& ctx);
 
-  // The expected marks of a holding (smaller is better).
-  double _scoreHolding(const CardList& putBack, bool refused, const CardList& hand, int seat);
-  std::pair<CardList, double> _bestDiscard(const CardList& hand, const CardList& widow, int seat);
-  NeuralSearch& _searchFor();
+  // The put-back with the fewest expected marks, and those marks.
+  std::pair<CardList, double> bestDiscard(const CardList& hand, const CardList& widow, int seat);
 
   Marks marks{};
   CardList discarded;
   std::optional<Belief> belief;
 
  private:
+  // The expected marks of a holding (smaller is better).
+  double _scoreHolding(const CardList& putBack, bool refused, const CardList& hand, int seat);
+  NeuralSearch& _searchFor();
+
   NeuralModel& _model;
   GameRules _rules;
   SearchLimits _limits;

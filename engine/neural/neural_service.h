@@ -107,13 +107,13 @@ class NeuralService : public std::enable_shared_from_this<NeuralService> {
   const NeuralStats& stats() const { return _stats; }
   void noteLocalSearch() { ++_stats.localSearches; }
 
-  // The real worker: its own model, then one answer per request, in order.
-  static void _worker(WorkerReply reply, ModelFiles files);
-
   struct Private;
   NeuralService(Private, Executor& executor, NeuralModel model, NeuralPoolOptions pool);
 
  private:
+  // The real worker: its own model, then one answer per request, in order.
+  static void _worker(WorkerReply reply, ModelFiles files);
+
   // Worker messages pass through here so that none reaches the loop after disposal.
   struct Mailbox {
     std::mutex mutex;

@@ -47,7 +47,7 @@ SearchResult NeuralSearch::choose(const PlayContext& ctx, const Belief& belief, 
   }
   // 5..6.
   if (result.samples == 0) {
-    result.card = _policyPick(ctx, belief, marks);
+    result.card = policyPick(ctx, belief, marks);
     return result;
   }
   std::size_t best = 0;
@@ -59,7 +59,7 @@ SearchResult NeuralSearch::choose(const PlayContext& ctx, const Belief& belief, 
   return result;
 }
 
-Card NeuralSearch::_policyPick(const PlayContext& ctx, const Belief& belief, const Marks& marks) {
+Card NeuralSearch::policyPick(const PlayContext& ctx, const Belief& belief, const Marks& marks) {
   PlayFeatures::write(_playFeatures, ctx, belief, marks);
   const auto out = _model.play.evaluate(_playFeatures);
   Card best = ctx.legal[0];

@@ -48,7 +48,14 @@ class NeuralSearch {
 
   SearchResult choose(const PlayContext& ctx, const Belief& belief, const Marks& marks);
 
-  Card _policyPick(const PlayContext& ctx, const Belief& belief, const Marks& marks);
+  // The play net's card, for when no deal can be sampled.
+  Card policyPick(const PlayContext& ctx, const Belief& belief, const Marks& marks);
+
+  Determinizer& determinizer() { return _determinizer; }
+  // World-net evaluations since construction, for benchmarks.
+  long long worldEvaluations() const { return _worldEvaluations; }
+
+ private:
   double _evaluateMove(const PlayContext& ctx, const Hands& deal, Card card);
   double _rollout(SearchState& state, int seat);
   Card _bestReply(const SearchState& state, int player, const CardList& legal);
@@ -56,12 +63,6 @@ class NeuralSearch {
   double _finalMarks(const SearchState& state, int seat) const;
   double _solve(const SearchState& state, int seat);
   static Trick _copyTrick(const Trick& trick);
-
-  Determinizer& determinizer() { return _determinizer; }
-  // World-net evaluations since construction, for benchmarks.
-  long long worldEvaluations() const { return _worldEvaluations; }
-
- private:
   double _outcome(int soloistPoints, int seat, int soloist) const;
 
   NeuralModel& _model;

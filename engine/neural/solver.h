@@ -13,14 +13,14 @@ class ExactSolver {
  public:
   // The soloist's final card points from state, with a fresh memo.
   int finalSoloistPoints(const SearchState& state);
-  // The soloist's further card points from state, reusing the memo.
-  int _soloPointsFromHere(const SearchState& state);
   // The card the player to move chooses, with a fresh memo (for labelling data).
   Card bestCard(const SearchState& state);
 
   std::size_t memoSize() const { return _memo.size(); }
 
  private:
+  // The soloist's further card points from state, reusing the memo.
+  int _soloPointsFromHere(const SearchState& state);
   static int _floor(const SearchState& state, bool soloist);
   std::unordered_map<SearchState::Key, int, SearchKeyHash> _memo;
 };

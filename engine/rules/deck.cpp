@@ -7,7 +7,7 @@ Slots Deck::shuffledSlots(std::span<const Card, kDeckSize> cards, PascalRandom& 
   std::array<bool, kDeckSize> filled{};
   int free = kDeckSize;
   for (const Card card : cards) {
-    const std::uint64_t r = random._step();
+    const std::uint64_t r = random.step();
     const int t = static_cast<int>((r * static_cast<std::uint64_t>(free)) >> 32);
     int seen = 0;
     for (int slot = 0; slot < kDeckSize; ++slot) {

@@ -40,9 +40,8 @@ class HandEngine {
   const DecisionList& decisions() const { return _decisions; }
   int round() const { return _round; }
 
-  int _highestDiamondHolder() const;
-
  private:
+  int _highestDiamondHolder() const;
   template <class D>
   std::optional<D> _next();
   void _record(Decision decision) { _decisions.push_back(std::move(decision)); }

@@ -13,14 +13,15 @@ class PascalRandom {
   // taken modulo 2^32.
   explicit PascalRandom(std::int64_t seed) : state(static_cast<std::uint32_t>(static_cast<std::uint64_t>(seed))) {}
 
-  std::uint32_t _step() {
+  // The raw 32-bit draw, for callers that scale it themselves.
+  std::uint32_t step() {
     state = state * 134775813u + 1u;
     return state;
   }
 
   // A number in 0..n-1, for n >= 1.
   int next(int n) {
-    return static_cast<int>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(n)) * _step()) >> 32);
+    return static_cast<int>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(n)) * step()) >> 32);
   }
 
   std::uint32_t state;

@@ -34,9 +34,9 @@ TEST(Cards, TrumpsAreTheTopTwelveNumbers) {
 
 TEST(PascalRandom, StepAndNext) {
   PascalRandom r(0);
-  EXPECT_EQ(r._step(), 1u);
-  EXPECT_EQ(r._step(), 134775814u);
-  EXPECT_EQ(r._step(), 3698175007u);
+  EXPECT_EQ(r.step(), 1u);
+  EXPECT_EQ(r.step(), 134775814u);
+  EXPECT_EQ(r.step(), 3698175007u);
   PascalRandom one(99);
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(one.next(1), 0);
   PascalRandom bounded(-5);
@@ -83,7 +83,7 @@ TEST(Deal, EveryShuffleDealsEachCardOnce) {
     for (Card c : deal.widow) seen.insert(c.number());
     ASSERT_EQ(seen.size(), 24u);
     PascalRandom replay(before);
-    for (int i = 0; i < 24; ++i) replay._step();
+    for (int i = 0; i < 24; ++i) replay.step();
     ASSERT_EQ(replay.state, random.state) << "a deal draws exactly 24 times";
   }
 }

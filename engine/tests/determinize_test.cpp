@@ -41,7 +41,7 @@ TEST(Determinizer, FailsWhenOnlyForbiddenCardsRemain) {
   for (int n = 1; n <= 12; ++n) hand.push_back(cardOf(n));
   b.startRound({}, hand);
   b.count = {12, 3, 3};
-  b._voidOf(1, Suit::clubs);
+  b.markVoid(1, Suit::clubs);
   EXPECT_FALSE(Determinizer(PascalRandom(1)).deal(b));
 }
 

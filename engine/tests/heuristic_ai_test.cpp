@@ -32,7 +32,7 @@ TEST(HeuristicAi, WidowDecision) {
     for (int n : c.widow) widow.push_back(cardOf(n));
     CardList all = hand;
     for (Card w : widow) all.push_back(w);
-    EXPECT_EQ(HeuristicAi::_handStrength(all), c.strength) << c.name;
+    EXPECT_EQ(HeuristicAi::handStrength(all), c.strength) << c.name;
     for (int skill : {0, 1}) {
       HeuristicAi ai(skill);
       EXPECT_EQ(answerOf(ai.takeWidow(WidowContext{1, hand, widow, {0, 0, 0}})), c.take) << c.name;

@@ -96,7 +96,7 @@ TEST(MatchEngine, ResumedMatchSkipsTheFinishedDeals) {
   ASSERT_TRUE(result.tolvan);
 
   PascalRandom expected(77);
-  for (int i = 0; i < 72; ++i) expected._step();
+  for (int i = 0; i < 72; ++i) expected.step();
   ASSERT_FALSE(observer.deals.empty());
   EXPECT_EQ(observer.deals[0], Deal::next(expected));
   EXPECT_EQ(engine.rules(), quick) << "the snapshot's rules win";

@@ -137,7 +137,7 @@ TEST_F(SearchFixture, NoDealFallsBackToThePlayNet) {
   EXPECT_TRUE(r.scores.empty());
   EXPECT_EQ(r.samples, 0);
   EXPECT_EQ(r.attempts, 32);
-  EXPECT_EQ(r.card, s._policyPick(ctx, belief, {0, 0, 0}));
+  EXPECT_EQ(r.card, s.policyPick(ctx, belief, {0, 0, 0}));
 }
 
 TEST_F(SearchFixture, ABudgetAlreadyPassedMakesExactlyOneAttempt) {
@@ -185,7 +185,7 @@ TEST(NeuralAi, EqualScoresKeepTheFirstThreeCards) {
                                              testing::worldBytes());
   NeuralAi ai(model, PascalRandom(1));
   const CardList hand = cards({9, 3, 20, 1, 2, 4, 5});
-  const auto [choice, score] = ai._bestDiscard(hand, cards({6, 7, 8}), 0);
+  const auto [choice, score] = ai.bestDiscard(hand, cards({6, 7, 8}), 0);
   EXPECT_EQ(choice, cards({9, 3, 20}));
   EXPECT_NEAR(score, 4.0 / 6.0, 1e-6);  // uniform bands: (0 + 4 + 2 + 0 + 0 - 2) / 6
   // Equal values also take the widow (only a strictly better refusal leaves it).

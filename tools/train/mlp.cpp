@@ -135,8 +135,8 @@ class Net {
     for (float& x : v) x = std::max(x, 0.0f);
   }
   static double normal(PascalRandom& r) {
-    const double u1 = (r._step() + 1.0) / 4294967297.0;
-    const double u2 = r._step() / 4294967296.0;
+    const double u1 = (r.step() + 1.0) / 4294967297.0;
+    const double u2 = r.step() / 4294967296.0;
     return std::sqrt(-2 * std::log(u1)) * std::cos(6.283185307179586 * u2);
   }
 
