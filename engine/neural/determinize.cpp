@@ -4,7 +4,7 @@ namespace tolvan {
 
 std::optional<Hands> Determinizer::deal(const Belief& belief) {
   const int s = belief.seat;
-  // 1..3.
+  // Step 1. The seat's own hand is known; the others need their counts from the unseen cards.
   Hands hands;
   hands[static_cast<std::size_t>(s)] = Belief::cardsOf(belief.possible[static_cast<std::size_t>(s)]);
   std::array<int, 3> need = belief.count;
@@ -13,9 +13,9 @@ std::optional<Hands> Determinizer::deal(const Belief& belief) {
   CardMask pool = belief.unknown();
 
   for (;;) {
-    // 4.1.
+    // Step 2. Done when every seat has its count.
     if (need[0] <= 0 && need[1] <= 0 && need[2] <= 0) return hands;
-    // 4.2: the card with the fewest seats that may still take it, lowest number first.
+    // Step 3. The card with the fewest seats that may still take it, lowest number first.
     int chosen = 0;
     int fewest = 0;
     for (int n = 1; n <= kDeckSize && fewest != 1; ++n) {
@@ -30,10 +30,10 @@ std::optional<Hands> Determinizer::deal(const Belief& belief) {
         fewest = e;
       }
     }
-    // 4.3.
+    // Step 4. A card no seat may take: this belief has no deal.
     if (chosen == 0) return std::nullopt;
     const CardMask b = CardMask{1} << (chosen - 1);
-    // 4.4..4.5: a seat is drawn with probability proportional to its need.
+    // Step 5. A seat is drawn with probability proportional to its need.
     std::array<int, 2> candidates{};
     int count = 0;
     int total = 0;
@@ -53,7 +53,7 @@ std::optional<Hands> Determinizer::deal(const Belief& belief) {
         break;
       }
     }
-    // 4.6.
+    // Step 6. Give it the card.
     hands[static_cast<std::size_t>(to)].push_back(cardOf(chosen));
     need[static_cast<std::size_t>(to)] -= 1;
     for (CardMask& a : allowed) a &= ~b;

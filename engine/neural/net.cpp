@@ -74,7 +74,7 @@ DenseNet::DenseNet(std::vector<DenseLayer> layers) : _layers(std::move(layers)) 
 }
 
 DenseNet DenseNet::fromBytes(std::span<const std::uint8_t> bytes) {
-  // 1..5: the file header.
+  // Step 1. The file header: magic, format version, feature schema and layer count.
   if (bytes.size() < 20) throw ModelFormatException("model file is too short to be a net");
   if (readU32(bytes, 0) != kModelMagic) throw ModelFormatException("not a TNN1 model file");
   if (const auto v = readU32(bytes, 4); v != kModelFormatVersion) {
@@ -88,7 +88,7 @@ DenseNet DenseNet::fromBytes(std::span<const std::uint8_t> bytes) {
   const std::uint32_t count = readU32(bytes, 16);
   if (count == 0 || count > 64) throw ModelFormatException("implausible layer count " + std::to_string(count));
 
-  // 6: the layer records, back to back. Sizes are computed in 64 bits so a
+  // Step 2. The layer records, back to back. Sizes are computed in 64 bits so a
   // huge declared shape reads as truncation, never as a wrapped offset.
   std::vector<DenseLayer> layers;
   std::uint64_t d = 20;
@@ -114,7 +114,7 @@ DenseNet DenseNet::fromBytes(std::span<const std::uint8_t> bytes) {
     layers.emplace_back(code == 1 ? Activation::relu : Activation::linear, std::move(biases), static_cast<int>(in),
                         (flags & 2) != 0, static_cast<int>(out), (flags & 1) != 0, std::move(weights));
   }
-  // 7.
+  // Step 3. The net checks that the layers fit together.
   return DenseNet(std::move(layers));
 }
 

@@ -25,7 +25,8 @@ NeuralService::~NeuralService() { dispose(); }
 
 Task<std::shared_ptr<NeuralService>> NeuralService::load(Executor& executor, AssetReader read, CrossThreadPost post,
                                                          WorkerBody worker, NeuralPoolOptions pool) {
-  // 1. A missing file reads as none; a reader that fails ends the load.
+  // Step 1. Read the model files. A missing file reads as none; a reader that
+  // fails ends the load.
   ModelFiles files;
   try {
     files.play = read("assets/models/play.bin");
@@ -34,10 +35,10 @@ Task<std::shared_ptr<NeuralService>> NeuralService::load(Executor& executor, Ass
   } catch (...) {
     co_return nullptr;
   }
-  // 2.
+  // Step 2. Parse them; a file that does not parse means no service.
   auto model = NeuralModel::tryFromBytes(files.hand, files.play, files.world);
   if (!model) co_return nullptr;
-  // 3..4.
+  // Step 3. The service and its mailbox, then one thread per worker.
   auto service = std::make_shared<NeuralService>(Private{}, executor, std::move(*model), pool);
   service->_mailbox->post = post ? std::move(post) : [&executor](std::function<void()> fn) {
     executor.post(std::move(fn));
@@ -74,7 +75,7 @@ Task<std::shared_ptr<NeuralService>> NeuralService::load(Executor& executor, Ass
     service->dispose();
     co_return nullptr;
   }
-  // 5.
+  // Step 4. Wait until every worker has announced itself.
   co_await ready;
   co_return service;
 }
@@ -134,13 +135,13 @@ Task<int> NeuralService::chooseCard(PlayRequest request) {
 }
 
 Task<int> NeuralService::ask(Json request) {
-  // 1.
+  // Step 1. Refuse when no worker runs or too many requests wait.
   if (_disposed || _inboxes.empty()) throw NeuralWorkerError("the neural worker is not running");
   if (_pool.maxWaiting > 0 && _pending.size() >= _pool.maxWaiting) {
     ++_stats.busy;
     throw NeuralWorkerError("the neural workers are busy");
   }
-  // 2. To the worker with the fewest requests waiting.
+  // Step 2. To the worker with the fewest requests waiting.
   const int id = _nextId++;
   // Ties go round in turn: requests spread even when every worker is idle.
   std::size_t worker = static_cast<std::size_t>(id) % _load.size();
@@ -153,7 +154,7 @@ Task<int> NeuralService::ask(Json request) {
   ++_load[worker];
   _inboxes[worker]->push(WorkerRequest{id, std::move(request),
                                        std::chrono::steady_clock::now() + std::chrono::milliseconds(_pool.timeoutMs)});
-  // 3.
+  // Step 3. Wait for the answer, or fail once the time is up.
   std::weak_ptr<NeuralService> weak = weak_from_this();
   TimerHandle timer = _executor.postAfter(_pool.timeoutMs, [weak, id] {
     auto self = weak.lock();

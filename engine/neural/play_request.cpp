@@ -71,7 +71,7 @@ Json PlayRequest::encode() const {
 }
 
 PlayContext PlayRequest::contextOf(const Json& map, Marks& marks) {
-  // 1..3: the context, every trick under the default rules.
+  // The context, every trick under the default rules.
   PlayContext ctx;
   ctx.seat = seatAt(map.at("seat"));
   ctx.hand = cardsAt(map.at("hand"));
@@ -102,10 +102,10 @@ PlayContext PlayRequest::contextOf(const Json& map, Marks& marks) {
 int PlayRequest::answer(NeuralModel& model, const Json& map) {
   Marks marks{};
   const PlayContext ctx = contextOf(map, marks);
-  // 4..5: the same position always samples the same deals.
+  // The belief and the seed: the same position always samples the same deals.
   const Belief belief = Belief::forContext(ctx, cardsAt(map.at("discarded")));
   const auto seed = static_cast<std::uint32_t>(ctx.seat * 7919 + static_cast<int>(ctx.hand.size()));
-  // 6.
+  // The limits: the request's time budget, or a fixed count of worlds.
   SearchLimits limits{.budget = std::chrono::milliseconds(map.at("budgetMs").get<int>())};
   // A fixed number of worlds where the answer must not depend on the machine's speed.
   if (map.contains("worlds")) {

@@ -23,17 +23,18 @@ NeuralSearch::NeuralSearch(NeuralModel& model, GameRules rules, SearchLimits lim
       _playFeatures(kPlayFeatureCount) {}
 
 SearchResult NeuralSearch::choose(const PlayContext& ctx, const Belief& belief, const Marks& marks) {
-  // 1.
+  // Step 1. The time budget.
   const bool bounded = _limits.budget != SearchLimits::kNoDeadline;
   const auto deadline = bounded ? Clock::now() + _limits.budget : Clock::time_point::max();
   SearchResult result;
-  // 2.
+  // Step 2. A single legal card needs no search.
   if (ctx.legal.size() == 1) {
     result.card = ctx.legal[0];
     result.scores.push_back({ctx.legal[0], 0.0});
     return result;
   }
-  // 3..4. The deadline is looked at only between attempts.
+  // Step 3. Sample deals and score every legal card in each. The deadline is
+  // looked at only between attempts.
   StaticVector<double, kDeckSize> total;
   for (std::size_t i = 0; i < ctx.legal.size(); ++i) total.push_back(0.0);
   while (result.attempts < _limits.maxWorlds &&
@@ -45,7 +46,7 @@ SearchResult NeuralSearch::choose(const PlayContext& ctx, const Belief& belief, 
     for (std::size_t i = 0; i < ctx.legal.size(); ++i) total[i] += _evaluateMove(ctx, *deal, ctx.legal[i]);
     ++result.samples;
   }
-  // 5..6.
+  // Step 4. The best average, or the play net's card when no deal could be sampled.
   if (result.samples == 0) {
     result.card = policyPick(ctx, belief, marks);
     return result;
@@ -84,7 +85,7 @@ double NeuralSearch::_evaluateMove(const PlayContext& ctx, const Hands& deal, Ca
 }
 
 double NeuralSearch::_rollout(SearchState& state, int seat) {
-  // 1: finish the trick in progress, or play the whole next one.
+  // Step 1. Finish the trick in progress, or play the whole next one.
   while (!state.isOver()) {
     const int p = state.toPlay();
     const CardList legal = state.legalFor(p);
@@ -92,7 +93,8 @@ double NeuralSearch::_rollout(SearchState& state, int seat) {
     state.play(p, _bestReply(state, p, legal));
     if (state.trick.plays.empty()) break;
   }
-  // 2.
+  // Step 2. Judge the position: the final marks, the world net while many
+  // cards remain, else the exact solver.
   if (state.isOver()) return _finalMarks(state, seat);
   if (static_cast<int>(state.hands[static_cast<std::size_t>(seat)].size()) > _limits.exactCards) {
     return _leafMarks(state, seat);

@@ -24,14 +24,14 @@ int ExactSolver::finalSoloistPoints(const SearchState& state) {
 
 // Ties keep the first card in legal order; both defenders use the defender values.
 int ExactSolver::_soloPointsFromHere(const SearchState& state) {
-  // 1..2.
+  // Step 1. The round's end, or a position met before.
   if (state.isOver()) return 0;
   const int p = state.toPlay();
   const CardList legal = state.legalFor(p);
   if (legal.empty()) return 0;
   const SearchState::Key key = state.key();
   if (const auto it = _memo.find(key); it != _memo.end()) return it->second;
-  // 3.
+  // Step 2. Try every legal card; the player to move keeps the best outcome for itself.
   const int here = state.soloistPoints();
   const bool soloist = p == state.soloist;
   const int floor = _floor(state, soloist);
@@ -49,7 +49,7 @@ int ExactSolver::_soloPointsFromHere(const SearchState& state) {
       if (v <= floor) break;
     }
   }
-  // 4.
+  // Step 3. Remember the answer for this position.
   _memo.emplace(key, result);
   return result;
 }
