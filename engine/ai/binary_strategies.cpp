@@ -78,6 +78,8 @@ Answer s1158(Numbers list, const TrickFacts&) {
   return lowest(list);
 }
 
+// A cheap card for the suit led: the lowest plain card by rank after a plain
+// lead; after a trump lead a jack or low queen, then the club trio, then the rest.
 Answer s159d(Numbers list, const TrickFacts& facts) {
   if (isPlain(facts.led)) return firstInEach(list, {kSixes, kKings, kTens, kAces});
   if (facts.led == 0) return std::nullopt;
@@ -106,11 +108,15 @@ Answer s1cea(Numbers list, const TrickFacts& facts) {
   return firstIn(list, band);
 }
 
+// Soloist second, trumps led: beat the lead with a jack or queen, else s159d's cheap card.
 Answer s211b(Numbers list, const TrickFacts& facts) {
   if (Answer found = firstAbove(list, facts.led, kJacksAndQueens)) return found;
   return s159d(list, facts);
 }
 
+// Defender second, void in the plain suit led: against the soloist's lead a jack,
+// a low queen or the club trio, else a cheap card; after the partner's lead the
+// highest of the club trio or the lowest other trump.
 Answer s268e(Numbers list, const TrickFacts& facts) {
   if (list.empty()) return std::nullopt;
   if (facts.soloistWinning) {
@@ -124,6 +130,8 @@ Answer s268e(Numbers list, const TrickFacts& facts) {
   return lowest(list);
 }
 
+// Defender second, trumps led, holding two or more: which trump to spend, by who
+// led and whether the partner holds a higher one.
 Answer s2c69(Numbers list, const TrickFacts& facts) {
   if (list.empty()) return std::nullopt;
   Answer found;
@@ -159,12 +167,16 @@ Answer phaseA(Numbers list) {
 
 }  // namespace
 
+// Defender second, trumps led, holding none: points to the side likely to take
+// the trick, else nothing of value.
 Answer s3350(Numbers list, const TrickFacts& facts) {
   if (list.empty()) return std::nullopt;
   if (facts.soloistWinning) return facts.soloistHolds ? phaseB(list) : phaseA(list);
   return facts.partnerHolds ? phaseA(list) : phaseB(list);
 }
 
+// Soloist third, void in the plain suit led: trump a trick worth points, else
+// throw a six or a king.
 Answer s48f4(Numbers list, const TrickFacts& facts) {
   if (list.empty()) return std::nullopt;
   const int a = cardPoints(facts.led) + cardPoints(facts.second);
@@ -190,6 +202,8 @@ Answer s48f4(Numbers list, const TrickFacts& facts) {
   return firstInEach(list, {kKings, kJacksAndQueens});
 }
 
+// Soloist third, trumps led: over more than 5 points beat trump b (selector 1 the
+// led card, 2 the second), else spend a jack, then the queens and the six.
 Answer s4fdb(Numbers list, const TrickFacts& facts, int selector) {
   const int b = selector == 1 ? facts.led : facts.second;
   if (cardPoints(facts.led) + cardPoints(facts.second) > 5) {
@@ -201,9 +215,11 @@ Answer s4fdb(Numbers list, const TrickFacts& facts, int selector) {
   return firstInEach(list, {kQueensAndSix, kTrumps});
 }
 
-// b is the higher of the two trumps down.
+// Soloist third after two trumps: s4fdb against the higher of them.
 Answer s52cc(Numbers list, const TrickFacts& facts) { return s4fdb(list, facts, facts.second < facts.led ? 1 : 2); }
 
+// Defender last, plain suit led, holding two or more of it, the soloist winning:
+// the lowest card that beats the trick, else the lowest.
 Answer s2248(Numbers list, int led, int second) {
   if (list.empty()) return std::nullopt;
   const int w = winnerCard(led, second);
@@ -213,6 +229,8 @@ Answer s2248(Numbers list, int led, int second) {
   return lowest(list);
 }
 
+// Defender last, trumps led, holding two or more, the soloist winning: the lowest
+// trump above both cards down, else the lowest jack or queen, else the lowest.
 Answer s3b43(Numbers list, int led, int second) {
   if (list.empty()) return std::nullopt;
   if (Answer found = firstAbove(list, std::max(led, second))) return found;
@@ -220,6 +238,8 @@ Answer s3b43(Numbers list, int led, int second) {
   return lowest(list);
 }
 
+// Defender last, void in the suit led, the soloist winning: the highest club-trio
+// card above both, overtrump a trick worth more than 4, else the cheapest plain card.
 Answer s3f61(Numbers list, int led, int second) {
   if (list.empty()) return std::nullopt;
   const int top = std::max(led, second);
