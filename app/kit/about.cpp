@@ -122,7 +122,7 @@ Task<void> showAbout(QWidget* context) {
   const QString version = QString::fromUtf8(build::kVersionName);
   const QString buildNumber = QString::fromUtf8(build::kBuildNumber);
   const QString website = websiteFor(s.localeName().section('_', 0, 0));
-  // Arguments are built before the await: GCC 12 mishandles temporaries inside co_await.
+  // A named task: GCC 12 mishandles temporaries inside co_await (see Task).
   Task<void> about = showAboutGame(context, QPixmap(":/assets/icon/tolvan_icon_foreground.png"), s.aboutAppName(),
                                    [website] { openLink(website); },
                                    s.aboutVersion(version + " (" + buildNumber + ")"), withoutWebScheme(website));

@@ -2,6 +2,13 @@
 // awaiter resumes by symmetric transfer when the task finishes, so a long
 // chain of steps that finish at once runs in constant stack. Exceptions thrown
 // inside the task travel to the awaiter.
+//
+// Awaiting a named task: GCC 12 mishandles temporaries that share a full
+// expression with co_await (a capturing lambda or a string built for the call
+// can be destroyed twice). Where a task's arguments are built on the spot, the
+// task is made first as a local and then awaited as std::move(local):
+//   Task<bool> ask = confirm(parent, s.title(), s.body());
+//   const bool yes = co_await std::move(ask);
 #pragma once
 
 #include <coroutine>

@@ -95,8 +95,8 @@ ClientMessage answerFor(const AnyRequest& request) {
   return PlayAnswer{p.id, p.legalCards[0]};
 }
 
-// Temporaries inside co_await expressions trip GCC 12, so every frame is a
-// named string before it is written.
+// Temporaries inside co_await expressions trip GCC 12 (see Task), so every
+// frame is a named string before it is written.
 net::awaitable<bool> sendFrame(websocket::stream<beast::tcp_stream>& ws, std::string text) {
   auto [ec, n] = co_await ws.async_write(net::buffer(text), kTuple);
   co_return !ec;
