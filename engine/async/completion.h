@@ -55,7 +55,6 @@ class Completion {
     if (_state->error) std::rethrow_exception(_state->error);
     return _state->get();
   }
-  Executor& executor() const { return *_state->executor; }
 
   template <class U = T>
     requires(!std::is_void_v<U>)

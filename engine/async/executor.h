@@ -18,7 +18,6 @@ class TimerHandle {
   void cancel() {
     if (_cancelled) *_cancelled = true;
   }
-  bool active() const { return _cancelled && !*_cancelled; }
 
  private:
   std::shared_ptr<bool> _cancelled;

@@ -69,14 +69,4 @@ struct Pause {
 
 inline Pause pause(Executor& executor, std::int64_t ms) { return Pause{executor, ms}; }
 
-// Yields once to the loop even when nothing waits.
-struct Yield {
-  Executor& executor;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> waiter) const {
-    executor.post([waiter] { waiter.resume(); });
-  }
-  void await_resume() const noexcept {}
-};
-
 }  // namespace tolvan
