@@ -17,7 +17,7 @@
 namespace tolvan {
 
 AppPanel::AppPanel(QWidget* content, int innerSpacing, int outerMargin, QWidget* parent)
-    : QWidget(parent), _margin(outerMargin) {
+    : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
   column->addWidget(content);

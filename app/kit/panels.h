@@ -23,9 +23,6 @@ class AppPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  int _margin;
 };
 
 class PanelSectionHeader : public QWidget {

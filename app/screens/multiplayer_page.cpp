@@ -87,7 +87,6 @@ MultiplayerPage::MultiplayerPage(QWidget* parent)
     _nameField->setText(name->trimmed());
     _nameEdited = true;
   }
-  _nameFilled = true;
   if (!_nameEdited) _nameField->setText(S::of().mpDefaultName());
   connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
     _retranslateForm();

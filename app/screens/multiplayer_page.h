@@ -134,7 +134,6 @@ class MultiplayerPage : public QWidget, public BackHandler {
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
   bool _nameEdited = false;
-  bool _nameFilled = false;
   int _aiSkill = 1;
   bool _connecting = false;
   bool _inRoom = false;
@@ -178,7 +177,6 @@ class MultiplayerPage : public QWidget, public BackHandler {
   QWidget* _connectingRow = nullptr;
   QLabel* _connectingText = nullptr;
   QWidget* _buttons = nullptr;
-  QLabel* _codeLabel = nullptr;
   QLineEdit* _codeField = nullptr;
   QLabel* _quickTerms = nullptr;
 
