@@ -41,7 +41,6 @@ CardTable::CardTable(QGraphicsScene& scene, Executor& executor, TableArt art)
   _lastTrick = new LastTrickView(_art);
   _lastTrick->setZValue(z::kLastTrick);
   _scene.addItem(_lastTrick);
-  _rebuildLayout();
 }
 
 CardTable::~CardTable() { silence(); }
@@ -359,18 +358,12 @@ void CardTable::setRoundScore(const QString& pairLabel, int pairPoints, const QS
   _roundScore->setPos(_layout.handSpanRight(), _layout.userBadgeBottomY());
 }
 
-void CardTable::_rebuildLayout() {
-  _layout = TableLayout{_layout.width,        _layout.height,       _layout.safeInsets, _layout.chromeWidth,
-                        _layout.topBandWidth, _layout.topBandHeight, _layout.scale};
-}
-
 void CardTable::setScreenSize(QSizeF size) {
   const double scale = scaleForScreen(size.width(), size.height());
   const bool rescale = std::abs(scale - _layout.scale) >= 0.001;
   _layout.width = size.width();
   _layout.height = size.height();
   _layout.scale = scale;
-  _rebuildLayout();
   if (rescale) {
     for (CardComponent* c : _cards) c->applyCardScale(scale);
   }
@@ -379,19 +372,16 @@ void CardTable::setScreenSize(QSizeF size) {
 void CardTable::setSafeInsets(SafeInsets insets) {
   if (insets == _layout.safeInsets) return;
   _layout.safeInsets = insets;
-  _rebuildLayout();
 }
 
 void CardTable::setChromeWidth(double width) {
   _layout.chromeWidth = width;
-  _rebuildLayout();
 }
 
 void CardTable::setTopBand(QSizeF band) {
   if (band.width() == _layout.topBandWidth && band.height() == _layout.topBandHeight) return;
   _layout.topBandWidth = band.width();
   _layout.topBandHeight = band.height();
-  _rebuildLayout();
   positionElements();
 }
 

@@ -131,7 +131,6 @@ class CardTable : public QObject {
   void _updateHints();
   void _tagTrickCard(CardComponent* card);
   void _placeLastTrick();
-  void _rebuildLayout();
   QPointF _pileTarget(int seat) const;
   // Flies a card in a straight line with an ease-out cubic; at once while fast-forwarding.
   Completion<> _moveTo(CardComponent* card, QPointF target, double seconds);
