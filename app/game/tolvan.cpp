@@ -260,8 +260,6 @@ int Tolvan::pairPoints() const {
   return sum;
 }
 
-QColor Tolvan::backgroundColor() const { return GameSettings::instance().feltBaseColor(); }
-
 // The scene is the viewport's size divided by the zoom the view applies.
 void Tolvan::_fitScene(QSizeF viewport) {
   _appliedSize = viewport;

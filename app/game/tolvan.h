@@ -83,7 +83,6 @@ class Tolvan : public QObject {
   const Marks& marks() const { return _marks; }
   const QStringList& names() const { return _options.names; }
   const CardList& discardPicks() const { return _discardPicks; }
-  const std::optional<MatchSave>& previousSave() const { return _previousSave; }
   const std::optional<MatchSave>& currentSave() const { return _currentSave; }
   // Where undo goes: the save point of the person's last answered question.
   // While a question waits that is the one before it; once it is answered
@@ -93,7 +92,6 @@ class Tolvan : public QObject {
   std::optional<int> observerSoloist() const;
   int soloPoints() const;
   int pairPoints() const;
-  QColor backgroundColor() const;
   bool playQuestionPending() const { return _playQuestion.has_value(); }
   const GameRules& rules() const { return _rules; }
   std::int64_t seed() const { return _options.seed; }
@@ -157,7 +155,6 @@ class Tolvan : public QObject {
   // while the person is asked to play.
   bool canShowLastTrick() const;
   void showLastTrick(bool shown);
-  bool lastTrickShown() const { return _lastTrickShown; }
   // The control and its key: a press shows the last trick (or hides it when
   // shown); a release after a hold hides it again, a quick tap leaves it up.
   void pressLastTrick();

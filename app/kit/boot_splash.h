@@ -25,7 +25,6 @@ class BootSplash : public QWidget {
  public:
   explicit BootSplash(BootSplashOptions options, QWidget* parent = nullptr);
   bool splashVisible() const { return _visible; }
-  bool began() const { return _began; }
 
   // Layer opacity, logo opacity and logo scale at animation value t (0 … 1).
   static double layerOpacity(double t);

@@ -39,7 +39,6 @@ class SettingsScaffold : public QWidget {
   // Builds the rows again, keeping the scroll position.
   void rebuild();
   void setTitle(const QString& title) { _bar->setTitle(title); }
-  QScrollArea* scrollArea() const { return _scroll; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

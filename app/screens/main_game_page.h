@@ -54,7 +54,6 @@ class MainGamePage : public QWidget {
   TableView* view() const { return _view; }
   PromptOverlay* overlay() const { return _overlay; }
   const QStringList& names() const { return _names; }
-  bool lessonShown() const { return _lesson != nullptr; }
   // The match's score sheet, while it is open.
   ScoreSheet* sheet() const { return _sheet; }
   void showSheet();

@@ -17,7 +17,6 @@ class RulesSectionView : public QWidget {
   RulesSectionView(const rules_md::Section& section, bool expanded, std::function<void()> onToggle,
                    QWidget* parent = nullptr);
   void setExpanded(bool expanded);
-  bool isExpanded() const { return _expanded; }
   QWidget* header() const { return _header; }
 
  private:

@@ -17,7 +17,6 @@ class Background : public QGraphicsItem {
   ~Background() override;
 
   void setScreenSize(QSizeF size);
-  QSizeF screenSize() const { return _size; }
 
   // The noise for a target size: seed 42, about half the pixels faint dark specks.
   static QImage makeNoise(QSize size);

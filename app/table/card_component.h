@@ -48,7 +48,6 @@ class CardComponent : public QGraphicsObject {
   void setUp(bool raised);
   bool isFull() const { return _full; }
   void setCardSize(bool full);
-  bool backVisible() const { return _back; }
   void setBackVisible(bool back);
   bool isDimmed() const { return _dimmed; }
   void setDimmed(bool dimmed);
@@ -58,7 +57,6 @@ class CardComponent : public QGraphicsObject {
   // fast-forwarding).
   void growToFullSize();
   void applyCardScale(double s);
-  double cardScale() const { return _s; }
 
   // The keyboard's focus: a ring around the card.
   bool focusMarked() const { return _focusMark; }

@@ -48,7 +48,6 @@ class CardTable : public QObject {
   CardComponent* userCardAt(double x, double y) const;
   // The card picked for the put-back under the point, or none.
   CardComponent* pickedCardAt(double x, double y) const;
-  bool userMayPlay() const { return !_legal.empty(); }
   // The user's hand from left to right.
   std::vector<CardComponent*> userHand() const { return _sortedHand(); }
 

@@ -23,9 +23,7 @@ class PlayerInfo : public QGraphicsItem {
   bool soloist() const { return _soloist; }
   void setMaxWidth(std::optional<double> width);
   void setHighlighted(bool on);
-  bool highlighted() const { return _highlighted; }
 
-  QString shownName() const { return _shownName; }
   double width() const { return _width; }
   double height() const { return _boxHeight; }
   double nameX() const;

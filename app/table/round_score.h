@@ -14,7 +14,6 @@ class RoundScoreBoard : public QGraphicsItem {
   void set(const QString& pairLabel, int pairPoints, const QString& soloLabel, int soloPoints, const QString& title,
            bool visible);
   QSizeF size() const { return _size; }
-  QString soloPointsText() const { return _soloPoints; }
   QString pairPointsText() const { return _pairPoints; }
 
   QRectF boundingRect() const override;

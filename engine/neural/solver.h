@@ -16,8 +16,6 @@ class ExactSolver {
   // The card the player to move chooses, with a fresh memo (for labelling data).
   Card bestCard(const SearchState& state);
 
-  std::size_t memoSize() const { return _memo.size(); }
-
  private:
   // The soloist's further card points from state, reusing the memo.
   int _soloPointsFromHere(const SearchState& state);
