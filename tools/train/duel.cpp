@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ai/ai_seats.h"
+#include "master_play.h"
 #include "async/manual_executor.h"
 #include "neural/neural_seat.h"
 #include "neural/neural_service.h"
@@ -39,9 +40,7 @@ HandOutcome playedRound(std::int64_t seed, int masterSeat, AiDifficulty baseline
 
 void runDuel(const DuelOptions& options) {
   const AiDifficulty baseline = *aiDifficultyNamed(options.baseline);
-  const AssetReader read = modelFolderReader(options.models);
-  auto model = NeuralModel::tryFromBytes(read("hand.bin"), read("play.bin"), read("world.bin"));
-  if (!model) throw std::runtime_error("no usable models in " + options.models);
+  auto model = std::make_unique<NeuralModel>(readModels(options.models));
   double sum = 0, sumSq = 0, masterSum = 0, baseSum = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < options.deals; ++i) {

@@ -6,6 +6,7 @@
 
 #include "ai/binary_ai.h"
 #include "dataset.h"
+#include "master_play.h"
 #include "neural/belief.h"
 #include "neural/features.h"
 #include "neural/outcome.h"
@@ -31,9 +32,10 @@ struct Progress {
   Clock::time_point start;
 };
 
-// Plays plies cards: the classic opponent's choice, or a random legal card
-// with the given percentage, so positions look like real play yet vary.
-void playOn(Position& position, int plies, PascalRandom& random, int randomPercent) {
+// Plays plies cards: the classic opponent's choice (master's when given), or
+// a random legal card with the given percentage, so positions look like real
+// play yet vary.
+void playOn(Position& position, int plies, PascalRandom& random, int randomPercent, MasterPlay* master = nullptr) {
   BinaryAi classic(random);
   for (int k = 0; k < plies && !position.state.isOver(); ++k) {
     const PlayContext ctx = position.context();
@@ -41,12 +43,31 @@ void playOn(Position& position, int plies, PascalRandom& random, int randomPerce
     const bool randomCard = randomPercent >= 100 || random.next(100) < randomPercent;
     const Card card = randomCard
                           ? ctx.legal[static_cast<std::size_t>(random.next(static_cast<int>(ctx.legal.size())))]
-                          : classic.playAnswer(ctx);
+                          : master ? master->play(ctx) : classic.playAnswer(ctx);
     position.play(ctx.seat, card);
   }
 }
 
 Marks randomMarks(PascalRandom& random) { return {random.next(12), random.next(12), random.next(12)}; }
+
+std::unique_ptr<MasterPlay> masterFor(const GenerateOptions& options) {
+  if (!options.master) return nullptr;
+  return std::make_unique<MasterPlay>(options.models, options.searchWorlds);
+}
+
+// The soloist's final points with every hand open, written once for each seat's view.
+void writeWorldSamples(const SearchState& s, ExactSolver& solver, std::vector<float>& features, SampleWriter& out) {
+  const int p = solver.finalSoloistPoints(s);
+  StaticVector<Card, 3> trick;
+  for (const PlayedCard& pc : s.trick.plays) trick.push_back(pc.card);
+  for (int seat = 0; seat < 3; ++seat) {
+    WorldFeatures::write(features, s.masks(), s.points, seat, s.soloist,
+                         std::span<const Card>(trick.data(), trick.size()));
+    const float target[3] = {static_cast<float>(outcomeValue(p, seat == s.soloist)) / 4.0f,
+                             static_cast<float>(p) / 120.0f, 0.0f};
+    out.write(features, target);
+  }
+}
 
 }  // namespace
 
@@ -55,27 +76,28 @@ void generateWorldData(const GenerateOptions& options) {
   SampleWriter out(options.out, kWorldFeatureCount, 3);
   ExactSolver solver;
   std::vector<float> features(kWorldFeatureCount);
+  const auto master = masterFor(options);
   Progress progress(options);
   while (progress.more(out.count())) {
-    Position position = startPosition(randomRoundStart(random));
     // The search asks the world net after 1 to 11 cards of the round.
-    playOn(position, 1 + random.next(11), random, options.randomPercent);
-    const SearchState& s = position.state;
-    const int p = solver.finalSoloistPoints(s);
-    StaticVector<Card, 3> trick;
-    for (const PlayedCard& pc : s.trick.plays) trick.push_back(pc.card);
-    for (int seat = 0; seat < 3; ++seat) {
-      WorldFeatures::write(features, s.masks(), s.points, seat, s.soloist,
-                           std::span<const Card>(trick.data(), trick.size()));
-      const float target[3] = {static_cast<float>(outcomeValue(p, seat == s.soloist)) / 4.0f,
-                               static_cast<float>(p) / 120.0f, 0.0f};
-      out.write(features, target);
+    if (master) {
+      Position position = startPosition(master->start(random));
+      for (int ply = 1; ply <= 11 && progress.more(out.count()); ++ply) {
+        playOn(position, 1, random, options.randomPercent, master.get());
+        writeWorldSamples(position.state, solver, features, out);
+      }
+      continue;
     }
+    Position position = startPosition(randomRoundStart(random));
+    playOn(position, 1 + random.next(11), random, options.randomPercent);
+    writeWorldSamples(position.state, solver, features, out);
   }
   progress.report("world", out.count());
 }
 
 void generateHandData(const GenerateOptions& options) {
+  // Its labels are played-out deals: a search per card there would cost hours.
+  if (options.master) throw std::runtime_error("hand-data plays with the classic opponent only");
   PascalRandom random(options.seed);
   SampleWriter out(options.out, kHandFeatureCount, 7);
   std::vector<float> features(kHandFeatureCount);
@@ -125,27 +147,48 @@ void generateHandData(const GenerateOptions& options) {
   progress.report("hand", out.count());
 }
 
+namespace {
+
+// A sample for the player to move unless its card is forced.
+void writePlaySample(const Position& position, const RoundStart& start, ExactSolver& solver, PascalRandom& random,
+                     SampleWriter& out) {
+  if (position.state.isOver()) return;
+  const PlayContext ctx = position.context();
+  if (ctx.legal.size() < 2) return;
+  const CardList known = ctx.seat == start.soloist && start.taken ? start.putBack : CardList{};
+  const Belief belief = Belief::forContext(ctx, known);
+  const std::vector<float> features = PlayFeatures::encode(ctx, belief, randomMarks(random));
+  const Card best = solver.bestCard(position.state);
+  std::array<float, 27> target;
+  target.fill(-1.0f);
+  for (Card c : ctx.legal) target[static_cast<std::size_t>(c.number() - 1)] = c == best ? 1.0f : 0.0f;
+  out.write(features, target);
+}
+
+}  // namespace
+
 void generatePlayData(const GenerateOptions& options) {
   PascalRandom random(options.seed);
   SampleWriter out(options.out, kPlayFeatureCount, 27);
   ExactSolver solver;
+  const auto master = masterFor(options);
   Progress progress(options);
   while (progress.more(out.count())) {
+    // Positions from the fourth card on, where the open-hand solver is quick.
+    if (master) {
+      const RoundStart start = master->start(random);
+      Position position = startPosition(start);
+      playOn(position, 3, random, options.randomPercent, master.get());
+      for (int ply = 3; ply <= 18 && progress.more(out.count()); ++ply) {
+        writePlaySample(position, start, solver, random, out);
+        playOn(position, 1, random, options.randomPercent, master.get());
+      }
+      continue;
+    }
     const RoundStart start = randomRoundStart(random);
     Position position = startPosition(start);
-    // Positions from the fourth card on, where the open-hand solver is quick.
     playOn(position, 3 + random.next(16), random, options.randomPercent);
-    if (position.state.isOver()) continue;
-    const PlayContext ctx = position.context();
-    if (ctx.legal.size() < 2) continue;
-    const CardList known = ctx.seat == start.soloist && start.taken ? start.putBack : CardList{};
-    const Belief belief = Belief::forContext(ctx, known);
-    const std::vector<float> features = PlayFeatures::encode(ctx, belief, randomMarks(random));
-    const Card best = solver.bestCard(position.state);
-    std::array<float, 27> target;
-    target.fill(-1.0f);
-    for (Card c : ctx.legal) target[static_cast<std::size_t>(c.number() - 1)] = c == best ? 1.0f : 0.0f;
-    out.write(features, target);
+    writePlaySample(position, start, solver, random, out);
   }
   progress.report("play", out.count());
 }

@@ -1,6 +1,7 @@
 // The data generators of tolvan-train. Each writes samples until it has made
 // count of them or its time is up, from a seeded generator, so a run is
-// reproducible given its seed and count.
+// reproducible given its seed and count. Master's rounds cost a search per
+// card, so with master playing every position along a round is kept.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,12 @@ struct GenerateOptions {
   double seconds = 1e9;
   std::string out;
   int worlds = 4;          // hand data: played-out deals of the hidden cards per holding
-  int randomPercent = 20;  // share of random cards among the classic opponent's
+  int randomPercent = 20;  // share of random cards among the player's
+  // Who plays the positions: the classic opponent, or master with the models
+  // in models (the widow decision and put-back too) searching searchWorlds deals.
+  bool master = false;
+  std::string models;
+  int searchWorlds = 32;
 };
 
 // World net: random mid-round positions labelled by the exact solver's outcome for each seat.

@@ -1,9 +1,11 @@
 // tolvan-train: makes the three model files from self-play data.
 //   tolvan-train world-data|hand-data|play-data --seed S --count N --out FILE [--seconds T] [--worlds W] [--random PERCENT]
+//                    [--player classic|master] [--models DIR] [--search-worlds W]
 //   tolvan-train fit --kind world|hand|play --data F1,F2,... --out MODEL [--hidden 128,64] [--epochs E]
-//                    [--rate R] [--batch B] [--seed S] [--seconds T]
+//                    [--rate R] [--batch B] [--seed S] [--seconds T] [--init MODEL]
 //   tolvan-train duel --models DIR [--baseline hard] [--deals N] [--seed S] [--worlds W]
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "generate.h"
 #include "mlp.h"
 #include "neural/model.h"
+#include "neural/neural_service.h"
 
 namespace {
 
@@ -46,6 +49,11 @@ int generate(const std::string& command, std::map<std::string, std::string>& o) 
   if (o.count("seconds")) g.seconds = std::stod(o["seconds"]);
   if (o.count("worlds")) g.worlds = std::stoi(o["worlds"]);
   if (o.count("random")) g.randomPercent = std::stoi(o["random"]);
+  const std::string player = o.count("player") ? o["player"] : "classic";
+  if (player != "classic" && player != "master") throw std::runtime_error("unknown player " + player);
+  g.master = player == "master";
+  g.models = o.count("models") ? o["models"] : shippedModelFolder();
+  if (o.count("search-worlds")) g.searchWorlds = std::stoi(o["search-worlds"]);
   if (command == "world-data") generateWorldData(g);
   if (command == "hand-data") generateHandData(g);
   if (command == "play-data") generatePlayData(g);
@@ -76,6 +84,12 @@ int fitCommand(std::map<std::string, std::string>& o) {
   if (o.count("batch")) f.batch = std::stoi(o["batch"]);
   if (o.count("seed")) f.seed = static_cast<std::uint32_t>(std::stoul(o["seed"]));
   if (o.count("seconds")) f.seconds = std::stod(o["seconds"]);
+  if (o.count("init")) {
+    std::ifstream in(o["init"], std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + o["init"]);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    f.init = DenseNet::fromBytes(bytes);
+  }
   Dataset data;
   for (const auto& file : split(o.at("data"))) readSamples(file, data);
   std::cerr << "fit " << kind << ": " << data.samples.size() << " samples\n";

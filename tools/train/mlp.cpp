@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
 #include "rules/rng.h"
 
@@ -45,6 +47,21 @@ class Net {
     for (std::size_t l = 0; l < _layers.size(); ++l) {
       _acts[l].resize(_layers[l].out);
       _grads[l].resize(_layers[l].out);
+    }
+  }
+
+  // Takes over the weights of a net of the same shape, to train on from there.
+  void load(const DenseNet& from) {
+    const auto& layers = from.layers();
+    if (layers.size() != _layers.size()) throw std::runtime_error("--init: the net has another number of layers");
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+      Layer& L = _layers[l];
+      const DenseLayer& d = layers[l];
+      if (d.inputs != L.in || d.outputs != L.out || d.sparse != L.inputMajor || d.residual) {
+        throw std::runtime_error("--init: layer " + std::to_string(l) + " has another shape");
+      }
+      L.w = d.weights;
+      L.b = d.biases;
     }
   }
 
@@ -193,6 +210,7 @@ DenseNet fit(Dataset& data, const FitOptions& options) {
   const std::size_t held = static_cast<std::size_t>(samples.size() * options.validation);
   const std::size_t trainCount = samples.size() - held;
   Net net(data.features, options.hidden, options.outputs, random);
+  if (options.init) net.load(*options.init);
   std::vector<float> grad(options.outputs);
   std::vector<std::size_t> order(trainCount);
   for (std::size_t i = 0; i < trainCount; ++i) order[i] = i;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct FitOptions {
   std::uint32_t seed = 1;
   double seconds = 1e9;
   double validation = 0.05;
+  // A net to start from instead of random weights; its shape must match.
+  std::optional<DenseNet> init;
 };
 
 // Trains on data and returns the net in model-file form.
