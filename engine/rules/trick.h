@@ -9,6 +9,14 @@
 
 namespace tolvan {
 
+// Whether card, played to a trick led in group led whose winner so far is
+// winning, takes the trick: a trump beats a lower trump or any plain card, a
+// plain card beats only a lower plain card of the led suit.
+constexpr bool beats(Card card, Card winning, Suit led) {
+  if (isTrump(card)) return card.number() > winning.number();
+  return card.suit == led && !isTrump(winning) && card.number() > winning.number();
+}
+
 struct PlayedCard {
   int seat = 0;
   Card card;
