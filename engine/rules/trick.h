@@ -1,5 +1,5 @@
-// A trick in progress or finished, the trick's winner and points, and the
-// cards a hand may play to it under the table's two agreements.
+// Who beats whom, a trick in progress or finished with its winner and points,
+// and the cards a hand may play to it under the table's two agreements.
 #pragma once
 
 #include <optional>
