@@ -106,7 +106,7 @@ Task<> Table::_run(std::shared_ptr<Table> self) {
   if (self->_closing) co_return;
   if (!result) {
     logLine("table " + self->code() + ": the match stopped: " + failure);
-    self->close("engine failed", "table_stuck", "The table stopped responding and was ended");
+    self->close("engine failed", ErrorCode::tableStuck, "The table stopped responding and was ended");
     co_return;
   }
   self->_emitAll(MatchFinishedEvent{result->tolvan, {result->marks.begin(), result->marks.end()}});
@@ -129,7 +129,7 @@ void Table::_armStuckWatch() {
     bool waitingForPerson = false;
     for (const Seat& s : table->_seats) waitingForPerson |= s.pending && !s.pending->takeover;
     if (!waitingForPerson && table->_executor.nowMs() - table->_lastProgressMs >= table->_settings.stuckMs) {
-      return table->close("stuck", "table_stuck", "The table stopped responding and was ended");
+      return table->close("stuck", ErrorCode::tableStuck, "The table stopped responding and was ended");
     }
     table->_armStuckWatch();
   });
@@ -282,7 +282,7 @@ bool Table::answersOpenRequest(const Peer& peer, const ClientMessage& answer) co
 
 void Table::answer(Peer& peer, const ClientMessage& answer) {
   const int seat = _seatOf(peer);
-  if (seat < 0) return _sendError(peer, "not_in_room", "You have no seat at a table");
+  if (seat < 0) return _sendError(peer, ErrorCode::notInRoom, "You have no seat at a table");
   Seat& s = _seats[seat];
   if (s.away) {
     // Away after time-outs (a connected seat is away for no other reason),
@@ -292,10 +292,10 @@ void Table::answer(Peer& peer, const ClientMessage& answer) {
     _sendRoomState();
   }
   const auto& pending = s.pending;
-  if (!pending) return _sendError(peer, "not_your_turn", "Nothing is asked of your seat");
+  if (!pending) return _sendError(peer, ErrorCode::notYourTurn, "Nothing is asked of your seat");
   const std::int64_t id = answerId(answer);
-  if (id != pending->id) return _sendError(peer, "illegal_move", "No such question for your seat");
-  if (auto why = _invalidAnswer(*pending, answer)) return _sendError(peer, "illegal_move", *why);
+  if (id != pending->id) return _sendError(peer, ErrorCode::illegalMove, "No such question for your seat");
+  if (auto why = _invalidAnswer(*pending, answer)) return _sendError(peer, ErrorCode::illegalMove, *why);
   Decision decision = std::visit(
       [](const auto& m) -> Decision {
         using M = std::decay_t<decltype(m)>;
