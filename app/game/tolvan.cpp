@@ -108,10 +108,10 @@ Task<> Tolvan::_runMatch() {
   } catch (const PromptAbandoned&) {
     _endReplay();
   } catch (const std::exception& e) {
-    // The stack where the failure reached the match, for the log reader.
+    // The stack where the failure reached the match, for the log reader. Logged
+    // here, it is not passed on to the owning task to be logged again.
     qDebug().noquote() << "the match stopped: " + QString::fromUtf8(e.what()) + "\n" + stackTrace();
     _endReplay();
-    throw;
   }
 }
 
