@@ -101,7 +101,7 @@ std::shared_ptr<Table> Lobby::_tableOf(Peer& peer) const {
 }
 
 namespace {
-void sendError(Peer& peer, const char* code, const std::string& message) {
+void sendError(Peer& peer, ErrorCode code, const std::string& message) {
   peer.send(encode(ErrorMsg{code, message}));
 }
 }  // namespace
@@ -109,7 +109,7 @@ void sendError(Peer& peer, const char* code, const std::string& message) {
 std::optional<std::string> Lobby::_checkName(Peer& peer, const std::string& name) {
   auto clean = cleanName(name, _settings.maxNameChars);
   if (!clean) {
-    sendError(peer, "bad_name",
+    sendError(peer, ErrorCode::badName,
               "A name is 1 to " + std::to_string(_settings.maxNameChars) + " printable characters");
   }
   return clean;
@@ -117,11 +117,11 @@ std::optional<std::string> Lobby::_checkName(Peer& peer, const std::string& name
 
 bool Lobby::_checkSkillAndRules(Peer& peer, int aiSkill, const GameRules& rules) {
   if (aiSkill < 0 || aiSkill > 3) {
-    sendError(peer, "bad_request", "The computer strength is 0 to 3");
+    sendError(peer, ErrorCode::badRequest, "The computer strength is 0 to 3");
     return false;
   }
   if (!playableRules(rules)) {
-    sendError(peer, "bad_rules", "Tables deal seven cards a seat and a widow of three");
+    sendError(peer, ErrorCode::badRules, "Tables deal seven cards a seat and a widow of three");
     return false;
   }
   return true;
@@ -139,7 +139,7 @@ void Lobby::handle(Peer& peer, const ClientMessage& message) {
     _quickMatch(peer, *m);
   } else {
     auto table = _tableOf(peer);
-    if (!table) return sendError(peer, "not_in_room", "You have no seat at a table");
+    if (!table) return sendError(peer, ErrorCode::notInRoom, "You have no seat at a table");
     if (std::holds_alternative<StartGame>(message)) {
       table->start(peer);
     } else if (std::holds_alternative<Rematch>(message)) {
@@ -180,7 +180,7 @@ bool Lobby::_mayOpen(Peer& peer, std::uint64_t connection) {
   }
   if (byConnection >= _settings.maxTablesPerConnection || byAddress >= _settings.maxTablesPerAddress) {
     logLine("refused a table to " + address + ": too many tables open");
-    sendError(peer, "rate_limited", "You have too many tables open");
+    sendError(peer, ErrorCode::rateLimited, "You have too many tables open");
     return false;
   }
   const std::int64_t now = _executor.nowMs();
@@ -188,7 +188,7 @@ bool Lobby::_mayOpen(Peer& peer, std::uint64_t connection) {
   auto bucket = _openings.try_emplace(address, _settings.tablesPerMinute / 60.0, _settings.tableBurst).first;
   if (!bucket->second.allow(now)) {
     logLine("refused a table to " + address + ": opening too fast");
-    sendError(peer, "rate_limited", "Too many tables opened; wait a little");
+    sendError(peer, ErrorCode::rateLimited, "Too many tables opened; wait a little");
     return false;
   }
   return true;
@@ -203,12 +203,12 @@ void Lobby::_create(Peer& peer, const std::string& name, int aiSkill, const Game
 Task<> Lobby::_createTask(Peer& peer, std::uint64_t id, std::string name, int aiSkill, GameRules rules, bool quick) {
   _leaveCurrent(peer);
   if (_draining) {
-    sendError(peer, "server_full", "The server is stopping and opens no new tables");
+    sendError(peer, ErrorCode::serverFull, "The server is stopping and opens no new tables");
     co_return;
   }
   if (_tables.size() >= _settings.maxTables) {
     logLine("refused a table: the server is full");
-    sendError(peer, "server_full", "The server has no room for another table");
+    sendError(peer, ErrorCode::serverFull, "The server has no room for another table");
     co_return;
   }
   if (!_mayOpen(peer, id)) co_return;
@@ -229,7 +229,7 @@ Task<> Lobby::_createTask(Peer& peer, std::uint64_t id, std::string name, int ai
   }
   if (!reserved) {
     logLine(reachable ? "refused a table: no free code" : "refused a table: the room directory cannot be reached");
-    sendError(peer, "server_full", "The server cannot open a table just now");
+    sendError(peer, ErrorCode::serverFull, "The server cannot open a table just now");
     co_return;
   }
   _leaveCurrent(peer);  // the peer may have sat down elsewhere meanwhile
@@ -255,10 +255,10 @@ void Lobby::_join(Peer& peer, const JoinRoom& message) {
   if (!table && _directory->shared() && peer.canRelay() && wellFormedCode(code)) {
     return _spawn(peer, _joinElsewhere(peer, _idOf(peer), message));
   }
-  if (!table) return sendError(peer, "room_not_found", "No table with that code");
-  if (_tableOf(peer) == table) return sendError(peer, "already_seated", "You already sit at this table");
-  if (table->started()) return sendError(peer, "already_started", "This match has already started");
-  if (!table->hasFreeSeat()) return sendError(peer, "room_full", "That table has no free seat");
+  if (!table) return sendError(peer, ErrorCode::roomNotFound, "No table with that code");
+  if (_tableOf(peer) == table) return sendError(peer, ErrorCode::alreadySeated, "You already sit at this table");
+  if (table->started()) return sendError(peer, ErrorCode::alreadyStarted, "This match has already started");
+  if (!table->hasFreeSeat()) return sendError(peer, ErrorCode::roomFull, "That table has no free seat");
   _leaveCurrent(peer);
   _seat(peer, table, *name);
 }
@@ -269,18 +269,18 @@ void Lobby::_rejoin(Peer& peer, const Rejoin& message) {
   if (!table && _directory->shared() && peer.canRelay() && wellFormedCode(code)) {
     return _spawn(peer, _rejoinElsewhere(peer, _idOf(peer), message));
   }
-  if (!table) return sendError(peer, "room_not_found", "No table with that code");
+  if (!table) return sendError(peer, ErrorCode::roomNotFound, "No table with that code");
   const auto seat = table->seatOfToken(message.token);
   if (!seat) {
     logLine("table " + table->code() + ": rejoin with an unknown token from " + peer.describe());
-    return sendError(peer, "invalid_token", "That session is not known at this table");
+    return sendError(peer, ErrorCode::invalidToken, "That session is not known at this table");
   }
   // One seat per connection: whatever seat this connection held before is
   // left first, even at the same table.
   if (auto current = _tableOf(peer); current && !(current == table && current->seatOf(peer) == *seat)) {
     _leaveCurrent(peer);
     table = tableByCode(code);  // leaving may have closed it
-    if (!table) return sendError(peer, "room_not_found", "No table with that code");
+    if (!table) return sendError(peer, ErrorCode::roomNotFound, "No table with that code");
   }
   Peer* displaced = table->rejoin(peer, *seat);
   if (displaced) {
@@ -289,7 +289,7 @@ void Lobby::_rejoin(Peer& peer, const Rejoin& message) {
     // "invalid_token" instead of rejoining to take it back.
     _members.erase(displaced);
     logLine("table " + table->code() + ": seat " + std::to_string(*seat) + " taken over by " + peer.describe());
-    sendError(*displaced, "invalid_token", "Your seat was taken over by another connection");
+    sendError(*displaced, ErrorCode::invalidToken, "Your seat was taken over by another connection");
     displaced->close();
   }
   _members[&peer] = table->code();

@@ -12,9 +12,9 @@ namespace {
 
 void refuse(Peer& peer, const TablePlace& place) {
   if (place.kind == TablePlace::Kind::lost) {
-    peer.send(encode(ErrorMsg{"room_not_found", "The server that held this table has stopped"}));
+    peer.send(encode(ErrorMsg{ErrorCode::roomNotFound, "The server that held this table has stopped"}));
   } else {
-    peer.send(encode(ErrorMsg{"room_not_found", "No table with that code"}));
+    peer.send(encode(ErrorMsg{ErrorCode::roomNotFound, "No table with that code"}));
   }
 }
 
@@ -26,7 +26,7 @@ Task<> guarded(Task<> task, std::function<bool()> stillHere, Peer& peer) {
   } catch (const std::exception& e) {
     logLine(std::string("error handling a request from ") + (stillHere() ? peer.describe() : "a closed connection") +
             ": " + e.what());
-    if (stillHere()) peer.send(encode(ErrorMsg{"server_error", "The server could not handle that"}));
+    if (stillHere()) peer.send(encode(ErrorMsg{ErrorCode::serverError, "The server could not handle that"}));
   }
 }
 

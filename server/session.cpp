@@ -118,7 +118,7 @@ void Session::relayTo(const std::string& nodeAddress, const std::string& firstFr
 void Session::_linkEnded(bool connected) {
   _link.reset();
   if (connected) return close();
-  send(encode(ErrorMsg{"room_not_found", "The server that held this table has stopped"}));
+  send(encode(ErrorMsg{ErrorCode::roomNotFound, "The server that held this table has stopped"}));
 }
 
 net::awaitable<void> Session::_writeLoop() {
@@ -157,7 +157,7 @@ void Session::close() {
 }
 
 // The log names the kind of fault only: nothing the frame held is written out.
-void Session::_reject(const char* code, const std::string& message, const char* fault) {
+void Session::_reject(ErrorCode code, const std::string& message, const char* fault) {
   logLine("rejected frame from " + _address + ": " + fault);
   send(encode(ErrorMsg{code, message}));
 }
@@ -183,16 +183,18 @@ void Session::_onFrame(const std::string& text, bool isText) {
   if (_link) {
     // The holding node judges every frame, its rate included, as it would on
     // a direct connection; only what it could not be sent is answered here.
-    if (!isText) return _reject("bad_frame", "frames are JSON text", "a binary frame");
+    if (!isText) return _reject(ErrorCode::badFrame, "frames are JSON text", "a binary frame");
     return _link->send(text);
   }
   std::optional<ClientMessage> message;
   std::string why;
+  ErrorCode refusal = ErrorCode::badFrame;
   if (isText) {
     try {
       message = decodeClientMessage(text);
     } catch (const ProtocolException& e) {
       why = e.message();
+      refusal = e.code();
     }
   }
   // The answer a seat is waiting for is never a flood, however fast it comes:
@@ -203,7 +205,7 @@ void Session::_onFrame(const std::string& text, bool isText) {
     const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     if (!_rate.allow(now)) {
       // One error for a run of dropped frames; a sender that keeps on is cut off.
-      if (++_throttled == 1) _reject("rate_limited", "too many messages", "over the rate");
+      if (++_throttled == 1) _reject(ErrorCode::rateLimited, "too many messages", "over the rate");
       if (_throttled >= 200) {
         logLine("closed " + _address + ": flooding");
         close();
@@ -212,18 +214,18 @@ void Session::_onFrame(const std::string& text, bool isText) {
     }
     _throttled = 0;
   }
-  if (!isText) return _reject("bad_frame", "frames are JSON text", "a binary frame");
+  if (!isText) return _reject(ErrorCode::badFrame, "frames are JSON text", "a binary frame");
   if (!message) {
     const char* kind = faultKind(why);
     // The sender may read its own frame's fault; the log gets the kind only.
-    return _reject(std::string(kind) == "frame too large" ? "frame_too_large" : "bad_frame", safeText(why), kind);
+    return _reject(refusal, safeText(why), kind);
   }
   try {
     _lobby.handle(*this, *message);
   } catch (const std::exception& e) {
     // A fault of ours must not take the server down with it.
     logLine(std::string("error handling a ") + wireType(*message) + " from " + _address + ": " + e.what());
-    send(encode(ErrorMsg{"server_error", "The server could not handle that"}));
+    send(encode(ErrorMsg{ErrorCode::serverError, "The server could not handle that"}));
   }
 }
 

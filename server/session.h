@@ -37,7 +37,7 @@ class Session : public Peer, public std::enable_shared_from_this<Session> {
  private:
   boost::asio::awaitable<void> _writeLoop();
   void _onFrame(const std::string& text, bool isText);
-  void _reject(const char* code, const std::string& message, const char* fault);
+  void _reject(ErrorCode code, const std::string& message, const char* fault);
   boost::asio::awaitable<bool> _acceptNode();
   void _linkEnded(bool connected);
 

@@ -53,7 +53,7 @@ void Table::_send(int seat, const ServerMessage& message) {
   if (Peer* p = _seats[seat].peer) p->send(encode(message));
 }
 
-void Table::_sendError(Peer& peer, const char* code, const std::string& message) {
+void Table::_sendError(Peer& peer, ErrorCode code, const std::string& message) {
   peer.send(encode(ErrorMsg{code, message}));
 }
 
@@ -144,7 +144,7 @@ void Table::_personGone(int seat) {
   auto self = shared_from_this();
   if (!_started) {
     if (seat == _hostSeat && !_options.quick) {
-      return close("the host left", "room_not_found", "The host left and the table was closed");
+      return close("the host left", ErrorCode::roomNotFound, "The host left and the table was closed");
     }
     _freeSeat(seat);
     bool anyone = false;
@@ -241,19 +241,19 @@ Peer* Table::rejoin(Peer& peer, int seat) {
 
 void Table::start(Peer& peer) {
   const int seat = _seatOf(peer);
-  if (seat != _hostSeat) return _sendError(peer, "not_host", "Only the host deals");
+  if (seat != _hostSeat) return _sendError(peer, ErrorCode::notHost, "Only the host deals");
   if (_started) {
     // A quick table deals itself once full; its host's own "deal" may cross that.
     if (_options.quick) return;
-    return _sendError(peer, "already_started", "The game has already begun");
+    return _sendError(peer, ErrorCode::alreadyStarted, "The game has already begun");
   }
   _beginMatch();
 }
 
 void Table::rematch(Peer& peer) {
   const int seat = _seatOf(peer);
-  if (seat < 0) return _sendError(peer, "not_in_room", "You have no seat at a table");
-  if (!_finished) return _sendError(peer, "not_finished", "The match is still being played");
+  if (seat < 0) return _sendError(peer, ErrorCode::notInRoom, "You have no seat at a table");
+  if (!_finished) return _sendError(peer, ErrorCode::notFinished, "The match is still being played");
   _seats[seat].rematch = true;
   logLine("table " + _options.code + ": seat " + std::to_string(seat) + " wants a rematch");
   _sendRoomState();
@@ -297,7 +297,7 @@ void Table::_checkIdle() {
   });
 }
 
-void Table::close(const char* reason, const char* errorCode, const std::string& errorText) {
+void Table::close(const char* reason, std::optional<ErrorCode> errorCode, const std::string& errorText) {
   if (_closing) return;
   auto self = shared_from_this();
   _closing = true;
@@ -309,7 +309,7 @@ void Table::close(const char* reason, const char* errorCode, const std::string& 
     s.grace.cancel();
     s.turnClock.cancel();
     if (s.peer) {
-      if (errorCode) _sendError(*s.peer, errorCode, errorText);
+      if (errorCode) _sendError(*s.peer, *errorCode, errorText);
       peers.push_back(s.peer);
       s.peer = nullptr;
     }

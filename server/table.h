@@ -94,7 +94,7 @@ class Table : public std::enable_shared_from_this<Table> {
   // answer has the id of the request peer's seat waits on and is a valid answer to it.
   bool answersOpenRequest(const Peer& peer, const ClientMessage& answer) const;
   // Ends the table; the people still connected get errorCode, when given.
-  void close(const char* reason, const char* errorCode = nullptr, const std::string& errorText = {});
+  void close(const char* reason, std::optional<ErrorCode> errorCode = std::nullopt, const std::string& errorText = {});
 
  private:
   using Context = std::variant<WidowContext, DiscardContext, PlayContext>;
@@ -127,7 +127,7 @@ class Table : public std::enable_shared_from_this<Table> {
   bool _computerPlays(int seat) const { return !_seats[seat].person || _seats[seat].away; }
   void _sendRoomState();
   void _send(int seat, const ServerMessage& message);
-  void _sendError(Peer& peer, const char* code, const std::string& message);
+  void _sendError(Peer& peer, ErrorCode code, const std::string& message);
   void _freeSeat(int seat);
   void _goAway(int seat);
   void _personGone(int seat);

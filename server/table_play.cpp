@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "rules/widow.h"
 #include "server_log.h"
 
 namespace tolvan::server {
 namespace {
-
-int pointsOf(const CardList& cards) {
-  int p = 0;
-  for (Card c : cards) p += c.points();
-  return p;
-}
 
 std::vector<PlayedCard> playsOf(const Trick& trick) { return {trick.plays.begin(), trick.plays.end()}; }
 
@@ -111,7 +106,7 @@ Task<> Table::_run(std::shared_ptr<Table> self) {
   if (self->_closing) co_return;
   if (!result) {
     logLine("table " + self->code() + ": the match stopped: " + failure);
-    self->close("engine failed", "table_stuck", "The table stopped responding and was ended");
+    self->close("engine failed", ErrorCode::tableStuck, "The table stopped responding and was ended");
     co_return;
   }
   self->_emitAll(MatchFinishedEvent{result->tolvan, {result->marks.begin(), result->marks.end()}});
@@ -134,7 +129,7 @@ void Table::_armStuckWatch() {
     bool waitingForPerson = false;
     for (const Seat& s : table->_seats) waitingForPerson |= s.pending && !s.pending->takeover;
     if (!waitingForPerson && table->_executor.nowMs() - table->_lastProgressMs >= table->_settings.stuckMs) {
-      return table->close("stuck", "table_stuck", "The table stopped responding and was ended");
+      return table->close("stuck", ErrorCode::tableStuck, "The table stopped responding and was ended");
     }
     table->_armStuckWatch();
   });
@@ -255,12 +250,8 @@ std::optional<std::string> Table::_invalidAnswer(const Pending& pending, const C
   if (const auto* d = std::get_if<DiscardAnswer>(&answer)) {
     const auto* c = std::get_if<DiscardContext>(&pending.context);
     if (!c) return "a put-back to another question";
-    if (static_cast<int>(d->cards.size()) != c->rules.widowSize) return "wrong number of cards put back";
-    CardList rest = c->hand;
-    for (Card card : d->cards) {
-      auto it = std::find(rest.begin(), rest.end(), card);
-      if (it == rest.end()) return "put back a card not in the hand";
-      rest.erase(it);
+    if (const auto why = putBackRefusal(c->hand, d->cards, c->rules)) {
+      return *why == PutBackRefusal::wrongCount ? "wrong number of cards put back" : "put back a card not in the hand";
     }
     return std::nullopt;
   }
@@ -291,7 +282,7 @@ bool Table::answersOpenRequest(const Peer& peer, const ClientMessage& answer) co
 
 void Table::answer(Peer& peer, const ClientMessage& answer) {
   const int seat = _seatOf(peer);
-  if (seat < 0) return _sendError(peer, "not_in_room", "You have no seat at a table");
+  if (seat < 0) return _sendError(peer, ErrorCode::notInRoom, "You have no seat at a table");
   Seat& s = _seats[seat];
   if (s.away) {
     // Away after time-outs (a connected seat is away for no other reason),
@@ -301,10 +292,10 @@ void Table::answer(Peer& peer, const ClientMessage& answer) {
     _sendRoomState();
   }
   const auto& pending = s.pending;
-  if (!pending) return _sendError(peer, "not_your_turn", "Nothing is asked of your seat");
+  if (!pending) return _sendError(peer, ErrorCode::notYourTurn, "Nothing is asked of your seat");
   const std::int64_t id = answerId(answer);
-  if (id != pending->id) return _sendError(peer, "illegal_move", "No such question for your seat");
-  if (auto why = _invalidAnswer(*pending, answer)) return _sendError(peer, "illegal_move", *why);
+  if (id != pending->id) return _sendError(peer, ErrorCode::illegalMove, "No such question for your seat");
+  if (auto why = _invalidAnswer(*pending, answer)) return _sendError(peer, ErrorCode::illegalMove, *why);
   Decision decision = std::visit(
       [](const auto& m) -> Decision {
         using M = std::decay_t<decltype(m)>;
@@ -351,13 +342,13 @@ Task<> Table::Feed::onWidowOwner(int owner, CardList widow) {
   for (int i = 0; i < 3; ++i) {
     _table._emit(i, WidowOwnerEvent{owner, i == owner ? std::optional<CardList>(widow) : std::nullopt});
   }
-  _widowPoints = pointsOf(widow);
+  _widowPoints = cardPoints(widow);
   co_return;
 }
 
-Task<> Table::Feed::onWidowDecision(int owner, bool take) {
+Task<> Table::Feed::onWidowDecision(int owner, bool take, SeatPoints points) {
   _take = take;
-  if (!take) _points[owner] += _widowPoints;
+  _points = points;
   // A refused widow's points are public; a taken widow is known only to its owner.
   for (int i = 0; i < 3; ++i) {
     _table._emit(i, WidowDecisionEvent{owner, take, !take || i == owner ? _widowPoints : 0});
@@ -365,11 +356,11 @@ Task<> Table::Feed::onWidowDecision(int owner, bool take) {
   co_return;
 }
 
-Task<> Table::Feed::onDiscard(int owner, CardList cards) {
-  const int points = pointsOf(cards);
-  _points[owner] += points;
+Task<> Table::Feed::onDiscard(int owner, CardList cards, SeatPoints points) {
+  _points = points;
+  const int putBack = cardPoints(cards);
   for (int i = 0; i < 3; ++i) {
-    _table._emit(i, DiscardEvent{owner, i == owner ? std::optional<CardList>(cards) : std::nullopt, points});
+    _table._emit(i, DiscardEvent{owner, i == owner ? std::optional<CardList>(cards) : std::nullopt, putBack});
   }
   co_return;
 }
@@ -393,14 +384,14 @@ Task<> Table::Feed::onCardPlayed(int seat, Card card, const Trick&) {
   co_return;
 }
 
-Task<> Table::Feed::onTrickWon(int winner, int points) {
-  _points[winner] += points;
-  _table._emitAll(TrickWonEvent{winner, points});
+Task<> Table::Feed::onTrickWon(int winner, int trickPoints, SeatPoints points) {
+  _points = points;
+  _table._emitAll(TrickWonEvent{winner, trickPoints});
   co_return;
 }
 
 Task<> Table::Feed::onRoundFinished() {
-  if (!_scored) _table._emitAll(RoundFinishedEvent{_soloist, _take, _points});
+  if (!_scored) _table._emitAll(RoundFinishedEvent{_soloist, _take, {_points.begin(), _points.end()}});
   co_return;
 }
 

@@ -23,12 +23,12 @@ class Table::Feed : public GameObserver {
   explicit Feed(Table& table) : _table(table) {}
   Task<> onDeal(Deal deal) override;
   Task<> onWidowOwner(int owner, CardList widow) override;
-  Task<> onWidowDecision(int owner, bool take) override;
-  Task<> onDiscard(int owner, CardList cards) override;
+  Task<> onWidowDecision(int owner, bool take, SeatPoints points) override;
+  Task<> onDiscard(int owner, CardList cards, SeatPoints points) override;
   Task<> onRoles(int soloist) override;
   Task<> onTrickStart(int leader, int trickIndex) override;
   Task<> onCardPlayed(int seat, Card card, const Trick& trick) override;
-  Task<> onTrickWon(int winner, int points) override;
+  Task<> onTrickWon(int winner, int trickPoints, SeatPoints points) override;
   Task<> onRoundFinished() override;
   Task<> onRoundScored(RoundRecord record) override;
 
@@ -36,7 +36,7 @@ class Table::Feed : public GameObserver {
   Table& _table;
   int _soloist = 0;
   bool _take = false;
-  std::vector<int> _points = {0, 0, 0};
+  SeatPoints _points{};  // as the last event carried them
   int _widowPoints = 0;
   bool _scored = false;  // the match engine's closing onRoundFinished follows a scored round
 };

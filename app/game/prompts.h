@@ -74,11 +74,7 @@ class TakeWidowPrompt : public Prompt<bool> {
   PromptKind kind() const override { return PromptKind::takeWidow; }
   const CardList widow;
   const PromptAnchor anchor = PromptAnchor::belowTableCards;
-  int widowPoints() const {
-    int sum = 0;
-    for (Card c : widow) sum += c.points();
-    return sum;
-  }
+  int widowPoints() const { return cardPoints(widow); }
   void take() { _answer(true); }
   void refuse() { _answer(false); }
 };

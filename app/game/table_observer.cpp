@@ -7,14 +7,6 @@
 
 namespace tolvan {
 
-namespace {
-int cardPoints(const CardList& cards) {
-  int sum = 0;
-  for (Card c : cards) sum += c.points();
-  return sum;
-}
-}  // namespace
-
 TableObserver::TableObserver(CardTable& table, const TableNarrator& narrator, Executor& executor, Hold hold,
                              std::function<void()> dealt, RoundScored roundScored)
     : _table(table),
@@ -25,7 +17,7 @@ TableObserver::TableObserver(CardTable& table, const TableNarrator& narrator, Ex
       _roundScored(std::move(roundScored)) {}
 
 int TableObserver::_beat() const {
-  if (replaying) return 0;
+  if (_replaying) return 0;
   return GameSettings::instance().beatMs();  // zero while fast-forwarding
 }
 
@@ -43,60 +35,58 @@ Task<> TableObserver::_pause(std::optional<std::int64_t> ms) {
 }
 
 Task<> TableObserver::_holdForPlayer() {
-  if (replaying || !_hold) co_return;
+  if (_replaying || !_hold) co_return;
   co_await _hold();
 }
 
 void TableObserver::_pushScores() {
-  _table.setScores(points);
-  if (shown) shown();
+  _table.setScores(_points);
+  if (_shown) _shown();
 }
 
 Task<> TableObserver::onDeal(Deal deal) {
-  points = {0, 0, 0};
-  soloist.reset();
-  lastTrick.reset();
+  _points = {0, 0, 0};
+  _soloist.reset();
+  _lastTrick.reset();
   _hands = deal.hands;
   _table.setSoloist(std::nullopt);
   _table.clearBubbles();
   _pushScores();
   co_await _table.setDeal(deal.hands, deal.widow);
-  if (!replaying && _dealt) _dealt();
+  if (!_replaying && _dealt) _dealt();
 }
 
 Task<> TableObserver::onWidowOwner(int owner, CardList w) {
-  widow = w;
+  _widow = w;
   if (owner == 0) _table.revealWidow();
   _table.setActiveSeat(owner);
-  const bool seen = handsKnown || owner == 0;
+  const bool seen = _handsKnown || owner == 0;
   const std::optional<Card> jack = seen ? Widow::decidingJack(_hands[owner]) : std::nullopt;
   _table.setBanner(_narrator.widowOwner(owner, jack));
   co_await _pause();
 }
 
-Task<> TableObserver::onWidowDecision(int owner, bool take) {
+Task<> TableObserver::onWidowDecision(int owner, bool take, SeatPoints points) {
   if (owner != 0) _table.showBubble(owner, take ? _narrator.takeLabel() : _narrator.refuseLabel(), !take);
   _table.setBanner(take ? _narrator.widowTaken(owner) : _narrator.widowRefused(owner));
-  soloist = owner;
+  _soloist = owner;
   _table.setSoloist(owner);
-  if (shown) shown();
+  if (_shown) _shown();
   if (take) {
     if (owner != 0) co_await _holdForPlayer();
     co_await _table.giveWidowTo(owner);
   } else {
-    points[owner] += widowPointsOverride ? *widowPointsOverride : cardPoints(widow);
-    widowPointsOverride.reset();
+    _points = points;
     _pushScores();
     const CardTable::Hold between = _sweepHold(owner);
-    co_await _table.sweepToSeat(widow, owner, between);
+    co_await _table.sweepToSeat(_widow, owner, between);
   }
   co_await _pause();
 }
 
-Task<> TableObserver::onDiscard(int owner, CardList cards) {
+Task<> TableObserver::onDiscard(int owner, CardList cards, SeatPoints points) {
   _table.setBanner(_narrator.discarded(owner));
-  points[owner] += discardPointsOverride ? *discardPointsOverride : cardPoints(cards);
-  discardPointsOverride.reset();
+  _points = points;
   _pushScores();
   const CardTable::Hold between = _sweepHold(owner);
   co_await _table.sweepToSeat(cards, owner, between);
@@ -105,9 +95,9 @@ Task<> TableObserver::onDiscard(int owner, CardList cards) {
 }
 
 Task<> TableObserver::onRoles(int s) {
-  soloist = s;
+  _soloist = s;
   _table.setSoloist(s);
-  if (shown) shown();
+  if (_shown) _shown();
   _table.setBanner(std::nullopt);
   co_return;
 }
@@ -122,8 +112,8 @@ Task<> TableObserver::onCardPlayed(int seat, Card card, const Trick& trick) {
   _trick = trick;
   _table.setActiveSeat(seat);
   const int size = static_cast<int>(trick.plays.size());
-  if (ownCardShown && *ownCardShown == card) {
-    ownCardShown.reset();
+  if (_ownCardShown && *_ownCardShown == card) {
+    _ownCardShown.reset();
   } else {
     if (seat != 0) GameAudio::move();
     co_await _table.playToTrick(card, size - 1, seat);
@@ -134,20 +124,20 @@ Task<> TableObserver::onCardPlayed(int seat, Card card, const Trick& trick) {
   }
 }
 
-Task<> TableObserver::onTrickWon(int winner, int trickPoints) {
-  lastTrick = CompletedTrick{_trick, winner, trickPoints};
-  points[winner] += trickPoints;
+Task<> TableObserver::onTrickWon(int winner, int trickPoints, SeatPoints points) {
+  _lastTrick = CompletedTrick{_trick, winner, trickPoints};
+  _points = points;
   _table.setActiveSeat(winner);
   _pushScores();
   if (trickPoints > 0) {
     const QString text = _narrator.trickWon(winner, trickPoints);
-    if (replaying) {
+    if (_replaying) {
       _table.flashBanner(text);
     } else {
       _table.setBanner(text);
     }
   }
-  if (!replaying) {
+  if (!_replaying) {
     if (GameSettings::instance().tapToClear()) {
       co_await _holdForPlayer();
     } else {
@@ -170,7 +160,7 @@ Task<> TableObserver::onRoundScored(RoundRecord record) {
 }
 
 Task<> TableObserver::showOwnCard(Card card, int position) {
-  ownCardShown = card;
+  _ownCardShown = card;
   co_await _table.playToTrick(card, position, 0);
 }
 

@@ -1,7 +1,7 @@
 // The one GameObserver of the app: turns each engine event into changes and
-// flights on the card table, words the banner through the narrator, keeps the
-// card points beside the names, and sets the game's pace with its beats and
-// holds. While a saved round is replayed every wait is zero.
+// flights on the card table, words the banner through the narrator, shows the
+// card points the events carry beside the names, and sets the game's pace with
+// its beats and holds. While a saved round is replayed every wait is zero.
 #pragma once
 
 #include <array>
@@ -25,38 +25,38 @@ class TableObserver : public GameObserver {
 
   Task<> onDeal(Deal deal) override;
   Task<> onWidowOwner(int owner, CardList widow) override;
-  Task<> onWidowDecision(int owner, bool take) override;
-  Task<> onDiscard(int owner, CardList cards) override;
+  Task<> onWidowDecision(int owner, bool take, SeatPoints points) override;
+  Task<> onDiscard(int owner, CardList cards, SeatPoints points) override;
   Task<> onRoles(int soloist) override;
   Task<> onTrickStart(int leader, int trickIndex) override;
   Task<> onCardPlayed(int seat, Card card, const Trick& trick) override;
-  Task<> onTrickWon(int winner, int points) override;
+  Task<> onTrickWon(int winner, int trickPoints, SeatPoints points) override;
   Task<> onRoundFinished() override;
   Task<> onRoundScored(RoundRecord record) override;
 
   // Online: the user's card sent to the trick ahead of the server's echo.
   Task<> showOwnCard(Card card, int position);
-  void forgetOwnCard() { ownCardShown.reset(); }
+  void forgetOwnCard() { _ownCardShown.reset(); }
+  std::optional<Card> ownCardShown() const { return _ownCardShown; }
 
-  std::array<int, 3> points{};
-  std::optional<int> soloist;
-  CardList widow;
-  bool replaying = false;
-  std::optional<int> widowPointsOverride;
-  std::optional<int> discardPointsOverride;
-  std::optional<Card> ownCardShown;
+  // Every seat's card points in the round so far, as the events carried them.
+  const SeatPoints& points() const { return _points; }
+  std::optional<int> soloist() const { return _soloist; }
+  // While a saved or missed round is replayed every wait is zero.
+  bool replaying() const { return _replaying; }
+  void setReplaying(bool on) { _replaying = on; }
   // False at an online table, where the opponents' hands on the table are
   // stand-ins: only the user's own jacks can be named.
-  bool handsKnown = true;
+  void setHandsKnown(bool known) { _handsKnown = known; }
   // The round's last completed trick and who took it, for a look back.
   struct CompletedTrick {
     Trick trick;
     int winner = 0;
     int points = 0;
   };
-  std::optional<CompletedTrick> lastTrick;
+  const std::optional<CompletedTrick>& lastTrick() const { return _lastTrick; }
   // Told whenever the points or the soloist change, so the screen can show them.
-  std::function<void()> shown;
+  void setShown(std::function<void()> shown) { _shown = std::move(shown); }
 
  private:
   int _beat() const;
@@ -74,6 +74,14 @@ class TableObserver : public GameObserver {
   RoundScored _roundScored;
   std::array<CardList, 3> _hands;  // as dealt
   Trick _trick;                    // the trick in progress
+  SeatPoints _points{};
+  std::optional<int> _soloist;
+  CardList _widow;
+  bool _replaying = false;
+  std::optional<Card> _ownCardShown;
+  bool _handsKnown = true;
+  std::optional<CompletedTrick> _lastTrick;
+  std::function<void()> _shown;
 };
 
 }  // namespace tolvan

@@ -26,7 +26,7 @@ Tolvan::~Tolvan() {
   _executor.close();
   if (_table) _table->silence();
   _root.reset();
-  if (_observer && _observer->replaying) GameSettings::instance().fastForward = false;
+  if (_observer && _observer->replaying()) GameSettings::instance().fastForward = false;
   _engine.reset();
   _observer.reset();
   _table.reset();
@@ -65,7 +65,7 @@ Task<> Tolvan::_load(QSizeF viewport) {
         if (onDealt) onDealt();
       },
       [this](RoundRecord record) -> Task<> { co_await _roundScored(record); });
-  _observer->shown = [this] { _changed(); };
+  _observer->setShown([this] { _changed(); });
   _table->positionElements();
   _changed();
   _loaded.complete();
@@ -83,7 +83,7 @@ Task<> Tolvan::_runMatch() {
   }
   _human = std::make_unique<HumanController>(*this);
   const bool replay = !_options.replay.empty();
-  _observer->replaying = replay;
+  _observer->setReplaying(replay);
   GameSettings::instance().fastForward = replay;
 
   MatchEngineOptions engine;
@@ -108,10 +108,10 @@ Task<> Tolvan::_runMatch() {
   } catch (const PromptAbandoned&) {
     _endReplay();
   } catch (const std::exception& e) {
-    // The stack where the failure reached the match, for the log reader.
+    // The stack where the failure reached the match, for the log reader. Logged
+    // here, it is not passed on to the owning task to be logged again.
     qDebug().noquote() << "the match stopped: " + QString::fromUtf8(e.what()) + "\n" + stackTrace();
     _endReplay();
-    throw;
   }
 }
 
@@ -119,11 +119,11 @@ std::vector<RoundRecord> Tolvan::records() const {
   return _engine ? _engine->records() : std::vector<RoundRecord>{};
 }
 
-bool Tolvan::replaying() const { return _observer && _observer->replaying; }
+bool Tolvan::replaying() const { return _observer && _observer->replaying(); }
 
 void Tolvan::_endReplay() {
-  if (!_observer || !_observer->replaying) return;
-  _observer->replaying = false;
+  if (!_observer || !_observer->replaying()) return;
+  _observer->setReplaying(false);
   GameSettings::instance().fastForward = false;
   if (_table) _table->positionElements();
   _changed();
@@ -242,12 +242,12 @@ bool Tolvan::canUndo() const {
 
 std::optional<int> Tolvan::observerSoloist() const {
   if (!_observer) return std::nullopt;
-  return _observer->soloist;
+  return _observer->soloist();
 }
 
 int Tolvan::soloPoints() const {
   const auto s = observerSoloist();
-  return s ? _observer->points[*s] : 0;
+  return s ? _observer->points()[*s] : 0;
 }
 
 int Tolvan::pairPoints() const {
@@ -255,7 +255,7 @@ int Tolvan::pairPoints() const {
   if (!s) return 0;
   int sum = 0;
   for (int seat = 0; seat < 3; ++seat) {
-    if (seat != *s) sum += _observer->points[seat];
+    if (seat != *s) sum += _observer->points()[seat];
   }
   return sum;
 }

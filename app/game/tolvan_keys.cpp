@@ -87,7 +87,7 @@ bool Tolvan::tryPlay(Card card) {
 }
 
 bool Tolvan::canShowLastTrick() const {
-  return _table && _playQuestion && _observer && _observer->lastTrick.has_value();
+  return _table && _playQuestion && _observer && _observer->lastTrick().has_value();
 }
 
 void Tolvan::showLastTrick(bool shown) {
@@ -97,7 +97,7 @@ void Tolvan::showLastTrick(bool shown) {
     _lastTrickShown = false;
     return;
   }
-  const TableObserver::CompletedTrick& last = *_observer->lastTrick;
+  const TableObserver::CompletedTrick& last = *_observer->lastTrick();
   LastTrickShown view;
   view.title = S::of().playLastTrick();
   for (const PlayedCard& play : last.trick.plays) {

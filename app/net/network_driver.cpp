@@ -151,10 +151,11 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     _known = 0;
     _playedInRound = 0;
     _round = deal->round;
+    _points = {0, 0, 0};
     if (!_catchingUp) _liveRound = _round;
     for (Card card : deal->hand) _markKnown(card);
     table.setActiveSeat(std::nullopt);
-    observer.handsKnown = false;  // the other hands are stand-ins
+    observer.setHandsKnown(false);  // the other hands are stand-ins
     Task<> dealing = observer.onDeal(placeholderDeal(deal->hand));
     co_await std::move(dealing);
   } else if (auto* owner = std::get_if<WidowOwnerEvent>(&event)) {
@@ -173,8 +174,9 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     Task<> shown = observer.onWidowOwner(owner->seat, widow);
     co_await std::move(shown);
   } else if (auto* decision = std::get_if<WidowDecisionEvent>(&event)) {
-    if (!decision->taken) observer.widowPointsOverride = decision->points;
-    Task<> shown = observer.onWidowDecision(decision->seat, decision->taken);
+    // The server tells each event's points: a refused widow's are the owner's.
+    if (!decision->taken) _points[decision->seat] += decision->points;
+    Task<> shown = observer.onWidowDecision(decision->seat, decision->taken, _points);
     co_await std::move(shown);
   } else if (auto* discard = std::get_if<DiscardEvent>(&event)) {
     if (discard->cards) {
@@ -187,8 +189,8 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     }
     const CardList cards = discard->cards ? *discard->cards : _placeholdersIn(discard->seat);
     for (Card card : cards) _markKnown(card);
-    observer.discardPointsOverride = discard->points;
-    Task<> shown = observer.onDiscard(discard->seat, cards);
+    _points[discard->seat] += discard->points;
+    Task<> shown = observer.onDiscard(discard->seat, cards, _points);
     co_await std::move(shown);
   } else if (auto* roles = std::get_if<RolesEvent>(&event)) {
     Task<> shown = observer.onRoles(roles->soloistSeat);
@@ -215,7 +217,8 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     Task<> shown = observer.onCardPlayed(played->seat, played->card, trick);
     co_await std::move(shown);
   } else if (auto* won = std::get_if<TrickWonEvent>(&event)) {
-    Task<> shown = observer.onTrickWon(won->seat, won->points);
+    _points[won->seat] += won->points;
+    Task<> shown = observer.onTrickWon(won->seat, won->points, _points);
     co_await std::move(shown);
     _trick.reset();
   } else if (std::holds_alternative<RoundFinishedEvent>(event)) {
@@ -313,7 +316,7 @@ void NetworkMatchDriver::_checkPlay(int seat, Card card) const {
   }
   require(!(_playedInRound & (1u << card.number())), "a card played twice in one round");
   if (seat == 0) {
-    const std::optional<Card> shown = _game.observer()->ownCardShown;
+    const std::optional<Card> shown = _game.observer()->ownCardShown();
     require(_isAt(card, 0) || shown == card, "the person played a card they do not hold");
   } else {
     require(!_inPersonsHand(card), "another seat played a card of the person's hand");
@@ -367,7 +370,7 @@ CardList NetworkMatchDriver::_placeholdersIn(int seat) const {
 
 void NetworkMatchDriver::_setCatchingUp(bool on) {
   _catchingUp = on;
-  if (TableObserver* observer = _game.observer()) observer->replaying = on;
+  if (TableObserver* observer = _game.observer()) observer->setReplaying(on);
   GameSettings::instance().fastForward = on;
 }
 

@@ -97,6 +97,7 @@ class NetworkMatchDriver {
   std::vector<RoundRecord> _history;
   std::uint32_t _known = 0;
   std::uint32_t _playedInRound = 0;
+  SeatPoints _points{};  // the round's card points, summed from the server's events
   std::optional<Trick> _trick;
   std::vector<PlayedCard> _played;
   std::optional<AnyRequest> _asking;

@@ -334,42 +334,44 @@ void MultiplayerPage::_trackPresence(const ServerMessage& message) {
 void MultiplayerPage::_onError(const ErrorMsg& error) {
   if (_matchOver) return;
   const S s = S::of();
-  const std::string& code = error.code;
+  const ErrorCode code = error.code;
   // Without a seat, whatever the server refused ends the attempt and the form's buttons return.
   const bool seated = _inRoom || _game;
   if (!seated) _connecting = false;
-  if (_returning && (code == "room_not_found" || code == "invalid_token" || code == "not_in_room")) {
+  if (_returning &&
+      (code == ErrorCode::roomNotFound || code == ErrorCode::invalidToken || code == ErrorCode::notInRoom)) {
     // The stored seat is no longer there: the match went on to its end without the person.
     _returning = false;
     SeatStore::clear();
     _dropToForm();
     _notice(s.mpReturnEnded());
-  } else if (code == "room_not_found" || code == "not_in_room") {
+  } else if (code == ErrorCode::roomNotFound || code == ErrorCode::notInRoom) {
     const bool inGame = _game != nullptr;
     _dropToForm();
     _notice(inGame ? s.mpGameEnded() : s.mpErrRoomNotFound());
-  } else if (code == "table_stuck") {
+  } else if (code == ErrorCode::tableStuck) {
     _dropToForm();
     _notice(s.mpTableStuck());
-  } else if (code == "room_full") {
+  } else if (code == ErrorCode::roomFull) {
     _notice(s.mpErrRoomFull());
-  } else if (code == "already_started") {
+  } else if (code == ErrorCode::alreadyStarted) {
     _notice(s.mpErrAlreadyStarted());
-  } else if (code == "server_full") {
+  } else if (code == ErrorCode::serverFull) {
     _notice(s.mpErrServerFull());
-  } else if (code == "rate_limited") {
+  } else if (code == ErrorCode::rateLimited) {
     _notice(s.mpErrRateLimited());
-  } else if (code == "bad_name") {
+  } else if (code == ErrorCode::badName) {
     _notice(s.mpErrBadName());
-  } else if (code == "invalid_token") {
+  } else if (code == ErrorCode::invalidToken) {
     // Another connection holds the seat now; the kept seat is its to use.
     _seatKept = false;
     _dropToForm();
     _notice(s.mpErrRejoin());
-  } else if (code == "illegal_move" || code == "not_your_turn") {
+  } else if (code == ErrorCode::illegalMove || code == ErrorCode::notYourTurn) {
     // The server's answer to a stale or repeated move; nothing to show.
   } else {
-    qDebug().noquote() << "Multiplayer: " + QString::fromStdString(code + " " + error.message);
+    const std::string text = std::string(wireText(code)) + " " + error.message;
+    qDebug().noquote() << "Multiplayer: " + QString::fromStdString(text);
     _notice(s.mpErrGeneric());
   }
   if (!seated) rebuild();

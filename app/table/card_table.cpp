@@ -82,11 +82,6 @@ std::vector<CardComponent*> CardTable::_inSeat(int seat) const {
   return out;
 }
 
-namespace {
-// Diamonds, hearts, spades, then every trump as one group.
-int displayGroup(Card c) { return isTrump(c) ? 3 : static_cast<int>(c.suit); }
-}  // namespace
-
 std::vector<CardComponent*> CardTable::_sortedHand() const {
   std::vector<CardComponent*> hand;
   for (CardComponent* c : _cards) {
@@ -94,7 +89,8 @@ std::vector<CardComponent*> CardTable::_sortedHand() const {
   }
   const bool descending = GameSettings::instance().handOrder() == HandOrder::descending;
   std::sort(hand.begin(), hand.end(), [descending](auto* a, auto* b) {
-    const int ga = displayGroup(a->card), gb = displayGroup(b->card);
+    // Diamonds, hearts, spades, then every trump as one group.
+    const Suit ga = group(a->card), gb = group(b->card);
     if (ga != gb) return ga < gb;
     return descending ? a->card.number() > b->card.number() : a->card.number() < b->card.number();
   });
@@ -104,9 +100,9 @@ std::vector<CardComponent*> CardTable::_sortedHand() const {
 void CardTable::_placeUserHand() {
   const auto hand = _sortedHand();
   std::vector<int> groups;
-  int lastGroup = -1;
+  std::optional<Suit> lastGroup;
   for (CardComponent* c : hand) {
-    const int g = displayGroup(c->card);
+    const Suit g = group(c->card);
     if (g != lastGroup) groups.push_back(0), lastGroup = g;
     ++groups.back();
   }

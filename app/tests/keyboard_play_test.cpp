@@ -219,7 +219,7 @@ TEST_F(KeyboardPlay, LastTrickByKeyAndButton) {
 
   QTest::keyClick(v, Qt::Key_L);
   ASSERT_TRUE(view.isVisible());
-  const TableObserver::CompletedTrick& last = *game.observer()->lastTrick;
+  const TableObserver::CompletedTrick& last = *game.observer()->lastTrick();
   ASSERT_EQ(view.cards().size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(view.cards()[i]->card, last.trick.plays[i].card);

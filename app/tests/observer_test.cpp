@@ -130,7 +130,8 @@ class ObserverTest : public ::testing::Test {
 TEST_F(ObserverTest, AWonTrickStaysForTheHoldTimeThenIsCollected) {
   deal(dealt);
   layTrick();
-  auto won = launch(executor, observer->onTrickWon(1, 21));
+  // The names show the running points the event carries, not a count of their own.
+  auto won = launch(executor, observer->onTrickWon(1, 21, {4, 25, 0}));
   executor.runUntilIdle();
   EXPECT_EQ(table->banner().text(), "Athos takes 21");
   executor.advance(1199);
@@ -141,8 +142,9 @@ TEST_F(ObserverTest, AWonTrickStaysForTheHoldTimeThenIsCollected) {
   settle();
   EXPECT_TRUE(won.isDone());
   EXPECT_EQ(inTrick(), 0);
-  EXPECT_EQ(observer->points[1], 21);
-  EXPECT_EQ(table->label(1).scoreText(), "21");
+  EXPECT_EQ(observer->points(), (SeatPoints{4, 25, 0}));
+  EXPECT_EQ(table->label(1).scoreText(), "25");
+  EXPECT_EQ(table->label(0).scoreText(), "4");
   EXPECT_EQ(holds, 0);
 }
 
@@ -151,7 +153,7 @@ TEST_F(ObserverTest, WithTapToClearATrickWaitsForOkEvenWorthNothing) {
   deal(dealt);
   for (int points : {0, 14}) {
     layTrick();
-    auto won = launch(executor, observer->onTrickWon(2, points));
+    auto won = launch(executor, observer->onTrickWon(2, points, {0, 0, points}));
     executor.advance(60000);
     EXPECT_EQ(table->banner().shown(), points > 0) << points;
     EXPECT_EQ(inTrick(), 3) << "waits for OK";
@@ -170,7 +172,7 @@ TEST_F(ObserverTest, AnOpponentTakingTheWidowWaitsForOkBeforeItMoves) {
   auto owner = launch(executor, observer->onWidowOwner(1, dealt.widow));
   settle();
   ASSERT_TRUE(owner.isDone());
-  auto decided = launch(executor, observer->onWidowDecision(1, true));
+  auto decided = launch(executor, observer->onWidowDecision(1, true, {0, 0, 0}));
   executor.advance(60000);
   EXPECT_EQ(table->bubble(1).text(), "Take");
   EXPECT_EQ(table->banner().text(), "Athos takes the widow");
@@ -187,9 +189,8 @@ TEST_F(ObserverTest, ThePersonRefusingCountsTheWidowBeforeItIsSwept) {
   deal(dealt);
   auto owner = launch(executor, observer->onWidowOwner(0, dealt.widow));
   settle();
-  int widowPoints = 0;
-  for (Card c : dealt.widow) widowPoints += c.points();
-  auto decided = launch(executor, observer->onWidowDecision(0, false));
+  const int widowPoints = cardPoints(dealt.widow);
+  auto decided = launch(executor, observer->onWidowDecision(0, false, {widowPoints, 0, 0}));
   executor.runUntilIdle();
   EXPECT_FALSE(table->bubble(0).shown()) << "no bubble for the person";
   EXPECT_EQ(table->banner().text(), "You refuse the widow");
@@ -204,7 +205,7 @@ TEST_F(ObserverTest, ThePersonRefusingCountsTheWidowBeforeItIsSwept) {
 
 TEST_F(ObserverTest, AReplayWaitsForNothingAndSendsNoDealtNotice) {
   GameSettings::instance().setTapToClear(true);
-  observer->replaying = true;
+  observer->setReplaying(true);
   GameSettings::instance().fastForward = true;
   auto dealing = launch(executor, observer->onDeal(dealt));
   executor.runUntilIdle();
@@ -213,11 +214,11 @@ TEST_F(ObserverTest, AReplayWaitsForNothingAndSendsNoDealtNotice) {
   auto owner = launch(executor, observer->onWidowOwner(1, dealt.widow));
   layTrick();
   GameSettings::instance().fastForward = true;
-  auto won = launch(executor, observer->onTrickWon(1, 10));
+  auto won = launch(executor, observer->onTrickWon(1, 10, {0, 10, 0}));
   executor.runUntilIdle();
   EXPECT_TRUE(owner.isDone() && won.isDone()) << "no beat, no hold, no OK";
   EXPECT_EQ(holds, 0);
-  observer->replaying = false;
+  observer->setReplaying(false);
   GameSettings::instance().fastForward = false;
   deal(dealt);
   EXPECT_EQ(dealtNotices, 1);
@@ -248,7 +249,7 @@ TEST_F(ObserverTest, TheOwnerBannerNamesTheJackThatDecided) {
     for (const auto& [locale, text] : {std::pair{QLocale(QLocale::English), c.english},
                                         std::pair{QLocale(QLocale::Russian, QLocale::Russia), c.russian}}) {
       S::load(locale);
-      observer->handsKnown = c.handsKnown;
+      observer->setHandsKnown(c.handsKnown);
       deal(d);
       auto shown = launch(executor, observer->onWidowOwner(c.owner, d.widow));
       settle();

@@ -114,11 +114,11 @@ TEST_F(DriverTest, AnswersAPlayAtOnceAndResendsARepeatedRequest) {
   // The card is on the trick before the server's echo…
   EXPECT_EQ(placeOf(17), place::kTrick);
   const QPointF at = game->table()->componentFor(card(17))->pos();
-  ASSERT_EQ(game->observer()->ownCardShown, card(17));
+  ASSERT_EQ(game->observer()->ownCardShown(), card(17));
   // …and the echo does not fly it again.
   deliver(CardPlayedEvent{0, card(17)});
   ASSERT_TRUE(settle());
-  EXPECT_FALSE(game->observer()->ownCardShown.has_value());
+  EXPECT_FALSE(game->observer()->ownCardShown().has_value());
   EXPECT_EQ(game->table()->componentFor(card(17))->pos(), at);
 
   // After a rejoin the server repeats the request: the same answer goes again, unasked.
@@ -141,7 +141,21 @@ TEST_F(DriverTest, AHiddenPutBackShowsThreeUnknownCardsOfThatSeat) {
   deliver(DiscardEvent{1, std::nullopt, 14});
   ASSERT_TRUE(settle());
   EXPECT_EQ(countAt(1), 7);
-  EXPECT_EQ(game->observer()->points[1], 14);
+  EXPECT_EQ(game->observer()->points(), (SeatPoints{0, 14, 0}));
+}
+
+// The server tells each event's points; the table shows them added up per
+// round, a refused widow's included, and starts again at the next deal.
+TEST_F(DriverTest, TheServersPointsAddUpPerRound) {
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  deliver(WidowOwnerEvent{2, std::nullopt});
+  deliver(WidowDecisionEvent{2, false, 21});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(game->observer()->points(), (SeatPoints{0, 0, 21}));
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 1});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(game->observer()->points(), (SeatPoints{0, 0, 0}));
 }
 
 TEST_F(DriverTest, ARevealedWidowIsSwappedToTheWidowPlace) {
@@ -179,7 +193,7 @@ TEST_F(DriverTest, CatchingUpRunsAtFastForwardUntilTheEnd) {
   ASSERT_TRUE(settle());
   EXPECT_TRUE(GameSettings::instance().fastForward);
   EXPECT_EQ(GameSettings::instance().trickHoldMs(), 0);
-  EXPECT_TRUE(game->observer()->replaying);
+  EXPECT_TRUE(game->observer()->replaying());
   EXPECT_EQ(game->marks(), (Marks{2, 0, 4}));
   EXPECT_EQ(driver->history().size(), 1u);
   deliver(ResyncEndMsg{});

@@ -319,22 +319,22 @@ TEST_F(OnlinePage, UnknownCodesAndUnreachableServersShowTheirNotices) {
 // What each error code of the server does, spoken by a plain peer.
 TEST_F(OnlinePage, EachServerErrorShowsItsNotice) {
   struct Case {
-    std::string code;
+    ErrorCode code;
     QString notice;
     bool backToForm;
   };
   const std::vector<Case> cases = {
-      {"room_not_found", "No table with that code", true},
-      {"not_in_room", "No table with that code", true},
-      {"table_stuck", "The table stopped responding and was ended", true},
-      {"invalid_token", "Could not get back to the table", true},
-      {"room_full", "That table already has three players", false},
-      {"illegal_move", "", false},
-      {"not_your_turn", "", false},
-      {"bad_request", "Something went wrong", false},
+      {ErrorCode::roomNotFound, "No table with that code", true},
+      {ErrorCode::notInRoom, "No table with that code", true},
+      {ErrorCode::tableStuck, "The table stopped responding and was ended", true},
+      {ErrorCode::invalidToken, "Could not get back to the table", true},
+      {ErrorCode::roomFull, "That table already has three players", false},
+      {ErrorCode::illegalMove, "", false},
+      {ErrorCode::notYourTurn, "", false},
+      {ErrorCode::badRequest, "Something went wrong", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(std::string(wireText(c.code)));
     LogCapture log;
     FramePeer peer;
     auto page = open(peer.url());
@@ -347,7 +347,7 @@ TEST_F(OnlinePage, EachServerErrorShowsItsNotice) {
     QTest::qWait(50);
     ASSERT_TRUE(waitFor([&] { return noticeText(*page) == c.notice; }));
     EXPECT_EQ(page->inRoom(), !c.backToForm);
-    if (c.code == "bad_request") {
+    if (c.code == ErrorCode::badRequest) {
       EXPECT_TRUE(log.lines().contains("Multiplayer: bad_request because"));
     }
   }
@@ -357,25 +357,25 @@ TEST_F(OnlinePage, EachServerErrorShowsItsNotice) {
 // form's buttons are back.
 TEST_F(OnlinePage, EveryRefusalBeforeASeatEndsConnectingWithItsOwnNotice) {
   struct Case {
-    std::string code;
+    ErrorCode code;
     QString english;
     QString russian;
   };
   const std::vector<Case> cases = {
-      {"room_full", "That table already has three players", "За этим столом уже три игрока"},
-      {"already_started", "This match has already started", "Эта партия уже началась"},
-      {"server_full", "The server is full — try again in a few minutes",
+      {ErrorCode::roomFull, "That table already has three players", "За этим столом уже три игрока"},
+      {ErrorCode::alreadyStarted, "This match has already started", "Эта партия уже началась"},
+      {ErrorCode::serverFull, "The server is full — try again in a few minutes",
        "Сервер переполнен — попробуйте через несколько минут"},
-      {"rate_limited", "Too many requests — wait a moment and try again",
+      {ErrorCode::rateLimited, "Too many requests — wait a moment and try again",
        "Слишком много запросов — подождите немного и попробуйте снова"},
-      {"bad_name", "Choose a name of 1 to 24 visible characters", "Выберите имя из 1–24 видимых символов"},
-      {"bad_rules", "Something went wrong", "Что-то пошло не так"},
+      {ErrorCode::badName, "Choose a name of 1 to 24 visible characters", "Выберите имя из 1–24 видимых символов"},
+      {ErrorCode::badRules, "Something went wrong", "Что-то пошло не так"},
   };
   for (const AppLanguage language : {AppLanguage::russian, AppLanguage::english}) {
     GameSettings::instance().setLanguage(language);
     S::load(GameSettings::instance().effectiveLocale());
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.code);
+      SCOPED_TRACE(std::string(wireText(c.code)));
       FramePeer peer;
       auto page = open(peer.url());
       page->quickMatch();
@@ -424,7 +424,7 @@ TEST_F(OnlinePage, ARealServerRefusesStartedTablesAFullServerAndBadNames) {
 TEST_F(OnlinePage, AQuickMatchHostWhoseTableDealtItselfHearsNoError) {
   ServerProcess server;
   std::vector<std::unique_ptr<MultiplayerPage>> pages;
-  std::vector<std::string> errors;
+  std::vector<ErrorCode> errors;
   for (int i = 0; i < 3; ++i) {
     pages.push_back(open(server.url()));
     MultiplayerPage& page = *pages.back();
@@ -464,7 +464,7 @@ TEST_F(OnlinePage, DuringAGameAGoneTableEndsItButNotOnceTheMatchIsOver) {
   ASSERT_TRUE(page->game() && page->game()->loaded());
   peer.say(GameEventMsg{MatchFinishedEvent{0, {12, 0, 3}}});
   ASSERT_TRUE(waitFor([&] { return page->matchOver() && page->game()->result(); }));
-  peer.say(ErrorMsg{"room_not_found", "gone"});
+  peer.say(ErrorMsg{ErrorCode::roomNotFound, "gone"});
   QTest::qWait(100);
   EXPECT_TRUE(page->game());
   EXPECT_EQ(noticeText(*page), "");
@@ -472,7 +472,7 @@ TEST_F(OnlinePage, DuringAGameAGoneTableEndsItButNotOnceTheMatchIsOver) {
   FramePeer other;
   auto second = inGameAt(other);
   ASSERT_TRUE(second->game() != nullptr);
-  other.say(ErrorMsg{"room_not_found", "gone"});
+  other.say(ErrorMsg{ErrorCode::roomNotFound, "gone"});
   ASSERT_TRUE(waitFor([&] { return noticeText(*second) == "That game is over — the table is no longer on the server"; }));
   EXPECT_FALSE(second->game());
   EXPECT_FALSE(second->inRoom());

@@ -203,14 +203,15 @@ int main(int argc, char** argv) {
         save(page.get(), out.filePath("online_server_silent_" + tag + ".png"));
         line.freeze(false);
       }
-      for (const char* code : {"server_full", "rate_limited", "bad_name", "already_started"}) {
+      for (ErrorCode code :
+           {ErrorCode::serverFull, ErrorCode::rateLimited, ErrorCode::badName, ErrorCode::alreadyStarted}) {
         FramePeer refusing;
         auto page = open(refusing.url(), size);
         page->quickMatch();
         waitFor([&] { return refusing.frames().size() == 1; });
         refusing.say(ErrorMsg{code, ""});
         waitFor([&] { return !page->connecting(); });
-        save(page.get(), out.filePath(QString("online_refused_%1_%2.png").arg(code, tag)));
+        save(page.get(), out.filePath(QString("online_refused_%1_%2.png").arg(QString::fromUtf8(wireText(code)), tag)));
       }
     }
   }

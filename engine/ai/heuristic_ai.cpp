@@ -37,11 +37,6 @@ Card HeuristicAi::_highestPoints(const CardList& cards) {
   return best;
 }
 
-bool beatsWinner(Card c, Card w, Suit led) {
-  if (isTrump(c)) return c.number() > w.number();
-  return c.suit == led && !isTrump(w) && c.number() > w.number();
-}
-
 CardList cheapestCards(const CardList& hand, int count) {
   CardList sorted = hand;
   std::stable_sort(sorted.begin(), sorted.end(), [](Card a, Card b) {
@@ -83,7 +78,7 @@ Card HeuristicAi::playAnswer(const PlayContext& context) const {
       const Suit led = *context.trick.ledGroup();
       CardList beaters;
       for (Card c : legal) {
-        if (beatsWinner(c, w.card, led)) beaters.push_back(c);
+        if (beats(c, w.card, led)) beaters.push_back(c);
       }
       if (!beaters.empty() && (context.trick.points() >= 4 || soloist)) return _lowest(beaters);
     }

@@ -35,11 +35,6 @@ class HeuristicAi : public PlayerController {
   int _skill;
 };
 
-// Whether candidate c beats the winning card w of a trick led in group led:
-// a trump beats a lower trump or any plain card, a plain card beats only a
-// lower plain card of the led suit.
-bool beatsWinner(Card c, Card w, Suit led);
-
 // The cheapest widowSize cards: plain before trump, then fewest points, then
 // lowest number. Also the classic seat's put-back when its own table cannot answer.
 CardList cheapestCards(const CardList& hand, int count);

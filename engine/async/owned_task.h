@@ -1,15 +1,20 @@
 // A task started at once whose frame belongs to one owner: destroying the
 // OwnedTask destroys the coroutine wherever it waits, so nothing of an object
-// that is gone ever resumes. Failures of the task end it quietly; the task
-// logs what it must itself.
+// that is gone ever resumes. A task that ends with an exception is logged on
+// standard error, as the programs log; being destroyed while it waits is the
+// expected stop and says nothing.
 #pragma once
 
 #include <coroutine>
+#include <exception>
 #include <utility>
 
 #include "async/task.h"
 
 namespace tolvan {
+
+// Writes one line on standard error for a task that failed with nobody to tell.
+void logTaskFailure(const char* what);
 
 class OwnedTask {
  public:
@@ -48,7 +53,10 @@ class OwnedTask {
   static Root _run(Task<> task) {
     try {
       co_await std::move(task);
+    } catch (const std::exception& e) {
+      logTaskFailure(e.what());
     } catch (...) {
+      logTaskFailure("an exception of unknown type");
     }
   }
 

@@ -190,7 +190,7 @@ std::string encode(const ServerMessage& message) {
                    j["salt"] = m.salt;
                  },
                  [&](const ErrorMsg& m) {
-                   j["code"] = m.code;
+                   j["code"] = wireText(m.code);
                    j["message"] = m.message;
                  },
                  [](const PongMsg&) {},
@@ -255,7 +255,7 @@ ServerMessage decodeServerMessage(std::string_view text) {
   }
   if (type == "error") {
     ErrorMsg m;
-    m.code = readString(o, "code");
+    m.code = errorCodeOf(readString(o, "code"));
     m.message = readString(o, "message");
     return m;
   }

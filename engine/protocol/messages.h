@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "protocol/error_code.h"
 #include "protocol/events.h"
 #include "protocol/requests.h"
 #include "protocol/wire.h"
@@ -135,7 +136,7 @@ struct SeedRevealMsg {
   friend bool operator==(const SeedRevealMsg&, const SeedRevealMsg&) = default;
 };
 struct ErrorMsg {
-  std::string code;
+  ErrorCode code = ErrorCode::unknown;
   std::string message;
   friend bool operator==(const ErrorMsg&, const ErrorMsg&) = default;
 };

@@ -140,7 +140,7 @@ std::size_t utf16Length(std::string_view text) {
 
 Json decodeEnvelope(std::string_view text) {
   if (text.size() > kMaxFrameChars && utf16Length(text) > kMaxFrameChars) {
-    throw ProtocolException("frame too large");
+    throw ProtocolException("frame too large", ErrorCode::frameTooLarge);
   }
   if (!jsonDepthWithin(text)) throw ProtocolException("frame nested too deeply");
   Json frame;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/error_code.h"
 #include "rules/card.h"
 #include "rules/rules.h"
 
@@ -26,12 +27,15 @@ inline constexpr std::size_t kMaxFrameBytes = 3 * kMaxFrameChars;
 // The one error of every reader and decoder of the protocol.
 class ProtocolException : public std::runtime_error {
  public:
-  explicit ProtocolException(std::string message)
-      : std::runtime_error("ProtocolException: " + message), _message(std::move(message)) {}
+  explicit ProtocolException(std::string message, ErrorCode code = ErrorCode::badFrame)
+      : std::runtime_error("ProtocolException: " + message), _message(std::move(message)), _code(code) {}
   const std::string& message() const { return _message; }
+  // What the server answers a frame that failed so.
+  ErrorCode code() const { return _code; }
 
  private:
   std::string _message;
+  ErrorCode _code;
 };
 
 std::string readString(const Json& object, std::string_view key);

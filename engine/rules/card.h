@@ -77,6 +77,13 @@ constexpr Suit group(Card c) { return isTrump(c) ? Suit::clubs : c.suit; }
 
 using CardList = StaticVector<Card, kDeckSize>;
 
+// The card points of cards together: a widow, a put-back, a hand.
+constexpr int cardPoints(const CardList& cards) {
+  int sum = 0;
+  for (Card c : cards) sum += c.points();
+  return sum;
+}
+
 // A short English name such as "ace of hearts", for logs and test messages.
 std::string cardName(Card c);
 

@@ -31,19 +31,6 @@ std::optional<D> HandEngine::_next() {
   return std::nullopt;
 }
 
-// A replayed put-back must be widowSize cards of the hand; anything else comes
-// from a damaged save and would corrupt the round.
-bool HandEngine::_validDiscard(const CardList& hand, const CardList& cards) const {
-  if (static_cast<int>(cards.size()) != _rules.widowSize) return false;
-  CardList rest = hand;
-  for (Card c : cards) {
-    auto it = std::find(rest.begin(), rest.end(), c);
-    if (it == rest.end()) return false;
-    rest.erase(it);
-  }
-  return true;
-}
-
 int HandEngine::_highestDiamondHolder() const {
   int holder = 0;
   int best = 0;
@@ -72,16 +59,19 @@ Task<HandOutcome> HandEngine::run() {
     take = co_await _controllers[owner]->takeWidow(WidowContext{owner, _hands[owner], widow, _marks});
   }
   _record(TakeWidowDecision{take});
-  co_await _observer.onWidowDecision(owner, take);
-
   _points = {0, 0, 0};
+  if (!take) _points[owner] += cardPoints(widow);
+  co_await _observer.onWidowDecision(owner, take, _points);
+
   if (take) {
     const CardList dealtHand = _hands[owner];
     for (Card c : widow) _hands[owner].push_back(c);
 
     std::optional<CardList> cards;
     if (auto replayed = _next<DiscardDecision>()) {
-      if (_validDiscard(_hands[owner], replayed->cards)) {
+      // A replayed put-back that the rules refuse comes from a damaged save
+      // and would corrupt the round.
+      if (!putBackRefusal(_hands[owner], replayed->cards, _rules)) {
         cards = replayed->cards;
       } else {
         _replay.clear();
@@ -94,11 +84,9 @@ Task<HandOutcome> HandEngine::run() {
     for (Card c : *cards) {
       auto& hand = _hands[owner];
       if (auto it = std::find(hand.begin(), hand.end(), c); it != hand.end()) hand.erase(it);
-      _points[owner] += c.points();
     }
-    co_await _observer.onDiscard(owner, *cards);
-  } else {
-    for (Card c : widow) _points[owner] += c.points();
+    _points[owner] += cardPoints(*cards);
+    co_await _observer.onDiscard(owner, *cards, _points);
   }
 
   std::array<int, 2> defenders{};
@@ -139,7 +127,7 @@ Task<HandOutcome> HandEngine::run() {
     const PlayedCard winner = *trick.winner();
     const int points = trick.points();
     _points[winner.seat] += points;
-    co_await _observer.onTrickWon(winner.seat, points);
+    co_await _observer.onTrickWon(winner.seat, points, _points);
     completed.push_back(trick);
     leader = winner.seat;
   }

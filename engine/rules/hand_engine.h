@@ -45,7 +45,6 @@ class HandEngine {
   template <class D>
   std::optional<D> _next();
   void _record(Decision decision) { _decisions.push_back(std::move(decision)); }
-  bool _validDiscard(const CardList& hand, const CardList& cards) const;
 
   Seats _controllers;
   Deal _deal;

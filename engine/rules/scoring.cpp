@@ -22,18 +22,16 @@ Marks& Scoring::applyRound(std::array<int, 2> defenders, Marks& marks, int pairP
   return marks;
 }
 
+int outcomeValue(int soloistPoints, bool isSoloist, const GameRules& rules) {
+  // A sweep wipes the side's marks, which is worth more than any penalty avoided.
+  constexpr int kSweepValue = -2;
+  const int sidePoints = isSoloist ? soloistPoints : rules.sweepPoints - soloistPoints;
+  return Scoring(rules).penalty(sidePoints).value_or(kSweepValue);
+}
+
 int outcomeValue(int soloistPoints, bool isSoloist) {
-  const int p = soloistPoints;
-  if (isSoloist) {
-    if (p >= 1 && p <= 30) return 4;
-    if (p >= 31 && p <= 59) return 2;
-    if (p == 120) return -2;
-    return 0;
-  }
-  if (p == 0) return -2;
-  if (p >= 61 && p <= 89) return 2;
-  if (p >= 90 && p <= 119) return 4;
-  return 0;
+  static const GameRules kDefaultRules;
+  return outcomeValue(soloistPoints, isSoloist, kDefaultRules);
 }
 
 }  // namespace tolvan

@@ -25,10 +25,10 @@ class Scoring {
   GameRules _rules;
 };
 
-// What a round's outcome is worth to one seat, in marks: the penalty the seat
-// takes, or −2 when its side took all 120 points. Lower is better. The
-// opponents' search and the arena judge play by it; it assumes the default
-// point bands.
+// What a round's outcome is worth to one seat, in marks: the penalty the seat's
+// side takes, or −2 when its side took all the points. Lower is better. The
+// opponents' search and the arena judge play by it, with the default rules.
+int outcomeValue(int soloistPoints, bool isSoloist, const GameRules& rules);
 int outcomeValue(int soloistPoints, bool isSoloist);
 
 }  // namespace tolvan

@@ -12,13 +12,10 @@ std::optional<Suit> Trick::ledGroup() const {
 
 std::optional<PlayedCard> Trick::winner() const {
   if (plays.empty()) return std::nullopt;
-  bool anyTrump = false;
-  for (const PlayedCard& p : plays) anyTrump = anyTrump || isTrump(p.card);
   const Suit led = group(plays.front().card);
-  std::optional<PlayedCard> best;
+  PlayedCard best = plays.front();
   for (const PlayedCard& p : plays) {
-    const bool candidate = anyTrump ? isTrump(p.card) : group(p.card) == led;
-    if (candidate && (!best || p.card.number() > best->card.number())) best = p;
+    if (beats(p.card, best.card, led)) best = p;
   }
   return best;
 }
@@ -58,10 +55,7 @@ FollowSteps followSteps(const CardList& hand, const Trick& trick, const GameRule
 
   const Card win = trick.winner()->card;
   for (Card c : steps.following) {
-    const bool eligible = isTrump(c) || c.suit == led;
-    const bool higher = c.number() > win.number();
-    const bool plainOverPlain = isTrump(c) || !isTrump(win);
-    if (eligible && higher && plainOverPlain) steps.beating.push_back(c);
+    if (beats(c, win, led)) steps.beating.push_back(c);
   }
   return steps;
 }

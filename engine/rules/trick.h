@@ -1,5 +1,5 @@
-// A trick in progress or finished, the trick's winner and points, and the
-// cards a hand may play to it under the table's two agreements.
+// Who beats whom, a trick in progress or finished with its winner and points,
+// and the cards a hand may play to it under the table's two agreements.
 #pragma once
 
 #include <optional>
@@ -8,6 +8,14 @@
 #include "rules/rules.h"
 
 namespace tolvan {
+
+// Whether card, played to a trick led in group led whose winner so far is
+// winning, takes the trick: a trump beats a lower trump or any plain card, a
+// plain card beats only a lower plain card of the led suit.
+constexpr bool beats(Card card, Card winning, Suit led) {
+  if (isTrump(card)) return card.number() > winning.number();
+  return card.suit == led && !isTrump(winning) && card.number() > winning.number();
+}
 
 struct PlayedCard {
   int seat = 0;

@@ -23,4 +23,15 @@ std::optional<Card> Widow::decidingJack(const CardList& ownerHand) {
   return std::nullopt;
 }
 
+std::optional<PutBackRefusal> putBackRefusal(const CardList& hand, const CardList& cards, const GameRules& rules) {
+  if (static_cast<int>(cards.size()) != rules.widowSize) return PutBackRefusal::wrongCount;
+  CardList rest = hand;
+  for (Card c : cards) {
+    auto it = std::find(rest.begin(), rest.end(), c);
+    if (it == rest.end()) return PutBackRefusal::notInHand;
+    rest.erase(it);
+  }
+  return std::nullopt;
+}
+
 }  // namespace tolvan

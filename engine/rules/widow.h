@@ -1,10 +1,12 @@
-// Who owns the widow: the holder of the highest jack in play.
+// Who owns the widow (the holder of the highest jack in play) and which
+// cards its owner may put back.
 #pragma once
 
 #include <array>
 #include <optional>
 
 #include "rules/card.h"
+#include "rules/rules.h"
 
 namespace tolvan {
 
@@ -15,5 +17,11 @@ struct Widow {
   // same order. None for a hand without a jack.
   static std::optional<Card> decidingJack(const CardList& ownerHand);
 };
+
+enum class PutBackRefusal { wrongCount, notInHand };
+
+// Why cards may not be put back from hand (the owner's hand with the widow in
+// it), or none when they are widowSize cards of it.
+std::optional<PutBackRefusal> putBackRefusal(const CardList& hand, const CardList& cards, const GameRules& rules);
 
 }  // namespace tolvan

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "async/manual_executor.h"
+#include "async/owned_task.h"
 #include "async/run_loop.h"
 
 namespace tolvan {
@@ -124,6 +127,35 @@ Task<int> fromOtherThread(RunLoop& loop) {
 TEST(Async, RunLoopTakesAnswersFromAnotherThread) {
   RunLoop loop;
   EXPECT_EQ(loop.run(fromOtherThread(loop)), 42);
+}
+
+Task<> readyVoid(Completion<> c) { co_await c; }
+
+Task<> failsAt(Completion<> start) {
+  co_await start;
+  throw std::runtime_error("the table fell over");
+}
+
+// An owned task that fails says so on standard error; one that ends well or
+// is destroyed while it waits says nothing.
+TEST(OwnedTask, LogsAFailureButNotAStopOrAnEnd) {
+  ManualExecutor ex;
+  std::ostringstream log;
+  std::streambuf* const standardError = std::cerr.rdbuf(log.rdbuf());
+  Completion<> failing(ex), finishing(ex), waiting(ex);
+  OwnedTask failed(failsAt(failing));
+  OwnedTask ended(readyVoid(finishing));
+  OwnedTask stopped(failsAt(waiting));
+  finishing.complete();
+  ex.runUntilIdle();
+  stopped.reset();
+  const std::string quiet = log.str();
+  failing.complete();
+  ex.runUntilIdle();
+  std::cerr.rdbuf(standardError);
+  EXPECT_EQ(quiet, "");
+  EXPECT_TRUE(failed.done() && ended.done());
+  EXPECT_EQ(log.str(), "a task ended with an error: the table fell over\n");
 }
 
 }  // namespace

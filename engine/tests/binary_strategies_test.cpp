@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ai/binary_strategies.h"
+#include "rules/trick.h"
 
 namespace tolvan::strategies {
 namespace {
@@ -31,6 +32,26 @@ TEST(Strategies, WinnerCardAndBeatsCard) {
                                            {13, 12, 9, true}, {17, 18, 16, false}, {19, 18, 16, true},
                                            {7, 8, 6, false}}) {
     EXPECT_EQ(beatsCard(c.x, c.w, c.led), c.beats) << c.x << " over " << c.w << " led " << c.led;
+  }
+}
+
+// The numbers are kept for speed; over every card they must say what the
+// rules say of the cards.
+TEST(Strategies, NumberEncodingAgreesWithTheRulesOverEveryCard) {
+  for (int a = 1; a <= kDeckSize; ++a) {
+    const Card ca = cardOf(a);
+    ASSERT_EQ(cardPoints(a), ca.points()) << a;
+    ASSERT_EQ(isTrumpNumber(a), isTrump(ca)) << a;
+    ASSERT_EQ(isPlain(a), !isTrump(ca)) << a;
+    for (int b = 1; b <= kDeckSize; ++b) {
+      if (b == a) continue;
+      const Card cb = cardOf(b);
+      ASSERT_EQ(contains(bandOf(a), b), group(ca) == group(cb)) << a << "," << b;
+      ASSERT_EQ(winnerCard(a, b), beats(cb, ca, group(ca)) ? b : a) << a << "," << b;
+      for (int led = 1; led <= kDeckSize; ++led) {
+        ASSERT_EQ(beatsCard(a, b, led), beats(ca, cb, group(cardOf(led)))) << a << " over " << b << " led " << led;
+      }
+    }
   }
 }
 

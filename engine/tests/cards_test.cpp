@@ -3,6 +3,7 @@
 #include <set>
 
 #include "rules/deck.h"
+#include "rules/widow.h"
 #include "test_support.h"
 
 namespace tolvan {
@@ -19,9 +20,31 @@ TEST(Cards, NumbersRoundTripAndOutsideValuesHaveNoCard) {
   for (long long n : {0LL, 25LL, -1LL, 1LL << 40}) EXPECT_FALSE(cardByNumber(n)) << n;
   EXPECT_EQ(cardOf(24), (Card{Suit::clubs, Rank::six}));
   EXPECT_EQ(cardOf(16), (Card{Suit::diamonds, Rank::jack}));
-  int total = 0;
-  for (Card c : kCanonicalCards) total += c.points();
-  EXPECT_EQ(total, 120);
+  EXPECT_EQ(cardPoints(CardList(kCanonicalCards.begin(), kCanonicalCards.end())), 120);
+  EXPECT_EQ(cardPoints(testing::cards({1, 2, 3, 4, 16, 20})), 0 + 4 + 10 + 11 + 2 + 3);
+  EXPECT_EQ(cardPoints(CardList{}), 0);
+}
+
+TEST(PutBack, WidowSizeCardsOfTheHandAndNothingElse) {
+  const CardList hand = testing::cards({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  struct Case {
+    CardList cards;
+    std::optional<PutBackRefusal> refusal;
+  };
+  const std::vector<Case> cases = {
+      {testing::cards({1, 5, 9}), std::nullopt},
+      {testing::cards({10, 2, 7}), std::nullopt},
+      {testing::cards({1, 5}), PutBackRefusal::wrongCount},
+      {testing::cards({1, 5, 9, 10}), PutBackRefusal::wrongCount},
+      {testing::cards({1, 5, 24}), PutBackRefusal::notInHand},
+      {testing::cards({1, 1, 5}), PutBackRefusal::notInHand},  // one card cannot go back twice
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(putBackRefusal(hand, c.cards, GameRules{}), c.refusal) << ::testing::PrintToString(numbers(c.cards));
+  }
+  GameRules twoBack;
+  twoBack.widowSize = 2;
+  EXPECT_EQ(putBackRefusal(hand, testing::cards({1, 5}), twoBack), std::nullopt);
 }
 
 TEST(Cards, TrumpsAreTheTopTwelveNumbers) {

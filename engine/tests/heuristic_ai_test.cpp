@@ -91,20 +91,5 @@ TEST(HeuristicAi, CardPlay) {
   }
 }
 
-TEST(HeuristicAi, BeatingTest) {
-  struct Case {
-    int c, w;
-    Suit led;
-    bool beats;
-  };
-  const std::vector<Case> cases = {
-      {8, 6, Suit::hearts, true},  {12, 6, Suit::hearts, false}, {4, 16, Suit::diamonds, false},
-      {13, 12, Suit::spades, true}, {17, 18, Suit::clubs, false}, {19, 18, Suit::clubs, true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(beatsWinner(cardOf(c.c), cardOf(c.w), c.led), c.beats) << c.c << " over " << c.w;
-  }
-}
-
 }  // namespace
 }  // namespace tolvan

@@ -113,5 +113,41 @@ TEST(Trick, WinnerAndPoints) {
   EXPECT_EQ(trumpLead.winner()->seat, 2);
 }
 
+TEST(Beats, TrumpOverLowerTrumpOrPlainPlainOnlyOverLowerOfLedSuit) {
+  struct Case {
+    int card, winning;
+    Suit led;
+    bool beats;
+  };
+  const std::vector<Case> cases = {
+      {8, 6, Suit::hearts, true},  {12, 6, Suit::hearts, false}, {4, 16, Suit::diamonds, false},
+      {13, 12, Suit::spades, true}, {17, 18, Suit::clubs, false}, {19, 18, Suit::clubs, true},
+      {5, 6, Suit::hearts, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(beats(cardOf(c.card), cardOf(c.winning), c.led), c.beats) << c.card << " over " << c.winning;
+  }
+}
+
+// Every three-card trick: the highest trump takes it, or without a trump the
+// highest card of the suit led.
+TEST(Trick, WinnerOfEveryThreeCardTrick) {
+  for (Card a : kCanonicalCards) {
+    for (Card b : kCanonicalCards) {
+      for (Card c : kCanonicalCards) {
+        if (a == b || b == c || a == c) continue;
+        const Trick trick = trickOf({a.number(), b.number(), c.number()});
+        std::optional<PlayedCard> expected;
+        const bool anyTrump = isTrump(a) || isTrump(b) || isTrump(c);
+        for (const PlayedCard& p : trick.plays) {
+          const bool candidate = anyTrump ? isTrump(p.card) : p.card.suit == a.suit;
+          if (candidate && (!expected || p.card.number() > expected->card.number())) expected = p;
+        }
+        ASSERT_EQ(trick.winner(), expected) << a.number() << "," << b.number() << "," << c.number();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolvan

@@ -35,6 +35,15 @@ TEST(Scoring, OutcomeValueOfEachSide) {
   }
 }
 
+// The bands are the table's: a narrower low band moves 25 points into the middle one.
+TEST(Scoring, OutcomeValueReadsTheBandsFromTheRules) {
+  GameRules rules;
+  rules.lowPenaltyMax = 20;
+  EXPECT_EQ(outcomeValue(25, true, rules), rules.midPenaltyMarks);
+  EXPECT_EQ(outcomeValue(95, false, rules), rules.midPenaltyMarks);
+  EXPECT_EQ(outcomeValue(120, true, rules), -2);
+}
+
 TEST(Scoring, ApplyRoundCases) {
   const std::vector<ScoreCase> cases = {
       {"pair takes 20 against 100", {11, 0, 0}, 1, 100, {15, 0, 4}},

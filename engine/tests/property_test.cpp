@@ -31,12 +31,21 @@ class Referee : public GameObserver {
     _owner = owner;
     co_return;
   }
-  Task<> onWidowDecision(int, bool take) override {
-    if (take)
+  // The running points the events carry: every card's points counted once,
+  // to the side that holds it at the end of the round.
+  Task<> onWidowDecision(int, bool take, SeatPoints points) override {
+    _points = {0, 0, 0};
+    if (take) {
       for (Card c : _widow) _hands[_owner].push_back(c);
+    } else {
+      for (Card c : _widow) _points[_owner] += c.points();
+    }
+    EXPECT_EQ(points, _points);
     co_return;
   }
-  Task<> onDiscard(int owner, CardList cards) override {
+  Task<> onDiscard(int owner, CardList cards, SeatPoints points) override {
+    for (Card c : cards) _points[owner] += c.points();
+    EXPECT_EQ(points, _points);
     EXPECT_EQ(cards.size(), 3u);
     for (Card c : cards) {
       auto it = std::find(_hands[owner].begin(), _hands[owner].end(), c);
@@ -63,8 +72,14 @@ class Referee : public GameObserver {
     hand.erase(std::find(hand.begin(), hand.end(), card));
     co_return;
   }
+  Task<> onTrickWon(int winner, int trickPoints, SeatPoints points) override {
+    _points[winner] += trickPoints;
+    EXPECT_EQ(points, _points);
+    co_return;
+  }
   Task<> onRoundFinished() override {
     for (const auto& h : _hands) EXPECT_TRUE(h.empty());
+    EXPECT_EQ(_points[0] + _points[1] + _points[2], 120);
     co_return;
   }
 
@@ -75,6 +90,7 @@ class Referee : public GameObserver {
   Hands _hands;
   CardList _widow;
   int _owner = 0;
+  SeatPoints _points{};
 };
 
 TEST(Property, RandomRoundsKeepEveryInvariant) {

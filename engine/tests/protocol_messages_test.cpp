@@ -216,7 +216,7 @@ TEST(ServerMessages, EncodeAndDecodeAreMirrors) {
       ResyncStartMsg{{1, 2, 3}, {RoundRecord{0, false, 60, 60, {0, 0, 0}, {0, 0, 0}}}},
       ResyncEndMsg{},
       SeedRevealMsg{4294967295LL, "salt"},
-      ErrorMsg{"room_full", "That table is full"},
+      ErrorMsg{ErrorCode::roomFull, "That table is full"},
       PongMsg{},
   };
   for (const ServerMessage& m : messages) {
@@ -224,6 +224,31 @@ TEST(ServerMessages, EncodeAndDecodeAreMirrors) {
     EXPECT_EQ(text.rfind(R"({"v":2,"type":")" + wireType(m) + "\"", 0), 0u) << text;
     EXPECT_EQ(decodeServerMessage(text), m) << text;
   }
+}
+
+// The wire texts are what servers and clients of other builds speak: fixed.
+TEST(ErrorCodes, WireTextsAreFixedAndReadBack) {
+  const std::vector<std::pair<ErrorCode, std::string_view>> cases = {
+      {ErrorCode::badFrame, "bad_frame"},           {ErrorCode::frameTooLarge, "frame_too_large"},
+      {ErrorCode::rateLimited, "rate_limited"},     {ErrorCode::serverError, "server_error"},
+      {ErrorCode::serverFull, "server_full"},       {ErrorCode::badName, "bad_name"},
+      {ErrorCode::badRequest, "bad_request"},       {ErrorCode::badRules, "bad_rules"},
+      {ErrorCode::roomNotFound, "room_not_found"},  {ErrorCode::roomFull, "room_full"},
+      {ErrorCode::alreadySeated, "already_seated"}, {ErrorCode::alreadyStarted, "already_started"},
+      {ErrorCode::notInRoom, "not_in_room"},        {ErrorCode::notHost, "not_host"},
+      {ErrorCode::notFinished, "not_finished"},     {ErrorCode::notYourTurn, "not_your_turn"},
+      {ErrorCode::illegalMove, "illegal_move"},     {ErrorCode::invalidToken, "invalid_token"},
+      {ErrorCode::tableStuck, "table_stuck"},
+  };
+  for (const auto& [code, text] : cases) {
+    EXPECT_EQ(wireText(code), text);
+    EXPECT_EQ(errorCodeOf(text), code) << text;
+    const std::string frame = encode(ErrorMsg{code, "m"});
+    EXPECT_EQ(frame, R"({"v":2,"type":"error","code":")" + std::string(text) + R"(","message":"m"})");
+  }
+  // A code from a newer server still reads, as one this build does not know.
+  const ServerMessage newer = decodeServerMessage(R"({"v":2,"type":"error","code":"table_on_fire","message":"m"})");
+  EXPECT_EQ(std::get<ErrorMsg>(newer).code, ErrorCode::unknown);
 }
 
 TEST(ClientMessages, EncodeInOrderAndDecodeBack) {

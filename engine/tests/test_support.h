@@ -76,10 +76,10 @@ class RecordingObserver : public GameObserver {
  public:
   Task<> onDeal(Deal) override { return note("deal"); }
   Task<> onWidowOwner(int owner, CardList) override { return note("owner " + std::to_string(owner)); }
-  Task<> onWidowDecision(int owner, bool take) override {
+  Task<> onWidowDecision(int owner, bool take, SeatPoints) override {
     return note("widow " + std::to_string(owner) + (take ? " take" : " leave"));
   }
-  Task<> onDiscard(int owner, CardList c) override {
+  Task<> onDiscard(int owner, CardList c, SeatPoints) override {
     return note("discard " + std::to_string(owner) + " " + std::to_string(c.size()));
   }
   Task<> onRoles(int soloist) override { return note("roles " + std::to_string(soloist)); }
@@ -90,7 +90,7 @@ class RecordingObserver : public GameObserver {
     played.push_back({seat, card});
     return note("play " + std::to_string(seat) + " " + std::to_string(card.number()));
   }
-  Task<> onTrickWon(int winner, int points) override {
+  Task<> onTrickWon(int winner, int points, SeatPoints) override {
     trickPoints += points;
     return note("won " + std::to_string(winner) + " " + std::to_string(points));
   }

@@ -30,7 +30,7 @@ TEST(HostileClients, ARejoinWithAnotherSeatsTokenTakesItOverCleanly) {
   RoomStateMsg room = c.nextOf<RoomStateMsg>();
   while (room.yourSeat != 1) room = c.nextOf<RoomStateMsg>();
   EXPECT_EQ(room.seats[2].name, "");
-  EXPECT_EQ(b.nextError().code, "invalid_token");
+  EXPECT_EQ(b.nextError().code, ErrorCode::invalidToken);
   EXPECT_TRUE(b.closedByServer());
   // The table lives on, and the server with it.
   a.send(StartGame{});
@@ -52,12 +52,12 @@ TEST(HostileClients, InstantAnswersUnderTheDefaultFloodLimitFinishWholeMatches) 
     EXPECT_EQ(events<MatchFinishedEvent>(client->received).size(), 1u);
     // More answers than the burst lets through at once, all in well under a second.
     EXPECT_GT(testing::all<DecisionRequestMsg>(client->received).size(), 45u);
-    for (const auto& e : testing::all<ErrorMsg>(client->received)) ADD_FAILURE() << e.code;
+    for (const auto& e : testing::all<ErrorMsg>(client->received)) ADD_FAILURE() << wireText(e.code);
   }
   // Unasked frames still count: a burst of lobby frames is limited.
   for (int i = 0; i < 60; ++i) a.send(LeaveRoom{});
   bool limited = false;
-  for (int i = 0; i < 60 && !limited; ++i) limited = a.nextError().code == "rate_limited";
+  for (int i = 0; i < 60 && !limited; ++i) limited = a.nextError().code == ErrorCode::rateLimited;
   EXPECT_TRUE(limited);
 }
 
@@ -66,7 +66,7 @@ TEST(HostileClients, NamesThatHideOrReorderTextAreRefused) {
   WsClient a(server.port());
   for (const std::string name : {"Ann\u202Etxt.exe", "\u200B", "\u2066Ann\u2069", "\u0301\u0301"}) {
     a.send(CreateRoom{name, 0, GameRules{}});
-    EXPECT_EQ(a.nextError().code, "bad_name");
+    EXPECT_EQ(a.nextError().code, ErrorCode::badName);
   }
 }
 
@@ -81,7 +81,7 @@ TEST(HostileClients, RejectedFramesAreLoggedByKindWithoutTheirContents) {
   };
   for (const std::string& frame : frames) {
     a.sendText(frame);
-    EXPECT_EQ(a.nextError().code, "bad_frame");
+    EXPECT_EQ(a.nextError().code, ErrorCode::badFrame);
   }
   const std::string log = server.log();
   EXPECT_EQ(log.find(secret), std::string::npos) << log;
@@ -126,7 +126,7 @@ TEST(HostileClients, OpenAndDropLoopsCannotFillTheServer) {
   WsClient d(server.port());
   d.send(CreateRoom{"Dee", 0, GameRules{}});
   const ServerMessage first = d.next();
-  EXPECT_FALSE(std::holds_alternative<ErrorMsg>(first)) << std::get<ErrorMsg>(first).code;
+  EXPECT_FALSE(std::holds_alternative<ErrorMsg>(first)) << wireText(std::get<ErrorMsg>(first).code);
   // One address opening tables fast is held back.
   ServerProcess paced({"--open-burst", "2", "--open-rate", "1"});
   WsClient e(paced.port()), f(paced.port()), g(paced.port());
@@ -135,7 +135,7 @@ TEST(HostileClients, OpenAndDropLoopsCannotFillTheServer) {
   f.send(CreateRoom{"F", 0, GameRules{}});
   f.nextOf<RoomStateMsg>();
   g.send(CreateRoom{"G", 0, GameRules{}});
-  EXPECT_EQ(g.nextError().code, "rate_limited");
+  EXPECT_EQ(g.nextError().code, ErrorCode::rateLimited);
 }
 
 }  // namespace

@@ -37,34 +37,34 @@ TEST_F(LobbyFixture, SeatsByCodeAndRefusesWhatItCannotDo) {
 
   struct Case {
     ClientMessage message;
-    std::string code;
+    ErrorCode code;
   };
   const std::vector<Case> cases = {
-      {JoinRoom{code, "Dee"}, "room_full"},
-      {JoinRoom{"ZZZZZZ", "Dee"}, "room_not_found"},
-      {JoinRoom{code, "   "}, "bad_name"},
-      {JoinRoom{code, std::string(25, 'x')}, "bad_name"},
-      {JoinRoom{code, "a\nb"}, "bad_name"},
-      {Rejoin{code, "not a token"}, "invalid_token"},
-      {Rejoin{"ZZZZZZ", "x"}, "room_not_found"},
-      {StartGame{}, "not_in_room"},
-      {PlayAnswer{1, cardOf(1)}, "not_in_room"},
-      {CreateRoom{"Dee", 4, GameRules{}}, "bad_request"},
-      {CreateRoom{"Dee", 0, [] { GameRules r; r.cardsPerHand = 8; r.widowSize = 0; return r; }()}, "bad_rules"},
+      {JoinRoom{code, "Dee"}, ErrorCode::roomFull},
+      {JoinRoom{"ZZZZZZ", "Dee"}, ErrorCode::roomNotFound},
+      {JoinRoom{code, "   "}, ErrorCode::badName},
+      {JoinRoom{code, std::string(25, 'x')}, ErrorCode::badName},
+      {JoinRoom{code, "a\nb"}, ErrorCode::badName},
+      {Rejoin{code, "not a token"}, ErrorCode::invalidToken},
+      {Rejoin{"ZZZZZZ", "x"}, ErrorCode::roomNotFound},
+      {StartGame{}, ErrorCode::notInRoom},
+      {PlayAnswer{1, cardOf(1)}, ErrorCode::notInRoom},
+      {CreateRoom{"Dee", 4, GameRules{}}, ErrorCode::badRequest},
+      {CreateRoom{"Dee", 0, [] { GameRules r; r.cardsPerHand = 8; r.widowSize = 0; return r; }()}, ErrorCode::badRules},
   };
   for (const Case& k : cases) {
     handle(d, k.message);
     EXPECT_EQ(d.last<ErrorMsg>()->code, k.code) << wireType(k.message);
   }
   handle(b, StartGame{});
-  EXPECT_EQ(b.last<ErrorMsg>()->code, "not_host");
+  EXPECT_EQ(b.last<ErrorMsg>()->code, ErrorCode::notHost);
 
   // Three tables is this server's limit.
   create(d);
   create(e);
   RecordingPeer f;
   handle(f, CreateRoom{"Fay", 0, GameRules{}});
-  EXPECT_EQ(f.last<ErrorMsg>()->code, "server_full");
+  EXPECT_EQ(f.last<ErrorMsg>()->code, ErrorCode::serverFull);
 }
 
 TEST_F(LobbyFixture, PeopleOfOneNameAtOneTableAreToldApart) {
@@ -126,18 +126,18 @@ TEST_F(LobbyFixture, AnswersAreCheckedBeforeTheEngineSeesThem) {
       for (Card c : play->hand) {
         if (std::find(play->legalCards.begin(), play->legalCards.end(), c) == play->legalCards.end()) illegal = c;
       }
-      const std::vector<std::pair<ClientMessage, std::string>> cases = {
-          {PlayAnswer{play->id, illegal}, "illegal_move"},
-          {PlayAnswer{play->id + 100, play->legalCards[0]}, "illegal_move"},
-          {TakeWidowAnswer{play->id, true}, "illegal_move"},
-          {DiscardAnswer{play->id, {}}, "illegal_move"},
+      const std::vector<std::pair<ClientMessage, ErrorCode>> cases = {
+          {PlayAnswer{play->id, illegal}, ErrorCode::illegalMove},
+          {PlayAnswer{play->id + 100, play->legalCards[0]}, ErrorCode::illegalMove},
+          {TakeWidowAnswer{play->id, true}, ErrorCode::illegalMove},
+          {DiscardAnswer{play->id, {}}, ErrorCode::illegalMove},
       };
       for (const auto& [message, code] : cases) {
         handle(*asked, message);
         EXPECT_EQ(asked->last<ErrorMsg>()->code, code);
       }
       handle(*other, PlayAnswer{play->id, play->legalCards[0]});
-      EXPECT_EQ(other->last<ErrorMsg>()->code, "not_your_turn");
+      EXPECT_EQ(other->last<ErrorMsg>()->code, ErrorCode::notYourTurn);
       const auto before = all<GameEventMsg>(asked->frames).size();
       asked->answered.insert(play->id);
       handle(*asked, botAnswer(r));
@@ -193,7 +193,7 @@ TEST_F(LobbyFixture, ATableItsHostLeftBeforeTheDealCloses) {
   handle(c, LeaveRoom{});  // a guest's seat is free again
   EXPECT_EQ(b.last<RoomStateMsg>()->seats[2].name, "");
   handle(a, LeaveRoom{});
-  EXPECT_EQ(b.last<ErrorMsg>()->code, "room_not_found");
+  EXPECT_EQ(b.last<ErrorMsg>()->code, ErrorCode::roomNotFound);
   EXPECT_EQ(lobby->tableCount(), 0u);
   // A quick-match table has no host to wait for: it passes on.
   RecordingPeer d, e;
@@ -221,7 +221,7 @@ TEST_F(LobbyFixture, TablesThatNobodyIsLeftAtCloseAtOnce) {
   EXPECT_EQ(lobby->tableCount(), 0u);
   RecordingPeer back;
   handle(back, Rejoin{code, b.last<SessionTokenMsg>()->token});
-  EXPECT_EQ(back.last<ErrorMsg>()->code, "room_not_found");
+  EXPECT_EQ(back.last<ErrorMsg>()->code, ErrorCode::roomNotFound);
   // Leaving a started table leaves nobody either.
   RecordingPeer c;
   create(c);
@@ -260,7 +260,7 @@ TEST_F(LobbyFixture, AnEngineThatMakesNoProgressEndsItsTableAndFreesIt) {
     handle(a, botAnswer(r));
   }
   executor.advance(settings.stuckMs * 2);
-  EXPECT_EQ(a.last<ErrorMsg>()->code, "table_stuck");
+  EXPECT_EQ(a.last<ErrorMsg>()->code, ErrorCode::tableStuck);
   EXPECT_EQ(lobby->tableCount(), 0u);
   executor.runUntilIdle();
   EXPECT_TRUE(table.expired());  // the silent computer keeps nothing of the table alive
@@ -295,7 +295,7 @@ TEST_F(LobbyFixture, AFullQuickMatchTableDealsByItself) {
   EXPECT_FALSE(a.last<ErrorMsg>());
   RecordingPeer late;
   handle(late, JoinRoom{a.last<RoomStateMsg>()->code, "Late"});
-  EXPECT_EQ(late.last<ErrorMsg>()->code, "already_started");
+  EXPECT_EQ(late.last<ErrorMsg>()->code, ErrorCode::alreadyStarted);
   answerAll({&a, &b, &c});
   for (int seat = 0; RecordingPeer* p : {&a, &b, &c}) {
     EXPECT_EQ(events<MatchFinishedEvent>(p->frames).size(), 1u);

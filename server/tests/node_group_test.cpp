@@ -229,7 +229,7 @@ TEST_F(NodeGroup, RejoinThroughAnotherNodeResyncsAndPlaysOn) {
 
   WsClient again(two.port());
   again.send(Rejoin{code, "not-the-token"});
-  EXPECT_EQ(again.nextError().code, "invalid_token");
+  EXPECT_EQ(again.nextError().code, ErrorCode::invalidToken);
   again.send(Rejoin{code, token});
   again.nextOf<ResyncStartMsg>();
   again.nextOf<ResyncEndMsg>();
@@ -285,7 +285,7 @@ TEST_F(NodeGroup, KilledNodeGivesItsPlayersAClearErrorAndOtherNodesPlayOn) {
   for (const std::string& token : {relayedToken, hostToken}) {
     WsClient back(one.port());
     back.send(Rejoin{code, token});
-    EXPECT_EQ(back.nextError().code, "room_not_found");
+    EXPECT_EQ(back.nextError().code, ErrorCode::roomNotFound);
   }
   other.playToEnd();
   // Without renewal the dead node's entries go with its liveness key.
@@ -298,9 +298,9 @@ TEST_F(NodeGroup, RedisOutageRefusesNewTablesWhileRunningOnesPlayOn) {
   openAndDeal(a, "Ann");
   redis->stop();
   b.send(CreateRoom{"Bob", 0, GameRules{}});
-  EXPECT_EQ(b.nextError().code, "server_full");
+  EXPECT_EQ(b.nextError().code, ErrorCode::serverFull);
   b.send(JoinRoom{"ABCDEF", "Bob"});
-  EXPECT_EQ(b.nextError().code, "room_not_found");
+  EXPECT_EQ(b.nextError().code, ErrorCode::roomNotFound);
   a.playToEnd();
 }
 
@@ -393,7 +393,7 @@ TEST_F(NodeGroup, SigtermLetsTheRunningMatchFinishAndOpensNoTable) {
     }
   }));
   idle.send(CreateRoom{"Ida", 0, GameRules{}});
-  EXPECT_EQ(idle.nextError().code, "server_full");
+  EXPECT_EQ(idle.nextError().code, ErrorCode::serverFull);
   a.playToEnd();
   EXPECT_TRUE(eventually([&] { return node.exited(); }));
   EXPECT_NE(node.log().find("every match has finished"), std::string::npos);

@@ -57,7 +57,7 @@ TEST_F(TwoPeople, TurnsCarryThePersonsDeadlineAndADropTheTimeUntilTheComputerTak
 TEST_F(TwoPeople, WhenEveryoneStillThereAsksTheSameTableDealsAgain) {
   seatBoth();
   handle(bob, Rematch{});
-  EXPECT_EQ(bob.last<ErrorMsg>()->code, "not_finished");
+  EXPECT_EQ(bob.last<ErrorMsg>()->code, ErrorCode::notFinished);
   handle(ann, StartGame{});
   answerAll({&ann, &bob});
   ASSERT_EQ(events<MatchFinishedEvent>(ann.frames).size(), 1u);
@@ -96,7 +96,7 @@ TEST_F(TwoPeople, APersonWhoLeavesAfterTheMatchIsPlayedByTheComputerInTheRematch
   // Bob's seat is the computer's for good: his old token no longer takes it back.
   RecordingPeer back;
   handle(back, Rejoin{code, bobsToken});
-  EXPECT_EQ(back.last<ErrorMsg>()->code, "invalid_token");
+  EXPECT_EQ(back.last<ErrorMsg>()->code, ErrorCode::invalidToken);
   answerAll({&ann});
   EXPECT_EQ(events<MatchFinishedEvent>(ann.frames).size(), 2u);
 }

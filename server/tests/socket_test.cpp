@@ -208,15 +208,15 @@ TEST(ServerSockets, BadFramesAreAnsweredWithTheirCodesWhileTheMatchGoesOn) {
   DecisionRequestMsg request = a.nextOf<DecisionRequestMsg>();
   const std::int64_t id = requestBase(request.request).id;
 
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"garbage", "bad_frame"},
-      {"[]", "bad_frame"},
-      {R"({"v":1,"type":"startGame"})", "bad_frame"},
-      {R"({"v":2,"type":"dance"})", "bad_frame"},
-      {R"({"v":2,"type":"playAnswer","id":1,"card":99})", "bad_frame"},
-      {R"({"v":2,"type":"pong","pad":")" + std::string(9000, 'x') + "\"}", "frame_too_large"},
-      {encode(PlayAnswer{id + 7, cardOf(1)}), "illegal_move"},
-      {encode(StartGame{}), "already_started"},
+  const std::vector<std::pair<std::string, ErrorCode>> cases = {
+      {"garbage", ErrorCode::badFrame},
+      {"[]", ErrorCode::badFrame},
+      {R"({"v":1,"type":"startGame"})", ErrorCode::badFrame},
+      {R"({"v":2,"type":"dance"})", ErrorCode::badFrame},
+      {R"({"v":2,"type":"playAnswer","id":1,"card":99})", ErrorCode::badFrame},
+      {R"({"v":2,"type":"pong","pad":")" + std::string(9000, 'x') + "\"}", ErrorCode::frameTooLarge},
+      {encode(PlayAnswer{id + 7, cardOf(1)}), ErrorCode::illegalMove},
+      {encode(StartGame{}), ErrorCode::alreadyStarted},
   };
   for (const auto& [text, code] : cases) {
     a.sendText(text);
@@ -225,16 +225,16 @@ TEST(ServerSockets, BadFramesAreAnsweredWithTheirCodesWhileTheMatchGoesOn) {
   // An answer of the wrong kind, an illegal card, then a right answer.
   if (const auto* play = std::get_if<PlayRequest>(&request.request)) {
     a.send(TakeWidowAnswer{id, true});
-    EXPECT_EQ(a.nextError().code, "illegal_move");
+    EXPECT_EQ(a.nextError().code, ErrorCode::illegalMove);
     (void)play;
   } else {
     a.send(PlayAnswer{id, cardOf(1)});
-    EXPECT_EQ(a.nextError().code, "illegal_move");
+    EXPECT_EQ(a.nextError().code, ErrorCode::illegalMove);
   }
   a.send(botAnswer(request.request));
   a.send(botAnswer(request.request));  // the same answer twice: now out of turn or a stale id
   const ErrorMsg again = a.nextError();
-  EXPECT_TRUE(again.code == "not_your_turn" || again.code == "illegal_move") << again.code;
+  EXPECT_TRUE(again.code == ErrorCode::notYourTurn || again.code == ErrorCode::illegalMove) << wireText(again.code);
   a.playToEnd();
   EXPECT_EQ(events<MatchFinishedEvent>(a.received).size(), 1u);
   EXPECT_NE(server.log().find("rejected frame"), std::string::npos);
@@ -251,9 +251,9 @@ TEST(ServerSockets, FramesPastTheByteLimitAndFloodsCloseTheConnection) {
     WsClient flood(server.port());
     for (int i = 0; i < 300; ++i) flood.sendText(R"({"v":2,"type":"leaveRoom"})");
     const auto firstNotInRoom = flood.nextError();
-    EXPECT_EQ(firstNotInRoom.code, "not_in_room");
+    EXPECT_EQ(firstNotInRoom.code, ErrorCode::notInRoom);
     bool limited = false;
-    for (int i = 0; i < 10 && !limited; ++i) limited = flood.nextError().code == "rate_limited";
+    for (int i = 0; i < 10 && !limited; ++i) limited = flood.nextError().code == ErrorCode::rateLimited;
     EXPECT_TRUE(limited);
     EXPECT_TRUE(flood.closedByServer());
   }

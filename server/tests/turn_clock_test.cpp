@@ -116,18 +116,18 @@ TEST_F(LobbyFixture, OneConnectionOrAddressCannotFillTheServer) {
     peers.push_back(std::make_unique<RecordingPeer>());
     peers.back()->address = address;
     handle(*peers.back(), CreateRoom{"P", 0, GameRules{}});
-    return peers.back()->last<ErrorMsg>() ? peers.back()->last<ErrorMsg>()->code : "";
+    return peers.back()->last<ErrorMsg>() ? std::optional(peers.back()->last<ErrorMsg>()->code) : std::nullopt;
   };
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(open("10.0.0.1"), "");
-  EXPECT_EQ(open("10.0.0.1"), "rate_limited");
-  EXPECT_EQ(open("10.0.0.2"), "");  // another address is not held up
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(open("10.0.0.1"), std::nullopt);
+  EXPECT_EQ(open("10.0.0.1"), ErrorCode::rateLimited);
+  EXPECT_EQ(open("10.0.0.2"), std::nullopt);  // another address is not held up
   // ... and openings are paced: one table left frees a place, but the burst is spent.
   handle(*peers[0], LeaveRoom{});
-  EXPECT_EQ(open("10.0.0.1"), "");
+  EXPECT_EQ(open("10.0.0.1"), std::nullopt);
   handle(*peers[1], LeaveRoom{});
-  EXPECT_EQ(open("10.0.0.1"), "rate_limited");
+  EXPECT_EQ(open("10.0.0.1"), ErrorCode::rateLimited);
   executor.advance(10'000);
-  EXPECT_EQ(open("10.0.0.1"), "");
+  EXPECT_EQ(open("10.0.0.1"), std::nullopt);
   // A connection whose tables others have joined cannot open more than its share.
   RecordingPeer host, guest1, guest2;
   host.address = "10.0.0.3";
@@ -137,7 +137,7 @@ TEST_F(LobbyFixture, OneConnectionOrAddressCannotFillTheServer) {
     if (i < 2) handle(guest, JoinRoom{host.last<RoomStateMsg>()->code, "G"});
     if (i < 2) handle(host, StartGame{});
   }
-  EXPECT_EQ(host.last<ErrorMsg>()->code, "rate_limited");
+  EXPECT_EQ(host.last<ErrorMsg>()->code, ErrorCode::rateLimited);
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ net::awaitable<void> bot(Stats& stats, const Options& o, int port, bool host, bo
       }
     } else if (const auto* error = std::get_if<ErrorMsg>(&message)) {
       ++stats.errors;
-      stats.errorSamples.push_back(error->code + ": " + error->message);
+      stats.errorSamples.push_back(std::string(wireText(error->code)) + ": " + error->message);
     }
   }
   beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(2));
