@@ -33,6 +33,7 @@ class OwnedTask {
   ~OwnedTask() { reset(); }
 
   explicit operator bool() const { return static_cast<bool>(_handle); }
+  bool done() const { return _handle && _handle.done(); }
   void reset() {
     if (_handle) std::exchange(_handle, {}).destroy();
   }

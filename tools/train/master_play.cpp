@@ -21,7 +21,7 @@ MasterPlay::MasterPlay(const std::string& modelFolder, int worlds)
 
 RoundStart MasterPlay::start(PascalRandom& random) {
   const Deal deal = Deal::next(random);
-  for (auto& seat : _seats) seat = std::make_unique<NeuralAi>(_model, PascalRandom(random._step()), _limits);
+  for (auto& seat : _seats) seat = std::make_unique<NeuralAi>(_model, PascalRandom(random.step()), _limits);
   const int owner = Widow::owner(deal.hands, deal.widow);
   const CardList& dealt = deal.hands[static_cast<std::size_t>(owner)];
   NeuralAi& soloist = *_seats[static_cast<std::size_t>(owner)];
