@@ -2,8 +2,6 @@
 // save points and what the screen reads. Input routing is in tolvan_input.cpp.
 #include "game/tolvan.h"
 
-#include "neural/neural_seat.h"
-
 #include <QDebug>
 
 #include "ai/ai_seats.h"
@@ -215,9 +213,9 @@ Task<> Tolvan::_acknowledge() {
 Task<> Tolvan::_roundScored(RoundRecord record) {
   _marks = record.marksAfter;
   if (_options.onRoundScored && _snapshot) _options.onRoundScored(_snapshot->round, record);
-  // The neural seats weigh their choices by the marks of the match.
+  // Seats that weigh their choices by the marks of the match hear them (none online).
   for (auto& seat : _computers) {
-    if (auto* neural = dynamic_cast<NeuralSeat*>(seat.get())) neural->setMarks(_marks);
+    if (seat) seat->setMarks(_marks);
   }
   auto prompt = std::make_shared<RoundResultPrompt>(_executor, record);
   auto answer = prompt->completion();
