@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QCoreApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -22,8 +21,7 @@
 #include "kit/navigator.h"
 #include "screens/main_menu.h"
 #include "game/tolvan.h"
-#include "neural/master_seats.h"
-#include "neural/neural_service.h"
+#include "game/master_service.h"
 #include "screens/game_buttons.h"
 #include "screens/hint_control.h"
 #include "screens/prompt_overlay.h"
@@ -36,14 +34,6 @@ namespace tolvan {
 
 namespace {
 std::int64_t nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
-// The model files from the app's asset store.
-std::optional<ModelBytes> readModelAsset(const std::string& name) {
-  QFile file(":/" + QString::fromStdString(name));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  return ModelBytes(bytes.begin(), bytes.end());
-}
 }  // namespace
 
 MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
@@ -99,8 +89,7 @@ AiDifficulty MainGamePage::_nextDifficulty() const {
 // Loads the models on the worker; the screen shows the felt alone meanwhile. A
 // missing or damaged model leaves no service, and Master plays the classic seats.
 Task<> MainGamePage::_loadNeural(MainGamePage* page, std::shared_ptr<bool> alive) {
-  AssetReader read = readModelAsset;
-  Task<std::shared_ptr<NeuralService>> loading = NeuralService::load(uiExecutor(), read);
+  Task<std::shared_ptr<NeuralService>> loading = loadMasterService(uiExecutor());
   std::shared_ptr<NeuralService> service = co_await std::move(loading);
   if (!*alive) {
     if (service) service->dispose();
@@ -140,9 +129,7 @@ void MainGamePage::_createGame() {
   options.seed = *_seed;
   options.narrator = &_narrator;
   if (usesNeural(_dealtUnder)) {
-    options.neuralSeatFactory = [service = _neural, seed = *_seed](int, PascalRandom& random) {
-      return masterSeat(service, seed, random);
-    };
+    options.neuralSeatFactory = masterSeatFactory(_neural, *_seed);
   }
   MatchStatistics::matchStarted(*_seed, _dealtUnder);
   options.onMatchOver = [seed = *_seed, strength = _dealtUnder](const MatchResult& result) {
