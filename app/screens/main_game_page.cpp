@@ -18,6 +18,7 @@
 #include "async/launch.h"
 #include "game/table_view.h"
 #include "kit/dialogs.h"
+#include "kit/game_panel.h"
 #include "kit/navigator.h"
 #include "screens/main_menu.h"
 #include "game/tolvan.h"
@@ -357,39 +358,6 @@ void MainGamePage::checkStaleRules() {
   }
   _showRulesChanged();
 }
-
-// A small centred panel with a title, a message and buttons; it closes itself.
-namespace {
-QWidget* infoPanel(QWidget* parent, const QString& title, const QString& body,
-                   std::initializer_list<std::pair<QString, std::function<void()>>> actions) {
-  auto* panel = new GamePanel(parent);
-  panel->setObjectName("gameDialog");
-  auto* column = new QVBoxLayout(panel);
-  column->setContentsMargins(22, 20, 22, 18);
-  column->setSpacing(12);
-  auto* t = new QLabel(title, panel);
-  t->setFont(titleFont(22));
-  t->setAlignment(Qt::AlignCenter);
-  t->setStyleSheet("color: #D9793F; background: transparent;");
-  column->addWidget(t);
-  if (!body.isEmpty()) {
-    auto* b = new QLabel(body, panel);
-    b->setFont(bodyFont(15));
-    b->setWordWrap(true);
-    b->setAlignment(Qt::AlignCenter);
-    b->setStyleSheet("color: #A9AE92; background: transparent;");
-    column->addWidget(b);
-  }
-  for (const auto& [label, action] : actions) {
-    auto* button = new DialogButton(label, action, panel);
-    column->addWidget(button);
-  }
-  panel->setFixedWidth(std::min(360, parent->width() - 56));
-  panel->adjustSize();
-  panel->show();
-  return panel;
-}
-}  // namespace
 
 void MainGamePage::_leave() {
   if (toMenu) {
