@@ -402,6 +402,19 @@ CardComponent* CardTable::componentFor(Card card) const {
   return nullptr;
 }
 
+std::optional<int> CardTable::placeOf(Card card) const {
+  const CardComponent* c = componentFor(card);
+  return c ? std::optional<int>(c->seat) : std::nullopt;
+}
+
+CardList CardTable::cardsAt(int place) const {
+  CardList cards;
+  for (const CardComponent* c : _cards) {
+    if (c->seat == place) cards.push_back(c->card);
+  }
+  return cards;
+}
+
 void CardTable::swapCards(Card a, Card b) {
   CardComponent* ca = componentFor(a);
   CardComponent* cb = componentFor(b);

@@ -108,6 +108,11 @@ class CardTable : public QObject {
 
   CardComponent* componentFor(Card card) const;
   std::vector<CardComponent*> cards() const { return _cards; }
+  // Where a card lies: a seat or a place::k… value; none for a card not dealt.
+  std::optional<int> placeOf(Card card) const;
+  // The cards at a seat or place, in the table's order.
+  CardList cardsAt(int place) const;
+  // Trades the two cards' places: a card that became known takes a stand-in's.
   void swapCards(Card a, Card b);
   void silence();
   bool silenced() const { return _silenced; }
