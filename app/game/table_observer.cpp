@@ -26,7 +26,7 @@ TableObserver::TableObserver(CardTable& table, const TableNarrator& narrator, Ex
 
 int TableObserver::_beat() const {
   if (replaying) return 0;
-  return GameSettings::instance().beatMs();  // zero while fast-forwarding
+  return _table.pace().beatMs;  // zero while catching up
 }
 
 CardTable::Hold TableObserver::_sweepHold(int owner) {
@@ -125,7 +125,7 @@ Task<> TableObserver::onCardPlayed(int seat, Card card, const Trick& trick) {
   if (ownCardShown && *ownCardShown == card) {
     ownCardShown.reset();
   } else {
-    if (seat != 0) GameAudio::move();
+    if (seat != 0) GameAudio::move(_table.pace());
     co_await _table.playToTrick(card, size - 1, seat);
   }
   if (size < 3) {
@@ -151,7 +151,7 @@ Task<> TableObserver::onTrickWon(int winner, int trickPoints) {
     if (GameSettings::instance().tapToClear()) {
       co_await _holdForPlayer();
     } else {
-      co_await _pause(GameSettings::instance().trickHoldMs());
+      co_await _pause(_table.pace().trickHoldMs);
     }
     _table.setBanner(std::nullopt);
   }

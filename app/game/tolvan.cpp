@@ -24,7 +24,6 @@ Tolvan::~Tolvan() {
   _executor.close();
   if (_table) _table->silence();
   _root.reset();
-  if (_observer && _observer->replaying) GameSettings::instance().fastForward = false;
   _engine.reset();
   _observer.reset();
   _table.reset();
@@ -48,12 +47,15 @@ void Tolvan::load(QSizeF viewport) {
 
 Task<> Tolvan::_load(QSizeF viewport) {
   _background = new Background();
+  _background->setFelt(_look.feltCenter, _look.feltEdge);
   _scene.addItem(_background);
   const QString language = GameSettings::instance().effectiveLocale().name().left(2);
   // The art is usually warm from start-up; building it here keeps this step from
   // waiting on a load that might outlive the game.
   TableArt art{CardArt::deckNow(language), CardArt::loadDeckSprites()};
   _table = std::make_unique<CardTable>(_scene, _executor, art);
+  _table->setLook(_look);
+  _applyPace();
   _fitScene(_pendingSize.width() > 0 ? _pendingSize : viewport);
   if (_roundScore) showRoundScore(*_roundScore);
   for (int seat = 0; seat < 3; ++seat) _table->setPlayerName(seat, _options.names[seat]);
@@ -82,7 +84,8 @@ Task<> Tolvan::_runMatch() {
   _human = std::make_unique<HumanController>(*this);
   const bool replay = !_options.replay.empty();
   _observer->replaying = replay;
-  GameSettings::instance().fastForward = replay;
+  _fastForward = replay;
+  _applyPace();
 
   MatchEngineOptions engine;
   engine.controllers = {_human.get(), _computers[0].get(), _computers[1].get()};
@@ -122,7 +125,8 @@ bool Tolvan::replaying() const { return _observer && _observer->replaying; }
 void Tolvan::_endReplay() {
   if (!_observer || !_observer->replaying) return;
   _observer->replaying = false;
-  GameSettings::instance().fastForward = false;
+  _fastForward = false;
+  _applyPace();
   if (_table) _table->positionElements();
   _changed();
 }
@@ -202,7 +206,7 @@ Task<Card> Tolvan::askPlay(PlayContext context) {
 }
 
 Task<> Tolvan::_acknowledge() {
-  if (!GameSettings::instance().tapToClear()) co_return;
+  if (!_controls.tapToClear) co_return;
   auto prompt = std::make_shared<AcknowledgePrompt>(_executor);
   auto answer = prompt->completion();
   _raise(prompt);
@@ -235,7 +239,7 @@ const std::optional<MatchSave>& Tolvan::undoPoint() const {
 }
 
 bool Tolvan::canUndo() const {
-  return undoPoint().has_value() && !_result && GameSettings::instance().undoEnabled();
+  return undoPoint().has_value() && !_result && _controls.undoEnabled;
 }
 
 std::optional<int> Tolvan::observerSoloist() const {
@@ -258,7 +262,23 @@ int Tolvan::pairPoints() const {
   return sum;
 }
 
-QColor Tolvan::backgroundColor() const { return GameSettings::instance().feltBaseColor(); }
+QColor Tolvan::backgroundColor() const { return _look.feltEdge; }
+
+void Tolvan::setPace(const TablePace& pace) {
+  _pace = pace;
+  _applyPace();
+}
+
+void Tolvan::setLook(const TableLook& look) {
+  _look = look;
+  if (_background) _background->setFelt(look.feltCenter, look.feltEdge);
+  if (_table) _table->setLook(look);
+}
+
+// Replaying and catching up run at the zero pace: no flight, pause or sound.
+void Tolvan::_applyPace() {
+  if (_table) _table->setPace(_fastForward ? TablePace{} : _pace);
+}
 
 // The scene is the viewport's size divided by the zoom the view applies.
 void Tolvan::_fitScene(QSizeF viewport) {
@@ -351,6 +371,12 @@ void Tolvan::renameSeat(int seat, const QString& name) {
   _options.names[seat] = name;
   if (_table) _table->setPlayerName(seat, name);
   _changed();
+}
+
+void Tolvan::setCatchingUp(bool on) {
+  if (_observer) _observer->replaying = on;
+  _fastForward = on;
+  _applyPace();
 }
 
 void Tolvan::restoreMarks(const Marks& marks) {

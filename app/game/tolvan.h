@@ -107,7 +107,11 @@ class Tolvan : public QObject {
   std::vector<RoundRecord> records() const;
   int firstRound() const { return _options.snapshot ? _options.snapshot->round : 0; }
 
-  // Written by the hosting screen.
+  // Written by the hosting screen: the settings' pace and look, for the
+  // table while it is not replaying, and the person's controls.
+  void setPace(const TablePace& pace);
+  void setLook(const TableLook& look);
+  void setControls(const PlayControls& controls) { _controls = controls; }
   void setSafeInsets(SafeInsets insets);
   void setChromeWidth(double width);
   void setTopBand(QSizeF band);
@@ -129,7 +133,8 @@ class Tolvan : public QObject {
   Task<CardList> askDiscard(DiscardContext context);
   Task<Card> askPlay(PlayContext context);
 
-  // Online.
+  // Online. Catching up after a rejoin runs at the zero pace, like a replay.
+  void setCatchingUp(bool on);
   void renameSeat(int seat, const QString& name);
   void restoreMarks(const Marks& marks);
   void finish(const MatchResult& result);
@@ -181,6 +186,7 @@ class Tolvan : public QObject {
   void _fitScene(QSizeF viewport);
   void _applyFurniture();
   void _changed();
+  void _applyPace();
   void _ask(Json hintQuestion);
   DiscardPrompt* _discardPrompt() const;
   bool _questionWaiting() const;
@@ -226,6 +232,10 @@ class Tolvan : public QObject {
   void _refocus();
   std::optional<Json> _hintQuestion;
   int _questionSerial = 0;
+  TablePace _pace;
+  TableLook _look;
+  PlayControls _controls;
+  bool _fastForward = false;  // replaying or catching up
   OwnedTask _root;
 };
 

@@ -6,7 +6,6 @@
 
 #include "async/launch.h"
 #include "core/game_audio.h"
-#include "core/game_settings.h"
 #include "game/tolvan.h"
 
 namespace tolvan {
@@ -39,7 +38,7 @@ void Tolvan::dragUpdate(QPointF point) {
   _pointer = point;
   // Up on the felt the card leaves the hand and follows the pointer; back
   // over the hand it returns and the gesture along the hand goes on.
-  if (GameSettings::instance().dragToTable() && point.y() < _table->handTopY()) {
+  if (_controls.dragToTable && point.y() < _table->handTopY()) {
     if (!_table->lifted()) {
       CardComponent* card = _table->raised();
       if (!card && _pressedCard) card = _table->componentFor(*_pressedCard);
@@ -102,7 +101,7 @@ bool Tolvan::_playCard(Card card) {
   _playQuestion.reset();
   showLastTrick(false);
   _table->setLegalCards({}, card);
-  GameAudio::move();
+  GameAudio::move(_table->pace());
   question.complete(card);
   _changed();
   return true;

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/card_words.h"
-#include "core/game_settings.h"
 #include "core/texts.h"
 #include "game/tolvan.h"
 
@@ -20,7 +19,7 @@ std::vector<Card> Tolvan::_focusCandidates() const {
   if (!_table) return out;
   const bool discarding = _discardPrompt() != nullptr;
   if (!discarding && !_playQuestion) return out;
-  const bool legalOnly = _playQuestion && GameSettings::instance().highlightPlayable();
+  const bool legalOnly = _playQuestion && _look.highlightPlayable;
   for (CardComponent* c : _table->userHand()) {
     if (!legalOnly || _table->isLegal(c->card)) out.push_back(c->card);
   }

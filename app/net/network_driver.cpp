@@ -2,7 +2,6 @@
 
 #include <QDebug>
 
-#include "core/game_settings.h"
 #include "game/prompts.h"
 #include "game/tolvan.h"
 #include "net/game_client.h"
@@ -355,8 +354,7 @@ CardList NetworkMatchDriver::_placeholdersIn(int seat) const {
 
 void NetworkMatchDriver::_setCatchingUp(bool on) {
   _catchingUp = on;
-  if (TableObserver* observer = _game.observer()) observer->replaying = on;
-  GameSettings::instance().fastForward = on;
+  _game.setCatchingUp(on);
 }
 
 }  // namespace tolvan

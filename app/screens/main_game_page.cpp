@@ -41,6 +41,7 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
     : QWidget(parent), _resume(std::move(resume)), _narrator([this] { return _names; }) {
   setObjectName("mainGame");
   _view = new TableView(this);
+  tellTable(nullptr, *_view);
   _scorepad = new TolvanScorepad(this);
   _scorepad->setOnTap([this] { showSheet(); });
   _menuButton = new CornerButton(CornerIcon::menu, S::of().menuTitle(), [this] { _openMenu(); }, this);
@@ -66,7 +67,8 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
                            }},
                           readModelAsset);
   connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
-    // Felt, hand order and hints show at once.
+    // Felt, hand order, hints and speed show at once.
+    tellTable(_game.get(), *_view);
     if (_game && _game->table()) _game->table()->positionElements();
     _view->viewport()->update();
     if (_game) _game->scene().update();
@@ -153,6 +155,7 @@ void MainGamePage::_createGame() {
   }
   options.rules = _dealtRules;
   _game = std::make_unique<Tolvan>(std::move(options), uiExecutor());
+  tellTable(_game.get(), *_view);
   _game->onDealt = [this, alive = _alive] {
     if (*alive && GameSettings::instance().tutorialMode() && !_lesson) {
       _lesson = new TrumpLesson([this] {

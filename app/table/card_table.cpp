@@ -8,7 +8,6 @@
 #include <QGraphicsScene>
 
 #include "async/completion.h"
-#include "core/game_settings.h"
 
 namespace tolvan {
 
@@ -93,7 +92,7 @@ std::vector<CardComponent*> CardTable::_sortedHand() const {
   for (CardComponent* c : _cards) {
     if (c->seat == 0) hand.push_back(c);
   }
-  const bool descending = GameSettings::instance().handOrder() == HandOrder::descending;
+  const bool descending = _look.descendingHand;
   std::sort(hand.begin(), hand.end(), [descending](auto* a, auto* b) {
     const int ga = displayGroup(a->card), gb = displayGroup(b->card);
     if (ga != gb) return ga < gb;
@@ -245,7 +244,7 @@ void CardTable::positionElements() {
 }
 
 void CardTable::_updateHints() {
-  const bool hints = GameSettings::instance().highlightPlayable() && !_legal.empty();
+  const bool hints = _look.highlightPlayable && !_legal.empty();
   for (CardComponent* c : _cards) {
     if (c->seat != 0) continue;
     c->setDimmed(hints && !isLegal(c->card));

@@ -18,6 +18,7 @@
 #include "async/completion.h"
 #include "async/executor.h"
 #include "async/task.h"
+#include "core/table_pace.h"
 #include "rules/card.h"
 #include "table/card_component.h"
 #include "table/last_trick_view.h"
@@ -39,6 +40,14 @@ class CardTable : public QObject {
 
   Task<> setDeal(std::array<CardList, 3> hands, CardList widow);
   void positionElements();
+
+  // How fast cards fly and the table pauses (the zero pace while replaying),
+  // and how the hand and the trick show; the game tells both.
+  void setPace(const TablePace& pace) { _pace = pace; }
+  const TablePace& pace() const { return _pace; }
+  // Stored for the next placement; positionElements shows it.
+  void setLook(const TableLook& look) { _look = look; }
+  const TableLook& look() const { return _look; }
 
   // Input state.
   void setLegalCards(const CardList& cards, std::optional<Card> keepRaised = std::nullopt);
@@ -138,7 +147,7 @@ class CardTable : public QObject {
   void _placeLastTrick();
   void _rebuildLayout();
   QPointF _pileTarget(int seat) const;
-  // Flies a card in a straight line with an ease-out cubic; at once while fast-forwarding.
+  // Flies a card in a straight line with an ease-out cubic; at once at the zero pace.
   Completion<> _moveTo(CardComponent* card, QPointF target, double seconds);
   Task<> _pause(std::int64_t ms);
 
@@ -163,6 +172,8 @@ class CardTable : public QObject {
   BannerFlash _flash;
   TimerHandle _bannerTimer;
   bool _silenced = false;
+  TablePace _pace;
+  TableLook _look;
 };
 
 }  // namespace tolvan
