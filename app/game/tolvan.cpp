@@ -1,5 +1,8 @@
-// The game object's life: loading, the match, the questions to the person,
-// save points and what the screen reads. Input routing is in tolvan_input.cpp.
+// The game object's life: loading, the local match, the questions to the
+// person, the pace and look it tells the table, and what the screen reads.
+// Input is in tolvan_input.cpp and tolvan_keys.cpp, save points and undo in
+// tolvan_saves.cpp, the screen's size and furniture in tolvan_layout.cpp, the
+// network driver's hooks in tolvan_online.cpp.
 #include "game/tolvan.h"
 
 #include <QDebug>
@@ -12,7 +15,6 @@
 #include "neural/hint_request.h"
 
 namespace tolvan {
-
 
 Tolvan::Tolvan(TolvanOptions options, Executor& executor)
     : _options(std::move(options)), _executor(executor), _loaded(_executor) {
@@ -27,17 +29,6 @@ Tolvan::~Tolvan() {
   _engine.reset();
   _observer.reset();
   _table.reset();
-}
-
-std::unique_ptr<Tolvan> Tolvan::network(TableNarrator& narrator, std::function<void()> onChanged, QStringList names,
-                                        GameRules rules, Executor& executor) {
-  TolvanOptions options;
-  options.narrator = &narrator;
-  options.onChanged = std::move(onChanged);
-  options.names = std::move(names);
-  options.rules = rules;
-  options.network = true;
-  return std::make_unique<Tolvan>(std::move(options), executor);
 }
 
 void Tolvan::load(QSizeF viewport) {
@@ -56,8 +47,8 @@ Task<> Tolvan::_load(QSizeF viewport) {
   _table = std::make_unique<CardTable>(_scene, _executor, art);
   _table->setLook(_look);
   _applyPace();
-  _fitScene(_pendingSize.width() > 0 ? _pendingSize : viewport);
-  if (_roundScore) showRoundScore(*_roundScore);
+  _fitScene(_screen.pendingSize.width() > 0 ? _screen.pendingSize : viewport);
+  if (_screen.roundScore) showRoundScore(*_screen.roundScore);
   for (int seat = 0; seat < 3; ++seat) _table->setPlayerName(seat, _options.names[seat]);
   _observer = std::make_unique<TableObserver>(
       *_table, *_options.narrator, _executor, [this]() -> Task<> { co_await _acknowledge(); },
@@ -116,10 +107,6 @@ Task<> Tolvan::_runMatch() {
   }
 }
 
-std::vector<RoundRecord> Tolvan::records() const {
-  return _engine ? _engine->records() : std::vector<RoundRecord>{};
-}
-
 bool Tolvan::replaying() const { return _observer && _observer->replaying; }
 
 void Tolvan::_endReplay() {
@@ -129,14 +116,6 @@ void Tolvan::_endReplay() {
   _applyPace();
   if (_table) _table->positionElements();
   _changed();
-}
-
-void Tolvan::_persist() {
-  if (!_snapshot || !_engine || _result) return;
-  const DecisionList decisions = _engine->decisions();
-  _previousSave = _currentSave;
-  _currentSave = MatchSave{*_snapshot, decisions};
-  if (_options.onPersist) _options.onPersist(*_snapshot, decisions);
 }
 
 void Tolvan::_ask(Json hintQuestion) {
@@ -228,20 +207,6 @@ Task<> Tolvan::_roundScored(RoundRecord record) {
   _lower();
 }
 
-bool Tolvan::_questionWaiting() const {
-  if (_playQuestion) return true;
-  const bool question = _prompt && (_prompt->kind() == PromptKind::takeWidow || _prompt->kind() == PromptKind::discard);
-  return question && !_prompt->answered();
-}
-
-const std::optional<MatchSave>& Tolvan::undoPoint() const {
-  return _questionWaiting() ? _previousSave : _currentSave;
-}
-
-bool Tolvan::canUndo() const {
-  return undoPoint().has_value() && !_result && _controls.undoEnabled;
-}
-
 std::optional<int> Tolvan::observerSoloist() const {
   if (!_observer) return std::nullopt;
   return _observer->soloist;
@@ -280,62 +245,6 @@ void Tolvan::_applyPace() {
   if (_table) _table->setPace(_fastForward ? TablePace{} : _pace);
 }
 
-// The scene is the viewport's size divided by the zoom the view applies.
-void Tolvan::_fitScene(QSizeF viewport) {
-  _appliedSize = viewport;
-  _zoom = tableZoom(viewport.width(), viewport.height());
-  const QSizeF scene = viewport / _zoom;
-  _scene.setSceneRect(QRectF(QPointF(0, 0), scene));
-  _background->setScreenSize(scene);
-  _table->setScreenSize(scene);
-  _applyFurniture();
-}
-
-// The screen's furniture comes in window pixels; the table lays out in the
-// scene's, which the view enlarges by the zoom.
-void Tolvan::_applyFurniture() {
-  const SafeInsets insets{_safeInsets.left / _zoom, _safeInsets.top / _zoom, _safeInsets.right / _zoom,
-                          _safeInsets.bottom / _zoom};
-  _table->setSafeInsets(insets);
-  if (_chromeWidth / _zoom != _table->chromeWidth()) _table->setChromeWidth(_chromeWidth / _zoom);
-  _table->setTopBand(_topBand / _zoom);
-}
-
-void Tolvan::setSafeInsets(SafeInsets insets) {
-  // Every screen rebuild passes the insets; re-placing the cards when nothing
-  // changed would snap a card in flight to its end.
-  if (insets == _safeInsets) return;
-  _safeInsets = insets;
-  if (_table) {
-    _applyFurniture();
-    _table->positionElements();
-  }
-}
-
-void Tolvan::setChromeWidth(double width) {
-  if (width == _chromeWidth) return;
-  _chromeWidth = width;
-  if (_table) {
-    _applyFurniture();
-    _table->positionElements();
-  }
-}
-
-void Tolvan::setTopBand(QSizeF band) {
-  _topBand = band;
-  if (_table) _table->setTopBand(band / _zoom);
-}
-
-void Tolvan::showRoundScore(const RoundScoreDisplay& d) {
-  _roundScore = d;
-  if (_table) _table->setRoundScore(d.pairLabel, d.pairPoints, d.soloLabel, d.soloPoints, d.title, d.visible);
-}
-
-double Tolvan::anchorY(PromptAnchor anchor) const {
-  if (!_table) return _scene.height() / 2 * _zoom;
-  return _zoom * (anchor == PromptAnchor::aboveHand ? _table->aboveHandY() : _table->belowTableCardsY());
-}
-
 void Tolvan::abandon() {
   showLastTrick(false);
   if (_playQuestion) {
@@ -350,42 +259,10 @@ void Tolvan::abandon() {
   if (_table) _table->silence();
 }
 
-void Tolvan::withdrawQuestion() {
-  if (_playQuestion) {
-    auto question = *_playQuestion;
-    _playQuestion.reset();
-    if (_table) _table->setLegalCards({});
-    question.fail(QuestionWithdrawn());
-  }
-  if (_questionWaiting()) {
-    _prompt->withdraw();
-    _lower();
-    if (_table) _table->setLegalCards({});
-    _discardPicks.clear();
-  }
-  _changed();
-}
-
 void Tolvan::renameSeat(int seat, const QString& name) {
   if (seat < 0 || seat > 2 || _options.names[seat] == name) return;
   _options.names[seat] = name;
   if (_table) _table->setPlayerName(seat, name);
-  _changed();
-}
-
-void Tolvan::setCatchingUp(bool on) {
-  if (_observer) _observer->replaying = on;
-  _fastForward = on;
-  _applyPace();
-}
-
-void Tolvan::restoreMarks(const Marks& marks) {
-  _marks = marks;
-  _changed();
-}
-
-void Tolvan::finish(const MatchResult& result) {
-  _result = result;
   _changed();
 }
 
