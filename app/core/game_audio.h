@@ -1,7 +1,7 @@
 // The table's one sound, the card move, from a small pool of players prepared
-// at start-up so it starts without delay. Plays only when the table's pace
-// has sound (off in the settings, or replaying, it has none), and never lets an audio failure reach the game: each
-// failure is one line on the debug log. The sound ships as WAV, which
+// at start-up so it starts without delay. Plays only when the table's pace has
+// sound (it has none with the sound off or while replaying), and never lets an
+// audio failure reach the game: each failure is one line on the debug log. The sound ships as WAV, which
 // QSoundEffect plays without a decoder.
 #pragma once
 

@@ -97,7 +97,7 @@ class Tolvan : public QObject {
   int questionSerial() const { return _questionSerial; }
 
   // Written by the hosting screen: the settings' pace and look, for the
-  // table while it is not replaying.
+  // table while it is not replaying, and the person's controls.
   void setPace(const TablePace& pace);
   void setLook(const TableLook& look);
   void setControls(const PlayControls& controls) { _controls = controls; }

@@ -3,7 +3,8 @@
 // geometry. It runs the card flights the table observer awaits (each flight's
 // end fulfils a Completion) and keeps the input state the game consults: the
 // cards the user may touch now and the one raised under the finger. It knows
-// no rule; the game tells it what is legal and where cards go.
+// no rule and no setting; the game tells it what is legal, where cards go,
+// how fast (its pace) and how the hand and trick show (its look).
 #pragma once
 
 #include <array>
