@@ -200,8 +200,8 @@ int appMain(QApplication& app, const AppStart& start) {
         window->show();
         // The card art and the move sound get ready while the menu shows.
         QTimer::singleShot(0, &app, [] {
-          CardArt::warm();
-          GameAudio::preload();
+          CardArt::warm(GameSettings::instance().effectiveLocale().name().left(2));
+          if (GameSettings::instance().soundOn()) GameAudio::preload();
         });
         if (start.windowCreated) start.windowCreated(window);
       },

@@ -50,8 +50,4 @@ std::string neuralSummary(const NeuralService& service) {
          std::to_string(s.localSearches) + " searched on the network thread";
 }
 
-void tellMarks(PlayerController& seat, const Marks& marks) {
-  if (auto* neural = dynamic_cast<NeuralSeat*>(&seat)) neural->setMarks(marks);
-}
-
 }  // namespace tolvan::server

@@ -44,7 +44,4 @@ Task<> loadMasterModels(Executor& executor, ServerSettings settings,
 // One log line on what became of the Master seats' requests.
 std::string neuralSummary(const NeuralService& service);
 
-// Master seats weigh their choices by the marks of the match.
-void tellMarks(PlayerController& seat, const Marks& marks);
-
 }  // namespace tolvan::server

@@ -398,7 +398,7 @@ Task<> Table::Feed::onRoundFinished() {
 Task<> Table::Feed::onRoundScored(RoundRecord record) {
   _scored = true;
   for (auto& seat : _table._computers->seats) {
-    if (seat) tellMarks(*seat, record.marksAfter);
+    if (seat) seat->setMarks(record.marksAfter);
   }
   _table._emitAll(RoundScoredEvent{record});
   co_return;

@@ -16,7 +16,6 @@
 
 #include "async/completion.h"
 #include "async/launch.h"
-#include "core/game_settings.h"
 #include "core/qt_executor.h"
 
 namespace tolvan {
@@ -171,7 +170,7 @@ std::shared_ptr<const DeckSprites> CardArt::loadDeckSprites() {
   return sheet;
 }
 
-void CardArt::warm() {
+void CardArt::warm(const QString& language) {
   static bool warmed = false;
   if (warmed) return;
   warmed = true;
@@ -180,7 +179,6 @@ void CardArt::warm() {
   } catch (const std::exception& e) {
     qDebug("card art unavailable: %s", e.what());
   }
-  const QString language = GameSettings::instance().effectiveLocale().name().left(2);
   auto done = launch(uiExecutor(), deckFor(uiExecutor(), language));
   (void)done;
 }

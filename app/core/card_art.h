@@ -67,9 +67,9 @@ class CardArt {
   // The sprite sheet, cut once and kept; throws std::runtime_error when missing.
   static std::shared_ptr<const DeckSprites> loadDeckSprites();
 
-  // Starts loading the sheet and the deck of the effective language without
+  // Starts loading the sheet and the deck of language ("en", "ru") without
   // waiting; later calls do nothing.
-  static void warm();
+  static void warm(const QString& language);
 };
 
 }  // namespace tolvan

@@ -9,7 +9,6 @@
 #include <QDebug>
 #include <QUrl>
 
-#include "core/game_settings.h"
 
 namespace tolvan {
 
@@ -60,7 +59,7 @@ bool GameAudio::preloaded() { return pool() != nullptr; }
 void GameAudio::release() { pool().reset(); }
 
 void GameAudio::preload() {
-  if (pool() || !GameSettings::instance().soundOn()) return;
+  if (pool()) return;
   try {
     checkExists(moveUrl());
     auto p = std::make_unique<Pool>();
@@ -71,9 +70,8 @@ void GameAudio::preload() {
   }
 }
 
-void GameAudio::move() {
-  const GameSettings& settings = GameSettings::instance();
-  if (!settings.soundOn() || settings.fastForward) return;
+void GameAudio::move(const TablePace& pace) {
+  if (!pace.sound) return;
   if (!pool()) {
     preload();
     try {

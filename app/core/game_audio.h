@@ -1,11 +1,13 @@
 // The table's one sound, the card move, from a small pool of players prepared
-// at start-up so it starts without delay. Honours the sound setting, is silent
-// while fast-forwarding, and never lets an audio failure reach the game: each
-// failure is one line on the debug log. The sound ships as WAV, which
+// at start-up so it starts without delay. Plays only when the table's pace has
+// sound (it has none with the sound off or while replaying), and never lets an
+// audio failure reach the game: each failure is one line on the debug log. The sound ships as WAV, which
 // QSoundEffect plays without a decoder.
 #pragma once
 
 #include <QString>
+
+#include "core/table_pace.h"
 
 namespace tolvan {
 
@@ -13,9 +15,10 @@ class GameAudio {
  public:
   static constexpr const char* kMoveSound = "move.wav";
 
-  // Prepares the pool; nothing when already prepared or the sound is off.
+  // Prepares the pool; nothing when already prepared. The caller leaves it
+  // unprepared while the sound is off.
   static void preload();
-  static void move();
+  static void move(const TablePace& pace);
   static bool preloaded();
   // Frees the players; called before the application object goes.
   static void release();

@@ -179,22 +179,17 @@ QLocale GameSettings::resolveLocale(const QStringList& preferred) const {
 
 QLocale GameSettings::effectiveLocale() const { return resolveLocale(QLocale::system().uiLanguages()); }
 
-double GameSettings::animBase() const {
-  if (fastForward) return 0.005;
+TablePace GameSettings::pace() const {
   constexpr double kBase[] = {1.6, 1.3, 0.65, 0.05};
-  return kBase[static_cast<int>(_animationSpeed)];
-}
-
-int GameSettings::trickHoldMs() const {
-  if (fastForward) return 0;
   constexpr int kHold[] = {1500, 1200, 600, 180};
-  return kHold[static_cast<int>(_animationSpeed)];
+  constexpr int kBeat[] = {500, 400, 200, 60};
+  const int speed = static_cast<int>(_animationSpeed);
+  return TablePace{kBase[speed], kBeat[speed], kHold[speed], _soundOn};
 }
 
-int GameSettings::beatMs() const {
-  if (fastForward) return 0;
-  constexpr int kBeat[] = {500, 400, 200, 60};
-  return kBeat[static_cast<int>(_animationSpeed)];
+TableLook GameSettings::tableLook() const {
+  const FeltColors felt = feltColors(_tableFelt);
+  return TableLook{_handOrder == HandOrder::descending, _highlightPlayable, _trickSeats, felt.center, felt.edge};
 }
 
 }  // namespace tolvan

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "ai/ai_difficulty.h"
+#include "core/table_pace.h"
 #include "rules/rules.h"
 
 namespace tolvan {
@@ -123,10 +124,6 @@ class GameSettings : public QObject {
   // Every setting back to its default, except undoEnabled.
   void resetToDefaults();
 
-  // Transient: set while a match is replayed or a network table catches up.
-  // Announces nothing.
-  bool fastForward = false;
-
   // Transient: the game server's WebSocket endpoint; the build's setting unless
   // the command line or TOLVAN_SERVER_URL names another.
   QString serverUrl;
@@ -135,11 +132,11 @@ class GameSettings : public QObject {
   QLocale resolveLocale(const QStringList& preferred) const;
   QLocale effectiveLocale() const;
 
-  // Derived timings; fastForward overrides the speed.
-  double animBase() const;
-  double animDelayLong() const { return animBase() * 0.28; }
-  int trickHoldMs() const;
-  int beatMs() const;
+  // What the game tells its table: the speed's durations with the sound
+  // setting, and the hand order, hints, seat tags and felt.
+  TablePace pace() const;
+  TableLook tableLook() const;
+  PlayControls playControls() const { return PlayControls{_tapToClear, _dragToTable, _undoEnabled}; }
   QColor feltBaseColor() const { return feltColors(_tableFelt).edge; }
 
  signals:

@@ -18,7 +18,7 @@ TableObserver::TableObserver(CardTable& table, const TableNarrator& narrator, Ex
 
 int TableObserver::_beat() const {
   if (_replaying) return 0;
-  return GameSettings::instance().beatMs();  // zero while fast-forwarding
+  return _table.pace().beatMs;  // zero while catching up
 }
 
 CardTable::Hold TableObserver::_sweepHold(int owner) {
@@ -115,7 +115,7 @@ Task<> TableObserver::onCardPlayed(int seat, Card card, const Trick& trick) {
   if (_ownCardShown && *_ownCardShown == card) {
     _ownCardShown.reset();
   } else {
-    if (seat != 0) GameAudio::move();
+    if (seat != 0) GameAudio::move(_table.pace());
     co_await _table.playToTrick(card, size - 1, seat);
   }
   if (size < 3) {
@@ -141,7 +141,7 @@ Task<> TableObserver::onTrickWon(int winner, int trickPoints, SeatPoints points)
     if (GameSettings::instance().tapToClear()) {
       co_await _holdForPlayer();
     } else {
-      co_await _pause(GameSettings::instance().trickHoldMs());
+      co_await _pause(_table.pace().trickHoldMs);
     }
     _table.setBanner(std::nullopt);
   }

@@ -7,7 +7,6 @@
 #include "core/card_words.h"
 #include "kit/focus_ring.h"
 
-#include "core/game_settings.h"
 #include "game/tolvan.h"
 #include "table/background.h"
 
@@ -41,6 +40,13 @@ TableView::TableView(QWidget* parent) : QGraphicsView(parent) {
 
 // The felt scene goes before the view's base, which still knows its scene.
 TableView::~TableView() { setScene(nullptr); }
+
+void TableView::setFelt(const TableLook& look) {
+  _feltBackground->setFelt(look.feltCenter, look.feltEdge);
+  if (look.feltEdge == _feltEdge) return;
+  _feltEdge = look.feltEdge;
+  viewport()->update();
+}
 
 void TableView::setGame(Tolvan* game) {
   _game = game;
@@ -139,7 +145,7 @@ void TableView::resizeEvent(QResizeEvent* event) {
 
 void TableView::drawBackground(QPainter* painter, const QRectF& rect) {
   // The felt's edge colour stands for the felt wherever the scene does not reach.
-  painter->fillRect(rect, GameSettings::instance().feltBaseColor());
+  painter->fillRect(rect, _feltEdge);
 }
 
 }  // namespace tolvan

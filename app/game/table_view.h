@@ -9,6 +9,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 
+#include "core/table_pace.h"
+
 namespace tolvan {
 
 class Background;
@@ -19,6 +21,8 @@ class TableView : public QGraphicsView {
   explicit TableView(QWidget* parent = nullptr);
   ~TableView() override;
   void setGame(Tolvan* game);
+  // The felt's colours, for the bare felt and wherever the scene does not reach.
+  void setFelt(const TableLook& look);
   Tolvan* game() const { return _game; }
 
  protected:
@@ -38,6 +42,7 @@ class TableView : public QGraphicsView {
   // Shown without a game (while the master's models load): the bare felt.
   QGraphicsScene _felt;
   Background* _feltBackground = nullptr;
+  QColor _feltEdge;
   QPoint _pressAt;
   bool _pressed = false;
   bool _dragging = false;

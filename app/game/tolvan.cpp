@@ -1,8 +1,9 @@
-// The game object's life: loading, the match, the questions to the person,
-// save points and what the screen reads. Input routing is in tolvan_input.cpp.
+// The game object's life: loading, the local match, the questions to the
+// person, the pace and look it tells the table, and what the screen reads.
+// Input is in tolvan_input.cpp and tolvan_keys.cpp, save points and undo in
+// tolvan_saves.cpp, the screen's size and furniture in tolvan_layout.cpp, the
+// network driver's hooks in tolvan_online.cpp.
 #include "game/tolvan.h"
-
-#include "neural/neural_seat.h"
 
 #include <QDebug>
 
@@ -15,7 +16,6 @@
 
 namespace tolvan {
 
-
 Tolvan::Tolvan(TolvanOptions options, Executor& executor)
     : _options(std::move(options)), _executor(executor), _loaded(_executor) {
   _rules = _options.snapshot ? _options.snapshot->rules : _options.rules;
@@ -26,21 +26,9 @@ Tolvan::~Tolvan() {
   _executor.close();
   if (_table) _table->silence();
   _root.reset();
-  if (_observer && _observer->replaying()) GameSettings::instance().fastForward = false;
   _engine.reset();
   _observer.reset();
   _table.reset();
-}
-
-std::unique_ptr<Tolvan> Tolvan::network(TableNarrator& narrator, std::function<void()> onChanged, QStringList names,
-                                        GameRules rules, Executor& executor) {
-  TolvanOptions options;
-  options.narrator = &narrator;
-  options.onChanged = std::move(onChanged);
-  options.names = std::move(names);
-  options.rules = rules;
-  options.network = true;
-  return std::make_unique<Tolvan>(std::move(options), executor);
 }
 
 void Tolvan::load(QSizeF viewport) {
@@ -50,14 +38,17 @@ void Tolvan::load(QSizeF viewport) {
 
 Task<> Tolvan::_load(QSizeF viewport) {
   _background = new Background();
+  _background->setFelt(_look.feltCenter, _look.feltEdge);
   _scene.addItem(_background);
   const QString language = GameSettings::instance().effectiveLocale().name().left(2);
   // The art is usually warm from start-up; building it here keeps this step from
   // waiting on a load that might outlive the game.
   TableArt art{CardArt::deckNow(language), CardArt::loadDeckSprites()};
   _table = std::make_unique<CardTable>(_scene, _executor, art);
-  _fitScene(_pendingSize.width() > 0 ? _pendingSize : viewport);
-  if (_roundScore) showRoundScore(*_roundScore);
+  _table->setLook(_look);
+  _applyPace();
+  _fitScene(_screen.pendingSize.width() > 0 ? _screen.pendingSize : viewport);
+  if (_screen.roundScore) showRoundScore(*_screen.roundScore);
   for (int seat = 0; seat < 3; ++seat) _table->setPlayerName(seat, _options.names[seat]);
   _observer = std::make_unique<TableObserver>(
       *_table, *_options.narrator, _executor, [this]() -> Task<> { co_await _acknowledge(); },
@@ -84,7 +75,8 @@ Task<> Tolvan::_runMatch() {
   _human = std::make_unique<HumanController>(*this);
   const bool replay = !_options.replay.empty();
   _observer->setReplaying(replay);
-  GameSettings::instance().fastForward = replay;
+  _fastForward = replay;
+  _applyPace();
 
   MatchEngineOptions engine;
   engine.controllers = {_human.get(), _computers[0].get(), _computers[1].get()};
@@ -115,26 +107,15 @@ Task<> Tolvan::_runMatch() {
   }
 }
 
-std::vector<RoundRecord> Tolvan::records() const {
-  return _engine ? _engine->records() : std::vector<RoundRecord>{};
-}
-
 bool Tolvan::replaying() const { return _observer && _observer->replaying(); }
 
 void Tolvan::_endReplay() {
   if (!_observer || !_observer->replaying()) return;
   _observer->setReplaying(false);
-  GameSettings::instance().fastForward = false;
+  _fastForward = false;
+  _applyPace();
   if (_table) _table->positionElements();
   _changed();
-}
-
-void Tolvan::_persist() {
-  if (!_snapshot || !_engine || _result) return;
-  const DecisionList decisions = _engine->decisions();
-  _previousSave = _currentSave;
-  _currentSave = MatchSave{*_snapshot, decisions};
-  if (_options.onPersist) _options.onPersist(*_snapshot, decisions);
 }
 
 void Tolvan::_ask(Json hintQuestion) {
@@ -204,7 +185,7 @@ Task<Card> Tolvan::askPlay(PlayContext context) {
 }
 
 Task<> Tolvan::_acknowledge() {
-  if (!GameSettings::instance().tapToClear()) co_return;
+  if (!_controls.tapToClear) co_return;
   auto prompt = std::make_shared<AcknowledgePrompt>(_executor);
   auto answer = prompt->completion();
   _raise(prompt);
@@ -215,29 +196,15 @@ Task<> Tolvan::_acknowledge() {
 Task<> Tolvan::_roundScored(RoundRecord record) {
   _marks = record.marksAfter;
   if (_options.onRoundScored && _snapshot) _options.onRoundScored(_snapshot->round, record);
-  // The neural seats weigh their choices by the marks of the match.
+  // Seats that weigh their choices by the marks of the match hear them (none online).
   for (auto& seat : _computers) {
-    if (auto* neural = dynamic_cast<NeuralSeat*>(seat.get())) neural->setMarks(_marks);
+    if (seat) seat->setMarks(_marks);
   }
   auto prompt = std::make_shared<RoundResultPrompt>(_executor, record);
   auto answer = prompt->completion();
   _raise(prompt);
   co_await answer;
   _lower();
-}
-
-bool Tolvan::_questionWaiting() const {
-  if (_playQuestion) return true;
-  const bool question = _prompt && (_prompt->kind() == PromptKind::takeWidow || _prompt->kind() == PromptKind::discard);
-  return question && !_prompt->answered();
-}
-
-const std::optional<MatchSave>& Tolvan::undoPoint() const {
-  return _questionWaiting() ? _previousSave : _currentSave;
-}
-
-bool Tolvan::canUndo() const {
-  return undoPoint().has_value() && !_result && GameSettings::instance().undoEnabled();
 }
 
 std::optional<int> Tolvan::observerSoloist() const {
@@ -260,60 +227,20 @@ int Tolvan::pairPoints() const {
   return sum;
 }
 
-// The scene is the viewport's size divided by the zoom the view applies.
-void Tolvan::_fitScene(QSizeF viewport) {
-  _appliedSize = viewport;
-  _zoom = tableZoom(viewport.width(), viewport.height());
-  const QSizeF scene = viewport / _zoom;
-  _scene.setSceneRect(QRectF(QPointF(0, 0), scene));
-  _background->setScreenSize(scene);
-  _table->setScreenSize(scene);
-  _applyFurniture();
+void Tolvan::setPace(const TablePace& pace) {
+  _pace = pace;
+  _applyPace();
 }
 
-// The screen's furniture comes in window pixels; the table lays out in the
-// scene's, which the view enlarges by the zoom.
-void Tolvan::_applyFurniture() {
-  const SafeInsets insets{_safeInsets.left / _zoom, _safeInsets.top / _zoom, _safeInsets.right / _zoom,
-                          _safeInsets.bottom / _zoom};
-  _table->setSafeInsets(insets);
-  if (_chromeWidth / _zoom != _table->chromeWidth()) _table->setChromeWidth(_chromeWidth / _zoom);
-  _table->setTopBand(_topBand / _zoom);
+void Tolvan::setLook(const TableLook& look) {
+  _look = look;
+  if (_background) _background->setFelt(look.feltCenter, look.feltEdge);
+  if (_table) _table->setLook(look);
 }
 
-void Tolvan::setSafeInsets(SafeInsets insets) {
-  // Every screen rebuild passes the insets; re-placing the cards when nothing
-  // changed would snap a card in flight to its end.
-  if (insets == _safeInsets) return;
-  _safeInsets = insets;
-  if (_table) {
-    _applyFurniture();
-    _table->positionElements();
-  }
-}
-
-void Tolvan::setChromeWidth(double width) {
-  if (width == _chromeWidth) return;
-  _chromeWidth = width;
-  if (_table) {
-    _applyFurniture();
-    _table->positionElements();
-  }
-}
-
-void Tolvan::setTopBand(QSizeF band) {
-  _topBand = band;
-  if (_table) _table->setTopBand(band / _zoom);
-}
-
-void Tolvan::showRoundScore(const RoundScoreDisplay& d) {
-  _roundScore = d;
-  if (_table) _table->setRoundScore(d.pairLabel, d.pairPoints, d.soloLabel, d.soloPoints, d.title, d.visible);
-}
-
-double Tolvan::anchorY(PromptAnchor anchor) const {
-  if (!_table) return _scene.height() / 2 * _zoom;
-  return _zoom * (anchor == PromptAnchor::aboveHand ? _table->aboveHandY() : _table->belowTableCardsY());
+// Replaying and catching up run at the zero pace: no flight, pause or sound.
+void Tolvan::_applyPace() {
+  if (_table) _table->setPace(_fastForward ? TablePace{} : _pace);
 }
 
 void Tolvan::abandon() {
@@ -330,36 +257,10 @@ void Tolvan::abandon() {
   if (_table) _table->silence();
 }
 
-void Tolvan::withdrawQuestion() {
-  if (_playQuestion) {
-    auto question = *_playQuestion;
-    _playQuestion.reset();
-    if (_table) _table->setLegalCards({});
-    question.fail(QuestionWithdrawn());
-  }
-  if (_questionWaiting()) {
-    _prompt->withdraw();
-    _lower();
-    if (_table) _table->setLegalCards({});
-    _discardPicks.clear();
-  }
-  _changed();
-}
-
 void Tolvan::renameSeat(int seat, const QString& name) {
   if (seat < 0 || seat > 2 || _options.names[seat] == name) return;
   _options.names[seat] = name;
   if (_table) _table->setPlayerName(seat, name);
-  _changed();
-}
-
-void Tolvan::restoreMarks(const Marks& marks) {
-  _marks = marks;
-  _changed();
-}
-
-void Tolvan::finish(const MatchResult& result) {
-  _result = result;
   _changed();
 }
 

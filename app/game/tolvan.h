@@ -1,9 +1,10 @@
 // Tolvan, the game object: a scene with the felt, the card table and the table
 // observer; it runs a local match on the rules engine with the person at seat 0
-// and two computer seats, routes taps and drags to the cards, keeps the save
-// points and the undo point, and tells the hosting screen whenever what it
-// shows changed. Every wait runs on its own executor, closed when the object
-// goes, so nothing of a dropped game ever resumes.
+// and two computer seats, routes taps, drags and keys to the cards, keeps the
+// save points and the undo point, and tells the hosting screen whenever what it
+// shows changed. Each part lives in a file of its own (see the sections below).
+// Every wait runs on its own executor, closed when the object goes, so nothing
+// of a dropped game ever resumes.
 #pragma once
 
 #include <array>
@@ -64,8 +65,6 @@ class Tolvan : public QObject {
  public:
   explicit Tolvan(TolvanOptions options, Executor& executor);
   ~Tolvan() override;
-  static std::unique_ptr<Tolvan> network(TableNarrator& narrator, std::function<void()> onChanged, QStringList names,
-                                         GameRules rules, Executor& executor);
 
   QGraphicsScene& scene() { return _scene; }
   // Loads the art and builds the table for a viewport of that size, then
@@ -83,12 +82,7 @@ class Tolvan : public QObject {
   const Marks& marks() const { return _marks; }
   const QStringList& names() const { return _options.names; }
   const CardList& discardPicks() const { return _discardPicks; }
-  const std::optional<MatchSave>& currentSave() const { return _currentSave; }
-  // Where undo goes: the save point of the person's last answered question.
-  // While a question waits that is the one before it; once it is answered
-  // (a notice, the round result, the opponents' turns) it is that question's.
-  const std::optional<MatchSave>& undoPoint() const;
-  bool canUndo() const;
+  QColor backgroundColor() const { return _look.feltEdge; }
   std::optional<int> observerSoloist() const;
   int soloPoints() const;
   int pairPoints() const;
@@ -101,25 +95,14 @@ class Tolvan : public QObject {
   const std::optional<Json>& hintQuestion() const { return _hintQuestion; }
   // Grows with every question to the person, so a late answer can tell it is stale.
   int questionSerial() const { return _questionSerial; }
-  // The rounds this game object has scored, and the number of the first.
-  std::vector<RoundRecord> records() const;
-  int firstRound() const { return _options.snapshot ? _options.snapshot->round : 0; }
 
-  // Written by the hosting screen.
-  void setSafeInsets(SafeInsets insets);
-  void setChromeWidth(double width);
-  void setTopBand(QSizeF band);
-  // How much the view enlarges the scene (tableZoom of the window).
-  double zoom() const { return _zoom; }
-  void showRoundScore(const RoundScoreDisplay& display);
-  // In the screen's pixels.
-  double anchorY(PromptAnchor anchor) const;
-  void confirmDiscard();
-  void toggleDiscardPick(Card card);
+  // Written by the hosting screen: the settings' pace and look, for the
+  // table while it is not replaying, and the person's controls.
+  void setPace(const TablePace& pace);
+  void setLook(const TableLook& look);
+  void setControls(const PlayControls& controls) { _controls = controls; }
+  void renameSeat(int seat, const QString& name);
   void abandon();
-  // Takes back the question the person is being asked, if any: its wait
-  // fails with QuestionWithdrawn and the table stays as it is.
-  void withdrawQuestion();
   std::function<void()> onDealt;
 
   // The questions to the person (also used by the online driver).
@@ -127,22 +110,41 @@ class Tolvan : public QObject {
   Task<CardList> askDiscard(DiscardContext context);
   Task<Card> askPlay(PlayContext context);
 
-  // Online.
-  void renameSeat(int seat, const QString& name);
-  void restoreMarks(const Marks& marks);
-  void finish(const MatchResult& result);
+  // Save points and undo (tolvan_saves.cpp).
+  const std::optional<MatchSave>& previousSave() const { return _previousSave; }
+  const std::optional<MatchSave>& currentSave() const { return _currentSave; }
+  // Where undo goes: the save point of the person's last answered question.
+  // While a question waits that is the one before it; once it is answered
+  // (a notice, the round result, the opponents' turns) it is that question's.
+  const std::optional<MatchSave>& undoPoint() const;
+  bool canUndo() const;
+  // The rounds this game object has scored, and the number of the first.
+  std::vector<RoundRecord> records() const;
+  int firstRound() const { return _options.snapshot ? _options.snapshot->round : 0; }
 
-  // From the scene's host: the viewport's size in pixels, the pointer in scene coordinates.
+  // The screen's size and furniture, in the screen's pixels (tolvan_layout.cpp).
   void resize(QSizeF size);
+  void setSafeInsets(SafeInsets insets);
+  void setChromeWidth(double width);
+  void setTopBand(QSizeF band);
+  // How much the view enlarges the scene (tableZoom of the window).
+  double zoom() const { return _screen.zoom; }
+  void showRoundScore(const RoundScoreDisplay& display);
+  double anchorY(PromptAnchor anchor) const;
+
+  // The pointer, in scene coordinates, and the put-back's picks (tolvan_input.cpp).
   void tapDown(QPointF point);
   void tapUp(QPointF point);
   void dragUpdate(QPointF point);
   void dragEnd();
   void dragCancel();
+  void confirmDiscard();
+  void toggleDiscardPick(Card card);
 
-  // Keyboard play: moves the focus ring step cards along what the person may
-  // choose now (the hand, and the picks during the put-back; only legal cards
-  // when the hints are on), and plays or picks the focused card.
+  // Keyboard play, refused cards and the last trick (tolvan_keys.cpp). The
+  // focus ring moves step cards along what the person may choose now (the
+  // hand, and the picks during the put-back; only legal cards when the hints
+  // are on), and plays or picks the focused card.
   void moveFocus(int step);
   void activateFocus();
   // A pointer took over: the ring goes until a key brings it back.
@@ -160,7 +162,19 @@ class Tolvan : public QObject {
   void pressLastTrick();
   void releaseLastTrick();
   // The person plays by keyboard: set by a key, cleared by the pointer.
-  bool keyboardInUse() const { return _keyboardFocus; }
+  bool keyboardInUse() const { return _input.keyboardFocus; }
+
+  // The network driver's hooks (tolvan_online.cpp): a game object that runs
+  // no match of its own and shows the server's.
+  static std::unique_ptr<Tolvan> network(TableNarrator& narrator, std::function<void()> onChanged, QStringList names,
+                                         GameRules rules, Executor& executor);
+  // Catching up after a rejoin runs at the zero pace, like a replay.
+  void setCatchingUp(bool on);
+  // Takes back the question the person is being asked, if any: its wait
+  // fails with QuestionWithdrawn and the table stays as it is.
+  void withdrawQuestion();
+  void restoreMarks(const Marks& marks);
+  void finish(const MatchResult& result);
 
  private:
   Task<> _load(QSizeF viewport);
@@ -177,9 +191,12 @@ class Tolvan : public QObject {
   void _fitScene(QSizeF viewport);
   void _applyFurniture();
   void _changed();
+  void _applyPace();
   void _ask(Json hintQuestion);
   DiscardPrompt* _discardPrompt() const;
   bool _questionWaiting() const;
+  std::vector<Card> _focusCandidates() const;
+  void _refocus();
 
   TolvanOptions _options;
   ScopedExecutor _executor;
@@ -189,6 +206,12 @@ class Tolvan : public QObject {
   Background* _background = nullptr;
   std::unique_ptr<CardTable> _table;
   std::unique_ptr<TableObserver> _observer;
+  TablePace _pace;
+  TableLook _look;
+  PlayControls _controls;
+  bool _fastForward = false;  // replaying or catching up
+
+  // The match.
   std::unique_ptr<PlayerController> _human;
   std::array<std::unique_ptr<PlayerController>, 2> _computers;
   std::unique_ptr<PascalRandom> _random;
@@ -198,30 +221,41 @@ class Tolvan : public QObject {
   std::optional<MatchSave> _previousSave;
   std::optional<MatchResult> _result;
   Marks _marks{};
+
+  // The question to the person.
   std::shared_ptr<PromptBase> _prompt;
   std::optional<Completion<Card>> _playQuestion;
-  CardList _discardPicks;
-  SafeInsets _safeInsets;
-  double _chromeWidth = 112;
-  QSizeF _topBand{0, 0};
-  QSizeF _pendingSize{0, 0};
-  QSizeF _appliedSize{0, 0};
-  double _zoom = 1;
-  bool _sizeQueued = false;
-  std::optional<RoundScoreDisplay> _roundScore;
-  std::optional<QPointF> _pointer;
-  std::optional<Card> _pressedPick;  // a picked card under the finger, taken back on release
-  std::optional<Card> _pressedCard;  // the hand's card under the finger at the press
-  QPointF _pressedAt;
   std::optional<PlayContext> _playContext;  // the question's hand, trick and rules, for refusals
-  bool _keyboardFocus = false;  // the ring is shown and follows the questions
-  int _focusIndex = 0;
-  bool _lastTrickShown = false;
-  std::optional<std::int64_t> _lastTrickPressedAt;  // a press that showed it
-  std::vector<Card> _focusCandidates() const;
-  void _refocus();
+  CardList _discardPicks;
   std::optional<Json> _hintQuestion;
   int _questionSerial = 0;
+
+  // The screen's size and furniture (tolvan_layout.cpp).
+  struct Screen {
+    SafeInsets safeInsets;
+    double chromeWidth = 112;
+    QSizeF topBand{0, 0};
+    QSizeF pendingSize{0, 0};
+    QSizeF appliedSize{0, 0};
+    double zoom = 1;
+    bool sizeQueued = false;
+    std::optional<RoundScoreDisplay> roundScore;
+  };
+  Screen _screen;
+
+  // The pointer and the keys (tolvan_input.cpp, tolvan_keys.cpp).
+  struct Input {
+    std::optional<QPointF> pointer;
+    std::optional<Card> pressedPick;  // a picked card under the finger, taken back on release
+    std::optional<Card> pressedCard;  // the hand's card under the finger at the press
+    QPointF pressedAt;
+    bool keyboardFocus = false;  // the ring is shown and follows the questions
+    int focusIndex = 0;
+    bool lastTrickShown = false;
+    std::optional<std::int64_t> lastTrickPressedAt;  // a press that showed it
+  };
+  Input _input;
+
   OwnedTask _root;
 };
 

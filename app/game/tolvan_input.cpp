@@ -1,12 +1,9 @@
-// Taps and drags on the table, the discard picks, and the screen size. Points
-// are in the scene's coordinates.
+// Taps and drags on the table and the discard picks. Points are in the
+// scene's coordinates.
 #include <utility>
-
-#include <QTimer>
 
 #include "async/launch.h"
 #include "core/game_audio.h"
-#include "core/game_settings.h"
 #include "game/tolvan.h"
 
 namespace tolvan {
@@ -19,34 +16,34 @@ DiscardPrompt* Tolvan::_discardPrompt() const {
 void Tolvan::tapDown(QPointF point) {
   if (!_table) return;
   clearFocus();
-  _pressedCard.reset();
+  _input.pressedCard.reset();
   // While an acknowledge notice waits, a tap belongs to the notice.
   if (_prompt && _prompt->kind() == PromptKind::acknowledge && !_prompt->answered()) return;
   if (!_discardPrompt() && !_playQuestion) return;
   if (CardComponent* card = _table->userCardAt(point.x(), point.y())) {
-    _pointer = point;
-    _pressedCard = card->card;
-    _pressedAt = point;
+    _input.pointer = point;
+    _input.pressedCard = card->card;
+    _input.pressedAt = point;
     _table->raiseCard(card);
   } else if (CardComponent* picked = _discardPrompt() ? _table->pickedCardAt(point.x(), point.y()) : nullptr) {
-    _pointer = point;
-    _pressedPick = picked->card;
+    _input.pointer = point;
+    _input.pressedPick = picked->card;
   }
 }
 
 void Tolvan::dragUpdate(QPointF point) {
   if (!_table || !_playQuestion) return;
-  _pointer = point;
+  _input.pointer = point;
   // Up on the felt the card leaves the hand and follows the pointer; back
   // over the hand it returns and the gesture along the hand goes on.
-  if (GameSettings::instance().dragToTable() && point.y() < _table->handTopY()) {
+  if (_controls.dragToTable && point.y() < _table->handTopY()) {
     if (!_table->lifted()) {
       CardComponent* card = _table->raised();
-      if (!card && _pressedCard) card = _table->componentFor(*_pressedCard);
+      if (!card && _input.pressedCard) card = _table->componentFor(*_input.pressedCard);
       // Held where the finger took it, or by its middle after a slide along the hand.
       const double s = _table->scale();
-      const bool pressedHere = card && _pressedCard && card->card == *_pressedCard;
-      _table->liftCard(card, pressedHere ? _pressedAt - card->pos() : QPointF(45 * s, 50 * s));
+      const bool pressedHere = card && _input.pressedCard && card->card == *_input.pressedCard;
+      _table->liftCard(card, pressedHere ? _input.pressedAt - card->pos() : QPointF(45 * s, 50 * s));
     }
     _table->moveLifted(point);
     return;
@@ -56,18 +53,18 @@ void Tolvan::dragUpdate(QPointF point) {
 }
 
 void Tolvan::tapUp(QPointF point) { _release(point); }
-void Tolvan::dragEnd() { _release(_pointer); }
+void Tolvan::dragEnd() { _release(_input.pointer); }
 void Tolvan::dragCancel() { _release(std::nullopt); }
 
 void Tolvan::_release(std::optional<QPointF> point) {
   if (!_table) return;
   // A tap on a picked card puts it back into the hand.
-  if (const std::optional<Card> pressed = std::exchange(_pressedPick, std::nullopt)) {
+  if (const std::optional<Card> pressed = std::exchange(_input.pressedPick, std::nullopt)) {
     CardComponent* under = point ? _table->pickedCardAt(point->x(), point->y()) : nullptr;
     if (under && under->card == *pressed) toggleDiscardPick(*pressed);
     return;
   }
-  const std::optional<Card> pressed = std::exchange(_pressedCard, std::nullopt);
+  const std::optional<Card> pressed = std::exchange(_input.pressedCard, std::nullopt);
   if (CardComponent* lifted = _table->lifted()) {
     // Dropped on the felt: played when legal, else it flies back.
     const bool onFelt = point && point->y() < _table->handTopY();
@@ -102,7 +99,7 @@ bool Tolvan::_playCard(Card card) {
   _playQuestion.reset();
   showLastTrick(false);
   _table->setLegalCards({}, card);
-  GameAudio::move();
+  GameAudio::move(_table->pace());
   question.complete(card);
   _changed();
   return true;
@@ -127,24 +124,6 @@ void Tolvan::confirmDiscard() {
   DiscardPrompt* discard = _discardPrompt();
   if (!discard || static_cast<int>(_discardPicks.size()) != discard->count) return;
   discard->confirm(_discardPicks);
-}
-
-void Tolvan::resize(QSizeF size) {
-  _pendingSize = size;
-  if (_sizeQueued) return;
-  _sizeQueued = true;
-  // Applied once per frame, however many resize notices arrive before it.
-  QTimer::singleShot(0, this, [this] {
-    _sizeQueued = false;
-    _applySize();
-  });
-}
-
-void Tolvan::_applySize() {
-  if (!_table || _pendingSize.width() <= 0 || _pendingSize == _appliedSize) return;
-  _fitScene(_pendingSize);
-  _table->positionElements();
-  _changed();
 }
 
 }  // namespace tolvan

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/card_words.h"
-#include "core/game_settings.h"
 #include "core/texts.h"
 #include "game/tolvan.h"
 
@@ -20,7 +19,7 @@ std::vector<Card> Tolvan::_focusCandidates() const {
   if (!_table) return out;
   const bool discarding = _discardPrompt() != nullptr;
   if (!discarding && !_playQuestion) return out;
-  const bool legalOnly = _playQuestion && GameSettings::instance().highlightPlayable();
+  const bool legalOnly = _playQuestion && _look.highlightPlayable;
   for (CardComponent* c : _table->userHand()) {
     if (!legalOnly || _table->isLegal(c->card)) out.push_back(c->card);
   }
@@ -30,14 +29,14 @@ std::vector<Card> Tolvan::_focusCandidates() const {
 }
 
 void Tolvan::_refocus() {
-  if (!_table || !_keyboardFocus) return;
+  if (!_table || !_input.keyboardFocus) return;
   const std::vector<Card> candidates = _focusCandidates();
   if (candidates.empty()) {
     _table->setFocusCard(std::nullopt);
     return;
   }
-  _focusIndex = std::clamp(_focusIndex, 0, static_cast<int>(candidates.size()) - 1);
-  const Card card = candidates[_focusIndex];
+  _input.focusIndex = std::clamp(_input.focusIndex, 0, static_cast<int>(candidates.size()) - 1);
+  const Card card = candidates[_input.focusIndex];
   _table->setFocusCard(card);
   CardComponent* c = _table->componentFor(card);
   // The focused card rises as under a finger (the table raises legal cards only).
@@ -47,17 +46,17 @@ void Tolvan::_refocus() {
 void Tolvan::moveFocus(int step) {
   if (!_table) return;
   const std::vector<Card> candidates = _focusCandidates();
-  if (_keyboardFocus && !candidates.empty()) {
+  if (_input.keyboardFocus && !candidates.empty()) {
     const std::optional<Card> now = _table->focusCard();
     const auto at = now ? std::find(candidates.begin(), candidates.end(), *now) : candidates.end();
-    if (at != candidates.end()) _focusIndex = static_cast<int>(at - candidates.begin()) + step;
+    if (at != candidates.end()) _input.focusIndex = static_cast<int>(at - candidates.begin()) + step;
   }
-  _keyboardFocus = true;
+  _input.keyboardFocus = true;
   _refocus();
 }
 
 void Tolvan::activateFocus() {
-  if (!_table || !_keyboardFocus) return;
+  if (!_table || !_input.keyboardFocus) return;
   const std::optional<Card> card = _table->focusCard();
   if (!card) return;
   if (_discardPrompt()) {
@@ -69,7 +68,7 @@ void Tolvan::activateFocus() {
 }
 
 void Tolvan::clearFocus() {
-  _keyboardFocus = false;
+  _input.keyboardFocus = false;
   if (_table) _table->setFocusCard(std::nullopt);
 }
 
@@ -93,8 +92,8 @@ bool Tolvan::canShowLastTrick() const {
 void Tolvan::showLastTrick(bool shown) {
   if (!_table) return;
   if (!shown || !canShowLastTrick()) {
-    if (_lastTrickShown) _table->showLastTrick(std::nullopt);
-    _lastTrickShown = false;
+    if (_input.lastTrickShown) _table->showLastTrick(std::nullopt);
+    _input.lastTrickShown = false;
     return;
   }
   const TableObserver::CompletedTrick& last = *_observer->lastTrick();
@@ -106,21 +105,21 @@ void Tolvan::showLastTrick(bool shown) {
   }
   view.caption = _options.narrator ? _options.narrator->trickWon(last.winner, last.points) : QString();
   _table->showLastTrick(view);
-  _lastTrickShown = true;
+  _input.lastTrickShown = true;
 }
 
 void Tolvan::pressLastTrick() {
-  if (_lastTrickShown) {
+  if (_input.lastTrickShown) {
     showLastTrick(false);
-    _lastTrickPressedAt.reset();
+    _input.lastTrickPressedAt.reset();
     return;
   }
   showLastTrick(true);
-  if (_lastTrickShown) _lastTrickPressedAt = _executor.nowMs();
+  if (_input.lastTrickShown) _input.lastTrickPressedAt = _executor.nowMs();
 }
 
 void Tolvan::releaseLastTrick() {
-  const std::optional<std::int64_t> pressedAt = std::exchange(_lastTrickPressedAt, std::nullopt);
+  const std::optional<std::int64_t> pressedAt = std::exchange(_input.lastTrickPressedAt, std::nullopt);
   if (pressedAt && _executor.nowMs() - *pressedAt >= kLastTrickHoldMs) showLastTrick(false);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 
-#include "core/game_settings.h"
 #include "game/prompts.h"
 #include "game/tolvan.h"
 #include "net/game_client.h"
@@ -169,7 +168,7 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
       }
       widow = *owner->widow;
     } else {
-      widow = _cardsAt(place::kWidow);
+      widow = table.cardsAt(place::kWidow);
     }
     Task<> shown = observer.onWidowOwner(owner->seat, widow);
     co_await std::move(shown);
@@ -301,14 +300,6 @@ Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
   }
 }
 
-CardList NetworkMatchDriver::_cardsAt(int place) const {
-  CardList cards;
-  for (const CardComponent* component : _game.table()->cards()) {
-    if (component->seat == place) cards.push_back(component->card);
-  }
-  return cards;
-}
-
 void NetworkMatchDriver::_checkPlay(int seat, Card card) const {
   if (_trick) {
     require(!_trick->complete(), "a fourth card in one trick");
@@ -331,21 +322,17 @@ void NetworkMatchDriver::_checkPutBack(int seat, const CardList& cards) const {
   }
 }
 
-bool NetworkMatchDriver::_isAt(Card card, int place) const {
-  const CardComponent* component = _game.table()->componentFor(card);
-  return component && component->seat == place;
-}
+bool NetworkMatchDriver::_isAt(Card card, int place) const { return _game.table()->placeOf(card) == place; }
 
 // In the hand, or picked to be put back and waiting for the server's echo.
 bool NetworkMatchDriver::_inPersonsHand(Card card) const { return _isAt(card, 0) || _isAt(card, place::kPicked); }
 
 void NetworkMatchDriver::_ensureCardAt(Card card, int place) {
   CardTable& table = *_game.table();
-  const CardComponent* component = table.componentFor(card);
-  if (component && component->seat == place) return;
-  for (const CardComponent* candidate : table.cards()) {
-    if (candidate->seat == place && candidate->card != card && !_isKnown(candidate->card)) {
-      table.swapCards(card, candidate->card);
+  if (table.placeOf(card) == place) return;
+  for (Card candidate : table.cardsAt(place)) {
+    if (candidate != card && !_isKnown(candidate)) {
+      table.swapCards(card, candidate);
       return;
     }
   }
@@ -354,7 +341,7 @@ void NetworkMatchDriver::_ensureCardAt(Card card, int place) {
 }
 
 CardList NetworkMatchDriver::_placeholdersIn(int seat) const {
-  const CardList atSeat = _cardsAt(seat);
+  const CardList atSeat = _game.table()->cardsAt(seat);
   CardList chosen;
   for (Card card : atSeat) {
     if (!_isKnown(card)) chosen.push_back(card);
@@ -370,8 +357,7 @@ CardList NetworkMatchDriver::_placeholdersIn(int seat) const {
 
 void NetworkMatchDriver::_setCatchingUp(bool on) {
   _catchingUp = on;
-  if (TableObserver* observer = _game.observer()) observer->setReplaying(on);
-  GameSettings::instance().fastForward = on;
+  _game.setCatchingUp(on);
 }
 
 }  // namespace tolvan

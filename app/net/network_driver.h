@@ -77,7 +77,6 @@ class NetworkMatchDriver {
   bool _inPersonsHand(Card card) const;
   void _ensureCardAt(Card card, int place);
   CardList _placeholdersIn(int seat) const;
-  CardList _cardsAt(int place) const;
   void _setCatchingUp(bool on);
   bool _isKnown(Card card) const { return _known & (1u << card.number()); }
   void _markKnown(Card card) { _known |= 1u << card.number(); }

@@ -1,6 +1,5 @@
 #include "screens/game_buttons.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,24 +79,6 @@ void CornerButton::paintEvent(QPaintEvent*) {
   }
   p.resetTransform();
   paintFocusRing(p, this, QRectF(rect()), width() / 2.0);
-}
-
-GamePanel::GamePanel(QWidget* parent) : QWidget(parent) {
-  auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setBlurRadius(24);
-  shadow->setOffset(0, 6);
-  shadow->setColor(QColor(0, 0, 0, 140));
-  setGraphicsEffect(shadow);
-}
-
-void GamePanel::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QColor fill(0x1F, 0x23, 0x15);
-  fill.setAlphaF(0.96);
-  p.setBrush(fill);
-  p.setPen(QPen(QColor(0x33, 0x3A, 0x23), 1));
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
 }  // namespace tolvan

@@ -1,5 +1,6 @@
 // The game screen's own pieces beside the interface kit: the round translucent
-// icon buttons of the screen's corner and the look of the prompt panels.
+// icon buttons of the screen's corner and the prompt panels' fonts (their
+// panel, GamePanel, is the kit's).
 #pragma once
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 
 #include "kit/buttons.h"
+#include "kit/game_panel.h"
 
 namespace tolvan {
 
@@ -24,16 +26,6 @@ class CornerButton : public QPushButton {
 
  private:
   CornerIcon _icon;
-};
-
-// The panel look shared by the game's prompts: dialog colour at 96 %, a 1 px
-// #333A23 border, corner radius 10.
-class GamePanel : public QWidget {
- public:
-  explicit GamePanel(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 };
 
 QFont titleFont(int pixelSize);

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QCoreApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -19,11 +18,11 @@
 #include "async/launch.h"
 #include "game/table_view.h"
 #include "kit/dialogs.h"
+#include "kit/game_panel.h"
 #include "kit/navigator.h"
 #include "screens/main_menu.h"
 #include "game/tolvan.h"
-#include "neural/master_seats.h"
-#include "neural/neural_service.h"
+#include "game/master_service.h"
 #include "screens/game_buttons.h"
 #include "screens/hint_control.h"
 #include "screens/prompt_overlay.h"
@@ -36,20 +35,13 @@ namespace tolvan {
 
 namespace {
 std::int64_t nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
-// The model files from the app's asset store.
-std::optional<ModelBytes> readModelAsset(const std::string& name) {
-  QFile file(":/" + QString::fromStdString(name));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  return ModelBytes(bytes.begin(), bytes.end());
-}
 }  // namespace
 
 MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
     : QWidget(parent), _resume(std::move(resume)), _narrator([this] { return _names; }) {
   setObjectName("mainGame");
   _view = new TableView(this);
+  tellTable(nullptr, *_view);
   _scorepad = new TolvanScorepad(this);
   _scorepad->setOnTap([this] { showSheet(); });
   _menuButton = new CornerButton(CornerIcon::menu, S::of().menuTitle(), [this] { _openMenu(); }, this);
@@ -75,7 +67,8 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
                            }},
                           readModelAsset);
   connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
-    // Felt, hand order and hints show at once.
+    // Felt, hand order, hints and speed show at once.
+    tellTable(_game.get(), *_view);
     if (_game && _game->table()) _game->table()->positionElements();
     _view->viewport()->update();
     if (_game) _game->scene().update();
@@ -99,8 +92,7 @@ AiDifficulty MainGamePage::_nextDifficulty() const {
 // Loads the models on the worker; the screen shows the felt alone meanwhile. A
 // missing or damaged model leaves no service, and Master plays the classic seats.
 Task<> MainGamePage::_loadNeural(MainGamePage* page, std::shared_ptr<bool> alive) {
-  AssetReader read = readModelAsset;
-  Task<std::shared_ptr<NeuralService>> loading = NeuralService::load(uiExecutor(), read);
+  Task<std::shared_ptr<NeuralService>> loading = loadMasterService(uiExecutor());
   std::shared_ptr<NeuralService> service = co_await std::move(loading);
   if (!*alive) {
     if (service) service->dispose();
@@ -140,9 +132,7 @@ void MainGamePage::_createGame() {
   options.seed = *_seed;
   options.narrator = &_narrator;
   if (usesNeural(_dealtUnder)) {
-    options.neuralSeatFactory = [service = _neural, seed = *_seed](int, PascalRandom& random) {
-      return masterSeat(service, seed, random);
-    };
+    options.neuralSeatFactory = masterSeatFactory(_neural, *_seed);
   }
   MatchStatistics::matchStarted(*_seed, _dealtUnder);
   options.onMatchOver = [seed = *_seed, strength = _dealtUnder](const MatchResult& result) {
@@ -165,6 +155,7 @@ void MainGamePage::_createGame() {
   }
   options.rules = _dealtRules;
   _game = std::make_unique<Tolvan>(std::move(options), uiExecutor());
+  tellTable(_game.get(), *_view);
   _game->onDealt = [this, alive = _alive] {
     if (*alive && GameSettings::instance().tutorialMode() && !_lesson) {
       _lesson = new TrumpLesson([this] {
@@ -370,39 +361,6 @@ void MainGamePage::checkStaleRules() {
   }
   _showRulesChanged();
 }
-
-// A small centred panel with a title, a message and buttons; it closes itself.
-namespace {
-QWidget* infoPanel(QWidget* parent, const QString& title, const QString& body,
-                   std::initializer_list<std::pair<QString, std::function<void()>>> actions) {
-  auto* panel = new GamePanel(parent);
-  panel->setObjectName("gameDialog");
-  auto* column = new QVBoxLayout(panel);
-  column->setContentsMargins(22, 20, 22, 18);
-  column->setSpacing(12);
-  auto* t = new QLabel(title, panel);
-  t->setFont(titleFont(22));
-  t->setAlignment(Qt::AlignCenter);
-  t->setStyleSheet("color: #D9793F; background: transparent;");
-  column->addWidget(t);
-  if (!body.isEmpty()) {
-    auto* b = new QLabel(body, panel);
-    b->setFont(bodyFont(15));
-    b->setWordWrap(true);
-    b->setAlignment(Qt::AlignCenter);
-    b->setStyleSheet("color: #A9AE92; background: transparent;");
-    column->addWidget(b);
-  }
-  for (const auto& [label, action] : actions) {
-    auto* button = new DialogButton(label, action, panel);
-    column->addWidget(button);
-  }
-  panel->setFixedWidth(std::min(360, parent->width() - 56));
-  panel->adjustSize();
-  panel->show();
-  return panel;
-}
-}  // namespace
 
 void MainGamePage::_leave() {
   if (toMenu) {

@@ -73,6 +73,7 @@ void MultiplayerPage::_buildForm() {
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
     _view = new TableView(this);
+    tellTable(nullptr, *_view);
     _scorepad = new TolvanScorepad(this);
     _overlay = new PromptOverlay(this);
     _banner = new ReconnectingBanner(this);

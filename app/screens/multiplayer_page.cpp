@@ -16,6 +16,7 @@
 #include "core/texts.h"
 #include "game/saved_game.h"
 #include "game/table_view.h"
+#include "screens/table_chrome.h"
 #include "game/tolvan.h"
 #include "kit/choice_chips.h"
 #include "kit/dialogs.h"
@@ -89,6 +90,7 @@ MultiplayerPage::MultiplayerPage(QWidget* parent)
   }
   if (!_nameEdited) _nameField->setText(S::of().mpDefaultName());
   connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
+    _tellTable();
     _retranslateForm();
     if (!_nameEdited) _nameField->setText(S::of().mpDefaultName());
     if (_game) {
@@ -102,6 +104,17 @@ MultiplayerPage::MultiplayerPage(QWidget* parent)
 MultiplayerPage::~MultiplayerPage() {
   *_alive = false;
   _shutdown();
+}
+
+void MultiplayerPage::overridePace(std::optional<TablePace> pace) {
+  _paceOverride = pace;
+  _tellTable();
+}
+
+void MultiplayerPage::_tellTable() {
+  if (!_view) return;
+  tellTable(_game.get(), *_view);
+  if (_game && _paceOverride) _game->setPace(*_paceOverride);
 }
 
 void MultiplayerPage::_makeClient(const QString& url) {
@@ -392,6 +405,7 @@ void MultiplayerPage::_enterGame(const GameRules& rules) {
     if (*alive) _queueRebuild();
   };
   _game = Tolvan::network(_narrator, onChanged, names, rules, uiExecutor());
+  _tellTable();
   auto computerName = [mySeat = _mySeat](int seat) { return S::of().mpComputerName((seat + mySeat) % 3 + 1); };
   _driver = std::make_unique<NetworkMatchDriver>(computerName, *_client, *_game, _mySeat, rules, uiExecutor());
   _driver->onPlayedForYou = [this](const CardList& cards) {

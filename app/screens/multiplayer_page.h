@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "async/task.h"
+#include "core/table_pace.h"
 #include "kit/navigator.h"
 #include "net/fair_deal_check.h"
 #include "net/game_client.h"
@@ -65,6 +66,10 @@ class MultiplayerPage : public QWidget, public BackHandler {
   void playAgain();
   void openGameMenu();
   bool handleBack() override;
+
+  // Its tables run at this pace in place of the settings' (a test that wants
+  // every event at once passes the zero pace); none gives the settings' back.
+  void overridePace(std::optional<TablePace> pace);
 
   // Read by tests and the screenshot tool.
   GameClient& client() { return *_client; }
@@ -181,6 +186,8 @@ class MultiplayerPage : public QWidget, public BackHandler {
   QLabel* _quickTerms = nullptr;
 
   // Game view.
+  std::optional<TablePace> _paceOverride;
+  void _tellTable();
   TableView* _view = nullptr;
   TolvanScorepad* _scorepad = nullptr;
   CornerButton* _menuButton = nullptr;

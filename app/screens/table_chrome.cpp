@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/game_settings.h"
 #include "core/texts.h"
 #include "game/table_view.h"
 #include "game/tolvan.h"
@@ -9,6 +10,15 @@
 #include "screens/scorepad.h"
 
 namespace tolvan {
+
+void tellTable(Tolvan* game, TableView& view) {
+  const GameSettings& settings = GameSettings::instance();
+  view.setFelt(settings.tableLook());
+  if (!game) return;
+  game->setPace(settings.pace());
+  game->setLook(settings.tableLook());
+  game->setControls(settings.playControls());
+}
 
 void layOutTable(Tolvan& game, TableView& view, TolvanScorepad& scorepad, QSize screen, double chromeWidth) {
   const int W = screen.width(), H = screen.height();

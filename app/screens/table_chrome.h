@@ -14,6 +14,10 @@ class TableView;
 class Tolvan;
 class TolvanScorepad;
 
+// The settings' pace, look and controls, told to the game (when there is one) and to
+// the bare felt the view shows without it.
+void tellTable(Tolvan* game, TableView& view);
+
 void layOutTable(Tolvan& game, TableView& view, TolvanScorepad& scorepad, QSize screen, double chromeWidth);
 
 // A keyboard player's focus follows the panels: onto a new panel's first

@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QRadialGradient>
 
-#include "core/game_settings.h"
-
 namespace tolvan {
 
 namespace {
@@ -63,6 +61,13 @@ void Background::setScreenSize(QSizeF size) {
   _scheduleNoise();
 }
 
+void Background::setFelt(const QColor& center, const QColor& edge) {
+  if (center == _center && edge == _edge) return;
+  _center = center;
+  _edge = edge;
+  update();
+}
+
 void Background::_scheduleNoise() {
   const QSize target = noiseTarget(_size);
   if (sharedNoise().size() == target) {
@@ -82,11 +87,10 @@ void Background::_makeNoiseNow() {
 }
 
 void Background::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  const FeltColors felt = feltColors(GameSettings::instance().tableFelt());
   const double w = _size.width();
   QRadialGradient gradient(QPointF(w / 2, 200), std::max(w / 1.7, 600.0));
-  gradient.setColorAt(0, felt.center);
-  gradient.setColorAt(1, felt.edge);
+  gradient.setColorAt(0, _center);
+  gradient.setColorAt(1, _edge);
   painter->fillRect(boundingRect(), gradient);
   if (!sharedNoise().isNull()) painter->drawImage(boundingRect(), sharedNoise());
 }

@@ -1,9 +1,10 @@
-// The felt under the table: a radial gradient in the colours of the felt
-// setting, overlaid with a fine noise image that all felts share. The noise is
+// The felt under the table: a radial gradient in the felt's two colours (as
+// the game tells them), overlaid with a fine noise image that all felts share. The noise is
 // made for the rounded size once (at once the first time, otherwise 220 ms
 // after the last size change, so a window drag does not redo it per step).
 #pragma once
 
+#include <QColor>
 #include <QGraphicsItem>
 #include <QImage>
 #include <QSize>
@@ -17,6 +18,7 @@ class Background : public QGraphicsItem {
   ~Background() override;
 
   void setScreenSize(QSizeF size);
+  void setFelt(const QColor& center, const QColor& edge);
 
   // The noise for a target size: seed 42, about half the pixels faint dark specks.
   static QImage makeNoise(QSize size);
@@ -34,6 +36,8 @@ class Background : public QGraphicsItem {
 
   QSizeF _size;
   QTimer _timer;
+  QColor _center;
+  QColor _edge;
 };
 
 }  // namespace tolvan

@@ -9,8 +9,6 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-#include "core/game_settings.h"
-
 namespace tolvan {
 
 namespace {
@@ -55,11 +53,10 @@ void CardComponent::setShadowOpacity(double opacity) {
   update();
 }
 
-void CardComponent::growToFullSize() {
+void CardComponent::growToFullSize(double seconds) {
   setDimmed(false);
   _full = true;
-  const GameSettings& settings = GameSettings::instance();
-  if (settings.fastForward) {
+  if (seconds <= 0) {
     if (_grow) _grow->stop();
     setScale(1);
     _shadowsShown = true;
@@ -79,7 +76,7 @@ void CardComponent::growToFullSize() {
   _shadowsShown = false;
   _grow->setStartValue(scale());
   _grow->setEndValue(1.0);
-  _grow->setDuration(static_cast<int>(settings.animBase() * 0.2 * 1000));
+  _grow->setDuration(static_cast<int>(seconds * 1000));
   _grow->start();
   update();
 }

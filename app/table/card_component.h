@@ -53,9 +53,9 @@ class CardComponent : public QGraphicsObject {
   void setDimmed(bool dimmed);
   double shadowOpacity() const { return _dimmed ? 0 : _shadowOpacity; }
   void setShadowOpacity(double opacity);
-  // Undims and grows to full size with a little overshoot (at once while
-  // fast-forwarding).
-  void growToFullSize();
+  // Undims and grows to full size with a little overshoot in seconds (at once
+  // for none).
+  void growToFullSize(double seconds);
   void applyCardScale(double s);
 
   // The keyboard's focus: a ring around the card.

@@ -8,7 +8,6 @@
 #include <QGraphicsScene>
 
 #include "async/completion.h"
-#include "core/game_settings.h"
 
 namespace tolvan {
 
@@ -87,7 +86,7 @@ std::vector<CardComponent*> CardTable::_sortedHand() const {
   for (CardComponent* c : _cards) {
     if (c->seat == 0) hand.push_back(c);
   }
-  const bool descending = GameSettings::instance().handOrder() == HandOrder::descending;
+  const bool descending = _look.descendingHand;
   std::sort(hand.begin(), hand.end(), [descending](auto* a, auto* b) {
     // Diamonds, hearts, spades, then every trump as one group.
     const Suit ga = group(a->card), gb = group(b->card);
@@ -240,7 +239,7 @@ void CardTable::positionElements() {
 }
 
 void CardTable::_updateHints() {
-  const bool hints = GameSettings::instance().highlightPlayable() && !_legal.empty();
+  const bool hints = _look.highlightPlayable && !_legal.empty();
   for (CardComponent* c : _cards) {
     if (c->seat != 0) continue;
     c->setDimmed(hints && !isLegal(c->card));
@@ -386,6 +385,19 @@ CardComponent* CardTable::componentFor(Card card) const {
     if (c->card == card) return c;
   }
   return nullptr;
+}
+
+std::optional<int> CardTable::placeOf(Card card) const {
+  const CardComponent* c = componentFor(card);
+  return c ? std::optional<int>(c->seat) : std::nullopt;
+}
+
+CardList CardTable::cardsAt(int place) const {
+  CardList cards;
+  for (const CardComponent* c : _cards) {
+    if (c->seat == place) cards.push_back(c->card);
+  }
+  return cards;
 }
 
 void CardTable::swapCards(Card a, Card b) {

@@ -3,7 +3,8 @@
 // geometry. It runs the card flights the table observer awaits (each flight's
 // end fulfils a Completion) and keeps the input state the game consults: the
 // cards the user may touch now and the one raised under the finger. It knows
-// no rule; the game tells it what is legal and where cards go.
+// no rule and no setting; the game tells it what is legal, where cards go,
+// how fast (its pace) and how the hand and trick show (its look).
 #pragma once
 
 #include <array>
@@ -18,6 +19,7 @@
 #include "async/completion.h"
 #include "async/executor.h"
 #include "async/task.h"
+#include "core/table_pace.h"
 #include "rules/card.h"
 #include "table/card_component.h"
 #include "table/last_trick_view.h"
@@ -39,6 +41,14 @@ class CardTable : public QObject {
 
   Task<> setDeal(std::array<CardList, 3> hands, CardList widow);
   void positionElements();
+
+  // How fast cards fly and the table pauses (the zero pace while replaying),
+  // and how the hand and the trick show; the game tells both.
+  void setPace(const TablePace& pace) { _pace = pace; }
+  const TablePace& pace() const { return _pace; }
+  // Stored for the next placement; positionElements shows it.
+  void setLook(const TableLook& look) { _look = look; }
+  const TableLook& look() const { return _look; }
 
   // Input state.
   void setLegalCards(const CardList& cards, std::optional<Card> keepRaised = std::nullopt);
@@ -107,6 +117,11 @@ class CardTable : public QObject {
 
   CardComponent* componentFor(Card card) const;
   std::vector<CardComponent*> cards() const { return _cards; }
+  // Where a card lies: a seat or a place::k… value; none for a card not dealt.
+  std::optional<int> placeOf(Card card) const;
+  // The cards at a seat or place, in the table's order.
+  CardList cardsAt(int place) const;
+  // Trades the two cards' places: a card that became known takes a stand-in's.
   void swapCards(Card a, Card b);
   void silence();
   bool silenced() const { return _silenced; }
@@ -131,7 +146,7 @@ class CardTable : public QObject {
   void _tagTrickCard(CardComponent* card);
   void _placeLastTrick();
   QPointF _pileTarget(int seat) const;
-  // Flies a card in a straight line with an ease-out cubic; at once while fast-forwarding.
+  // Flies a card in a straight line with an ease-out cubic; at once at the zero pace.
   Completion<> _moveTo(CardComponent* card, QPointF target, double seconds);
   Task<> _pause(std::int64_t ms);
 
@@ -156,6 +171,8 @@ class CardTable : public QObject {
   BannerFlash _flash;
   TimerHandle _bannerTimer;
   bool _silenced = false;
+  TablePace _pace;
+  TableLook _look;
 };
 
 }  // namespace tolvan

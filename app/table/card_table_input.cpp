@@ -3,7 +3,6 @@
 // the seats' name tags on the trick and the last trick's view.
 #include <algorithm>
 
-#include "core/game_settings.h"
 #include "table/card_table.h"
 
 namespace tolvan {
@@ -61,11 +60,11 @@ Task<> CardTable::returnLifted() {
   _placeUserHand();
   const QPointF target = c->pos();
   c->setPos(from);
-  co_await _moveTo(c, target, GameSettings::instance().animBase() * 0.28);
+  co_await _moveTo(c, target, _pace.flightSeconds());
 }
 
 void CardTable::_tagTrickCard(CardComponent* card) {
-  const bool tagged = card->seat == place::kTrick && card->playedBy >= 0 && GameSettings::instance().trickSeats();
+  const bool tagged = card->seat == place::kTrick && card->playedBy >= 0 && _look.trickSeats;
   card->setSeatTag(tagged ? _labels[card->playedBy]->name() : QString());
 }
 

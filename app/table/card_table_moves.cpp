@@ -1,7 +1,7 @@
 // The card table's flights: playing to the trick, collecting a trick, sweeping
 // cards to a seat's pile, giving the widow, picking cards for the discard.
-// Durations follow the animation speed (animBase × 0.28 for a flight,
-// animBase × 0.2 for a gathering move); while fast-forwarding every card jumps.
+// Durations follow the pace the game gave the table (a flight, a gathering
+// move); at the zero pace of a replay every card jumps.
 #include <algorithm>
 
 #include <QEasingCurve>
@@ -10,20 +10,14 @@
 
 #include "async/completion.h"
 #include "async/launch.h"
-#include "core/game_settings.h"
 #include "table/card_table.h"
 
 namespace tolvan {
 
-namespace {
-double flightSeconds() { return GameSettings::instance().animBase() * 0.28; }
-double gatherSeconds() { return GameSettings::instance().animBase() * 0.2; }
-}  // namespace
-
 Completion<> CardTable::_moveTo(CardComponent* card, QPointF target, double seconds) {
   Completion<> done(_executor);
   const double targetScale = card->isFull() ? 1.0 : card->scale();
-  if (GameSettings::instance().fastForward || seconds <= 0) {
+  if (_pace.still() || seconds <= 0) {
     card->setScale(targetScale);
     card->setPos(target);
     card->setLayoutY(target.y());
@@ -95,7 +89,7 @@ Task<> CardTable::playToTrick(Card card, int position, std::optional<int> seat) 
   c->setCardSize(true);
   c->setScale(wasFan ? 0.3 : 1.0);
   c->setPos(from);
-  co_await _moveTo(c, {_layout.trickCardX(position, 3), _layout.trickCardY()}, flightSeconds());
+  co_await _moveTo(c, {_layout.trickCardX(position, 3), _layout.trickCardY()}, _pace.flightSeconds());
 }
 
 Task<> CardTable::collectTrick(int winner) {
@@ -104,7 +98,7 @@ Task<> CardTable::collectTrick(int winner) {
   for (CardComponent* c : trick) {
     c->playedBy = -1;
     c->setSeatTag({});
-    flights.push_back(_moveTo(c, _pileTarget(winner), flightSeconds()));
+    flights.push_back(_moveTo(c, _pileTarget(winner), _pace.flightSeconds()));
   }
   for (auto& f : flights) co_await f;
   for (CardComponent* c : trick) c->seat = place::kCollected;
@@ -125,7 +119,7 @@ Task<> CardTable::sweepToSeat(CardList cards, int seat, Hold hold) {
     c->setDimmed(false);
     c->setBackVisible(true);
     c->setShadowOpacity(0.7);
-    c->growToFullSize();
+    c->growToFullSize(_pace.still() ? 0 : _pace.gatherSeconds());
   }
   _placeUserHand();
   _placeOpponents();
@@ -133,16 +127,16 @@ Task<> CardTable::sweepToSeat(CardList cards, int seat, Hold hold) {
   std::vector<Completion<>> gathers;
   for (int i = 0; i < n; ++i) {
     const double x = _layout.centerX() - _layout.trickWidth(n) / 2 + i * _layout.trickCardStep(n);
-    gathers.push_back(_moveTo(moving[i], {x, _layout.trickCardY()}, gatherSeconds()));
+    gathers.push_back(_moveTo(moving[i], {x, _layout.trickCardY()}, _pace.gatherSeconds()));
   }
   for (auto& g : gathers) co_await g;
   if (hold) {
     co_await hold();
   } else {
-    co_await _pause(GameSettings::instance().beatMs());
+    co_await _pause(_pace.beatMs);
   }
   std::vector<Completion<>> flights;
-  for (CardComponent* c : moving) flights.push_back(_moveTo(c, _pileTarget(seat), flightSeconds()));
+  for (CardComponent* c : moving) flights.push_back(_moveTo(c, _pileTarget(seat), _pace.flightSeconds()));
   for (auto& f : flights) co_await f;
   for (CardComponent* c : moving) c->seat = place::kCollected;
   positionElements();
@@ -173,7 +167,7 @@ Task<> CardTable::giveWidowTo(int seat) {
   std::vector<Completion<>> flights;
   for (std::size_t i = 0; i < widow.size(); ++i) {
     widow[i]->setCardSize(true);
-    flights.push_back(_moveTo(widow[i], to[i], flightSeconds()));
+    flights.push_back(_moveTo(widow[i], to[i], _pace.flightSeconds()));
   }
   for (auto& f : flights) co_await f;
   for (CardComponent* c : widow) c->seat = seat;
@@ -194,7 +188,7 @@ Task<> CardTable::pickForDiscard(Card card, int index) {
   c->setBackVisible(false);
   c->setDimmed(false);
   c->setPos(from);
-  co_await _moveTo(c, {_layout.discardPickX(index), _layout.trickCardY()}, flightSeconds());
+  co_await _moveTo(c, {_layout.discardPickX(index), _layout.trickCardY()}, _pace.flightSeconds());
   positionElements();
 }
 

@@ -20,7 +20,6 @@ class AudioTest : public StoreTest {
   }
   void TearDown() override {
     GameSettings::instance().setSoundOn(false);
-    GameSettings::instance().fastForward = false;
     GameAudio::setSoundFolder("qrc:/assets/sounds/");
     StoreTest::TearDown();
   }
@@ -32,21 +31,19 @@ class AudioTest : public StoreTest {
 
 TEST_F(AudioTest, SoundOffAtStartPreparesNothingUntilItIsTurnedOn) {
   GameSettings::instance().setSoundOn(false);
-  GameAudio::preload();
-  GameAudio::move();
+  GameAudio::move(GameSettings::instance().pace());
   EXPECT_FALSE(GameAudio::preloaded());
   GameSettings::instance().setSoundOn(true);
   LogCapture log;
-  GameAudio::move();  // plays once without the pool and prepares it
+  GameAudio::move(GameSettings::instance().pace());  // plays once without the pool and prepares it
   EXPECT_TRUE(GameAudio::preloaded());
   EXPECT_EQ(failures(log, "Failed"), 0);
 }
 
 TEST_F(AudioTest, AReplayIsSilent) {
   GameSettings::instance().setSoundOn(true);
-  GameSettings::instance().fastForward = true;
   LogCapture log;
-  GameAudio::move();
+  GameAudio::move(TablePace{});
   EXPECT_FALSE(GameAudio::preloaded()) << "not even the pool is touched";
   EXPECT_TRUE(log.lines().isEmpty());
 }
@@ -60,7 +57,7 @@ TEST_F(AudioTest, AMissingFileLeavesOneLinePerAttempt) {
   EXPECT_FALSE(GameAudio::preloaded());
   EXPECT_EQ(failures(log, "Failed to preload audio: "), 1);
   for (int attempt = 1; attempt <= 2; ++attempt) {
-    GameAudio::move();
+    GameAudio::move(GameSettings::instance().pace());
     EXPECT_EQ(failures(log, "Failed to play move.wav: "), attempt);
   }
   EXPECT_FALSE(GameAudio::preloaded());

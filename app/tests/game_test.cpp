@@ -132,7 +132,7 @@ TEST_F(GameScreen, LeavingAndResumingFindsTheSameHandAndQuestion) {
   ASSERT_EQ(nextQuestion(*resumed), Question::play);
   EXPECT_EQ(userHand(*resumed->game()), hand);
   EXPECT_EQ(legalCards(*resumed->game()), legal);
-  EXPECT_FALSE(GameSettings::instance().fastForward);
+  EXPECT_FALSE(resumed->game()->table()->pace().still()) << "the replay's zero pace ends with it";
   // A resumed game has no undo point until the next question arrives.
   EXPECT_FALSE(resumed->game()->canUndo());
 }
@@ -372,6 +372,38 @@ TEST_F(GameScreen, PanelAndLabelsKeepClearOfTheHandAndTheScorepadAtEverySize) {
           << pad->height();
     }
   }
+}
+
+// The screen owns the settings: a change during a match reaches the game and
+// its table at once, and the undo switch takes the offer away.
+TEST_F(GameScreen, SettingsChangedDuringAMatchReachTheTableAtOnce) {
+  auto page = open(newMatch());
+  Question q = nextQuestion(*page);
+  while (!(q == Question::play && page->game()->canUndo())) {
+    ASSERT_NE(q, Question::none);
+    answer(*page, q);
+    q = nextQuestion(*page);
+  }
+  GameSettings& s = GameSettings::instance();
+  const TableFelt felt = s.tableFelt();
+  const HandOrder order = s.handOrder();
+  const bool hints = s.highlightPlayable();
+  const Tolvan& game = *page->game();
+  s.setAnimationSpeed(AnimationSpeed::slow);
+  s.setSoundOn(true);
+  s.setTableFelt(TableFelt::blue);
+  s.setHandOrder(HandOrder::descending);
+  s.setHighlightPlayable(true);
+  EXPECT_EQ(game.table()->pace(), s.pace());
+  EXPECT_DOUBLE_EQ(game.table()->pace().animBase, 1.6);
+  EXPECT_EQ(game.table()->look(), s.tableLook());
+  EXPECT_EQ(game.backgroundColor(), s.feltBaseColor());
+  s.setUndoEnabled(false);
+  EXPECT_FALSE(game.canUndo());
+  playAtFullSpeed();
+  s.setTableFelt(felt);
+  s.setHandOrder(order);
+  s.setHighlightPlayable(hints);
 }
 
 TEST_F(GameScreen, ARebuildLeavesACardInFlightWhereItIs) {

@@ -48,6 +48,8 @@ class ObserverTest : public ::testing::Test {
     s.setTapToClear(false);
     s.setSoundOn(false);
     table = std::make_unique<CardTable>(scene, executor, TableArt{CardArt::deckNow("en"), CardArt::loadDeckSprites()});
+    table->setPace(s.pace());
+    table->setLook(s.tableLook());
     table->setScreenSize({1280, 720});
     observer = std::make_unique<TableObserver>(
         *table, narrator, executor,
@@ -60,7 +62,6 @@ class ObserverTest : public ::testing::Test {
   }
   void TearDown() override {
     GameSettings::instance().setTapToClear(false);
-    GameSettings::instance().fastForward = false;
   }
 
   // Moves both clocks on by three seconds: every beat passes, every flight lands.
@@ -100,13 +101,14 @@ class ObserverTest : public ::testing::Test {
   }
   // Three cards on the trick, laid at once.
   void layTrick() {
-    GameSettings::instance().fastForward = true;
+    const TablePace pace = table->pace();
+    table->setPace(TablePace{});
     int position = 0;
     for (int seat = 0; seat < 3; ++seat) {
       launch(executor, table->playToTrick(dealt.hands[seat].back(), position++));
     }
     executor.runUntilIdle();
-    GameSettings::instance().fastForward = false;
+    table->setPace(pace);
   }
   int atSeat(int seat) const {
     const auto cards = table->cards();
@@ -206,20 +208,19 @@ TEST_F(ObserverTest, ThePersonRefusingCountsTheWidowBeforeItIsSwept) {
 TEST_F(ObserverTest, AReplayWaitsForNothingAndSendsNoDealtNotice) {
   GameSettings::instance().setTapToClear(true);
   observer->setReplaying(true);
-  GameSettings::instance().fastForward = true;
+  table->setPace(TablePace{});
   auto dealing = launch(executor, observer->onDeal(dealt));
   executor.runUntilIdle();
   EXPECT_TRUE(dealing.isDone());
   EXPECT_EQ(dealtNotices, 0);
   auto owner = launch(executor, observer->onWidowOwner(1, dealt.widow));
   layTrick();
-  GameSettings::instance().fastForward = true;
   auto won = launch(executor, observer->onTrickWon(1, 10, {0, 10, 0}));
   executor.runUntilIdle();
   EXPECT_TRUE(owner.isDone() && won.isDone()) << "no beat, no hold, no OK";
   EXPECT_EQ(holds, 0);
   observer->setReplaying(false);
-  GameSettings::instance().fastForward = false;
+  table->setPace(GameSettings::instance().pace());
   deal(dealt);
   EXPECT_EQ(dealtNotices, 1);
 }

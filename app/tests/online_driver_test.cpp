@@ -34,6 +34,9 @@ class DriverTest : public StoreTest {
     Completion<void> connected = launch(uiExecutor(), client.connect());
     ASSERT_TRUE(waitFor([&] { return connected.isDone(); }));
     game = Tolvan::network(narrator, [] {}, {"Me", "Ann", "Bo"}, GameRules{}, uiExecutor());
+    game->setPace(GameSettings::instance().pace());
+    game->setLook(GameSettings::instance().tableLook());
+    game->setControls(GameSettings::instance().playControls());
     view.resize(1280, 720);
     view.show();
     view.setGame(game.get());
@@ -191,21 +194,21 @@ TEST_F(DriverTest, CatchingUpRunsAtFastForwardUntilTheEnd) {
   record.marksAfter = {2, 0, 4};
   deliver(ResyncStartMsg{{2, 0, 4}, {record}});
   ASSERT_TRUE(settle());
-  EXPECT_TRUE(GameSettings::instance().fastForward);
-  EXPECT_EQ(GameSettings::instance().trickHoldMs(), 0);
+  EXPECT_TRUE(game->table()->pace().still());
+  EXPECT_EQ(game->table()->pace().trickHoldMs, 0);
   EXPECT_TRUE(game->observer()->replaying());
   EXPECT_EQ(game->marks(), (Marks{2, 0, 4}));
   EXPECT_EQ(driver->history().size(), 1u);
   deliver(ResyncEndMsg{});
   ASSERT_TRUE(settle());
-  EXPECT_FALSE(GameSettings::instance().fastForward);
-  EXPECT_EQ(GameSettings::instance().trickHoldMs(), 1200);
+  EXPECT_EQ(game->table()->pace(), GameSettings::instance().pace());
+  EXPECT_EQ(game->table()->pace().trickHoldMs, 1200);
 
-  // Leaving in the middle of a catch-up never leaves the settings fast-forwarding.
+  // Leaving in the middle of a catch-up never leaves the table at the zero pace.
   deliver(ResyncStartMsg{{2, 0, 4}, {}});
   ASSERT_TRUE(settle());
   driver->dispose();
-  EXPECT_FALSE(GameSettings::instance().fastForward);
+  EXPECT_FALSE(game->table()->pace().still());
 }
 
 TEST_F(DriverTest, AMatchWithoutALoserFinishesWithNoLosingSeat) {

@@ -115,12 +115,6 @@ class OnlineFuzz : public StoreTest {
     StoreTest::SetUp();
     playAtFullSpeed();
     GameSettings::instance().setLanguage(AppLanguage::english);
-    // No beats or holds between events: the stream runs as fast as a catch-up.
-    GameSettings::instance().fastForward = true;
-  }
-  void TearDown() override {
-    GameSettings::instance().fastForward = false;
-    StoreTest::TearDown();
   }
 
   // Answers what the table asks until the stream has arrived and is handled;
@@ -183,6 +177,8 @@ TEST_F(OnlineFuzz, MutatedServerFramesNeverStopTheTable) {
     FramePeer peer;
     GameSettings::instance().serverUrl = peer.url();
     MultiplayerPage page;
+    // No beats or holds between events: the stream runs as fast as a catch-up.
+    page.overridePace(TablePace{});
     page.resize(800, 500);  // the smallest size drawn; the frames matter here, not the pixels
     page.show();
     page.createRoom();

@@ -286,7 +286,7 @@ TEST_F(OnlinePage, ACutLineShowsTheBannerAndTheTableCatchesUpWithNothingLost) {
     catchUpMs = clock.elapsed();
     std::printf("[ figure ] line cut to table caught up: %lld ms\n", static_cast<long long>(sinceCut.elapsed()));
     EXPECT_FALSE(p.banner()->isVisible());
-    EXPECT_FALSE(GameSettings::instance().fastForward);
+    EXPECT_FALSE(p.game()->table()->pace().still());
   });
   ASSERT_TRUE(cut);
   std::printf("[ figure ] reconnection to table caught up: %lld ms\n", static_cast<long long>(catchUpMs));

@@ -30,7 +30,6 @@ TEST_F(SettingsTest, EmptyStoreLoadsDefaultsAndWritesOnlyTheMarker) {
   EXPECT_TRUE(s.crashReportsOn());
   EXPECT_EQ(s.rules(), GameRules{});
   EXPECT_EQ(s.aiDifficulty(), AiDifficulty::normal);
-  EXPECT_FALSE(s.fastForward);
   EXPECT_EQ(storedKeys(), QStringList{"set_animation_speed_v2"});
   EXPECT_EQ(storedValue("set_animation_speed_v2"), "true");
 }
@@ -179,31 +178,43 @@ TEST_F(SettingsTest, LocaleResolution) {
   }
 }
 
-TEST_F(SettingsTest, DerivedTimings) {
+TEST_F(SettingsTest, ThePaceAndLookTheTableIsTold) {
   struct Case {
     AnimationSpeed speed;
-    bool fastForward;
     double animBase;
     int hold;
     int beat;
   };
   const Case cases[] = {
-      {AnimationSpeed::slow, false, 1.6, 1500, 500},   {AnimationSpeed::normal, false, 1.3, 1200, 400},
-      {AnimationSpeed::fast, false, 0.65, 600, 200},   {AnimationSpeed::instant, false, 0.05, 180, 60},
-      {AnimationSpeed::slow, true, 0.005, 0, 0},
+      {AnimationSpeed::slow, 1.6, 1500, 500},
+      {AnimationSpeed::normal, 1.3, 1200, 400},
+      {AnimationSpeed::fast, 0.65, 600, 200},
+      {AnimationSpeed::instant, 0.05, 180, 60},
   };
   for (const Case& c : cases) {
     GameSettings s;
     s.setAnimationSpeed(c.speed);
-    s.fastForward = c.fastForward;
-    EXPECT_DOUBLE_EQ(s.animBase(), c.animBase);
-    EXPECT_DOUBLE_EQ(s.animDelayLong(), c.animBase * 0.28);
-    EXPECT_EQ(s.trickHoldMs(), c.hold);
-    EXPECT_EQ(s.beatMs(), c.beat);
+    s.setSoundOn(c.speed != AnimationSpeed::fast);
+    const TablePace pace = s.pace();
+    EXPECT_DOUBLE_EQ(pace.animBase, c.animBase);
+    EXPECT_DOUBLE_EQ(pace.flightSeconds(), c.animBase * 0.28);
+    EXPECT_EQ(pace.trickHoldMs, c.hold);
+    EXPECT_EQ(pace.beatMs, c.beat);
+    EXPECT_EQ(pace.sound, c.speed != AnimationSpeed::fast);
+    EXPECT_FALSE(pace.still()) << "only a replay stands still";
   }
+  EXPECT_TRUE(TablePace{}.still());
   GameSettings s;
   s.setTableFelt(TableFelt::blue);
+  s.setHandOrder(HandOrder::descending);
+  s.setTrickSeats(false);
+  const TableLook look = s.tableLook();
   EXPECT_EQ(s.feltBaseColor(), QColor(0xFF0C459Du));
+  EXPECT_EQ(look.feltEdge, s.feltBaseColor());
+  EXPECT_EQ(look.feltCenter, feltColors(TableFelt::blue).center);
+  EXPECT_TRUE(look.descendingHand);
+  EXPECT_FALSE(look.trickSeats);
+  EXPECT_EQ(look.highlightPlayable, s.highlightPlayable());
 }
 
 // The Suggest button's switch: on by default, kept across a restart, and

@@ -167,9 +167,9 @@ TEST(CardArtTest, JoinsAPendingLoadAndKeepsEveryCard) {
 class CardTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GameSettings::instance().fastForward = true;
     table = std::make_unique<CardTable>(scene, executor,
                                         TableArt{CardArt::deckNow("en"), CardArt::loadDeckSprites()});
+    table->setLook(GameSettings::instance().tableLook());  // the zero pace: every card jumps
     table->setScreenSize({1280, 720});
     Hands hands;
     for (int n : {24, 20, 8, 1, 2, 3, 4}) hands[0].push_back(cardOf(n));
@@ -178,7 +178,6 @@ class CardTableTest : public ::testing::Test {
     launch(executor, table->setDeal(hands, {cardOf(21), cardOf(22), cardOf(23)}));
     executor.runAll();
   }
-  void TearDown() override { GameSettings::instance().fastForward = false; }
 
   std::vector<Card> handOrder() const {
     std::vector<std::pair<int, Card>> cards;
@@ -201,10 +200,11 @@ TEST_F(CardTableTest, HandIsSortedBySuitThenTrumps) {
   const auto order = handOrder();
   const std::vector<Card> expected = {cardOf(1), cardOf(2), cardOf(3), cardOf(4), cardOf(8), cardOf(20), cardOf(24)};
   EXPECT_EQ(order, expected);
-  GameSettings::instance().setHandOrder(HandOrder::descending);
+  TableLook look = table->look();
+  look.descendingHand = true;
+  table->setLook(look);
   table->positionElements();
   EXPECT_EQ(handOrder().front(), cardOf(4));
-  GameSettings::instance().setHandOrder(HandOrder::ascending);
 }
 
 TEST_F(CardTableTest, TapOnAnOverlapFindsTheTopCard) {
@@ -237,7 +237,9 @@ TEST_F(CardTableTest, OnlyLegalCardsRiseAndAnEmptySetLowersAllButThePlayedCard) 
 }
 
 TEST_F(CardTableTest, HintsDimTheCardsThatMayNotBePlayed) {
-  GameSettings::instance().setHighlightPlayable(true);
+  TableLook look = table->look();
+  look.highlightPlayable = true;
+  table->setLook(look);
   table->setLegalCards({cardOf(24)});
   EXPECT_TRUE(table->componentFor(cardOf(1))->isDimmed());
   EXPECT_EQ(table->componentFor(cardOf(1))->shadowOpacity(), 0);
@@ -245,7 +247,6 @@ TEST_F(CardTableTest, HintsDimTheCardsThatMayNotBePlayed) {
   table->setLegalCards({});
   EXPECT_FALSE(table->componentFor(cardOf(1))->isDimmed());
   EXPECT_DOUBLE_EQ(table->componentFor(cardOf(1))->shadowOpacity(), 0.7);
-  GameSettings::instance().setHighlightPlayable(false);
 }
 
 TEST_F(CardTableTest, AFlashedBannerKeepsALaterText) {

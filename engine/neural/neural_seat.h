@@ -27,7 +27,7 @@ class NeuralSeat : public PlayerController {
   void setFallback(std::unique_ptr<PlayerController> fallback) { _fallback = std::move(fallback); }
 
   // The marks after a scored round, handed over by the driver.
-  void setMarks(const Marks& marks) { ai.marks = marks; }
+  void setMarks(const Marks& marks) override { ai.marks = marks; }
 
   static int budgetFor(std::size_t handSize);
 

@@ -54,6 +54,9 @@ class PlayerController {
   virtual Task<CardList> discard(DiscardContext context) = 0;
   // One card of context.legal.
   virtual Task<Card> play(PlayContext context) = 0;
+  // The marks of the match after each scored round; only seats that weigh
+  // their choices by them listen.
+  virtual void setMarks(const Marks&) {}
 };
 
 }  // namespace tolvan

@@ -130,7 +130,11 @@ TEST_F(ServiceFixture, MasterTablesSeatTheClassicOpponentWithoutAService) {
   EXPECT_NE(dynamic_cast<BinaryAi*>(masterSeat(none, 12, random).get()), nullptr);
   auto service = start();
   ASSERT_NE(service, nullptr);
-  EXPECT_NE(dynamic_cast<NeuralSeat*>(masterSeat(service, 12, random).get()), nullptr);
+  std::unique_ptr<PlayerController> master = masterSeat(service, 12, random);
+  ASSERT_NE(dynamic_cast<NeuralSeat*>(master.get()), nullptr);
+  // The marks reach the search through the plain seat interface.
+  master->setMarks({1, 2, 3});
+  EXPECT_EQ(static_cast<NeuralSeat&>(*master).ai.marks, (Marks{1, 2, 3}));
   service->dispose();
   EXPECT_NE(dynamic_cast<BinaryAi*>(masterSeat(service, 12, random).get()), nullptr);
   EXPECT_NE(dynamic_cast<BinaryAi*>(localMasterSeat(nullptr, 12, random).get()), nullptr);

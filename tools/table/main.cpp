@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   const QString lang = parser.value("lang");
   GameSettings::instance().setLanguage(lang == "ru" ? AppLanguage::russian : AppLanguage::english);
   S::load(GameSettings::instance().effectiveLocale());
-  CardArt::warm();
+  CardArt::warm(GameSettings::instance().effectiveLocale().name().left(2));
   const QStringList wh = parser.value("size").split('x');
   const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
   if (parser.isSet("shots")) return shots(parser.value("shots"), size, lang);

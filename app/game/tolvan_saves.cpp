@@ -1,0 +1,34 @@
+// Save points and undo: at every question to the person the match so far is
+// stored (and handed to the screen to keep); undo goes back to the save point
+// of the question answered last.
+#include "game/tolvan.h"
+
+namespace tolvan {
+
+void Tolvan::_persist() {
+  if (!_snapshot || !_engine || _result) return;
+  const DecisionList decisions = _engine->decisions();
+  _previousSave = _currentSave;
+  _currentSave = MatchSave{*_snapshot, decisions};
+  if (_options.onPersist) _options.onPersist(*_snapshot, decisions);
+}
+
+bool Tolvan::_questionWaiting() const {
+  if (_playQuestion) return true;
+  const bool question = _prompt && (_prompt->kind() == PromptKind::takeWidow || _prompt->kind() == PromptKind::discard);
+  return question && !_prompt->answered();
+}
+
+const std::optional<MatchSave>& Tolvan::undoPoint() const {
+  return _questionWaiting() ? _previousSave : _currentSave;
+}
+
+bool Tolvan::canUndo() const {
+  return undoPoint().has_value() && !_result && _controls.undoEnabled;
+}
+
+std::vector<RoundRecord> Tolvan::records() const {
+  return _engine ? _engine->records() : std::vector<RoundRecord>{};
+}
+
+}  // namespace tolvan
