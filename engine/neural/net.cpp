@@ -175,7 +175,9 @@ void DenseNet::_forwardSparse(const DenseLayer& layer, const float* in, float* o
     const float x = in[i];
     if (x == 0.0f) continue;
     const float* row = layer.weights.data() + static_cast<std::size_t>(i) * outputs;
-    for (int j = 0; j < outputs; ++j) out[j] += row[j] * x;
+    // The product of two floats is exact in double, so each addition is
+    // rounded once, when it is stored.
+    for (int j = 0; j < outputs; ++j) out[j] = static_cast<float>(static_cast<double>(out[j]) + static_cast<double>(row[j]) * x);
   }
   for (int j = 0; j < outputs; ++j) {
     if (layer.residual) out[j] += in[j];
@@ -187,13 +189,16 @@ void softmax(std::span<const float> values, std::span<float> out) {
   assert(values.size() == 6 && out.size() >= 6);
   float m = values[0];
   for (float v : values) m = std::max(m, v);
-  float s = 0.0f;
+  // Each stored value is the exact result rounded once to float: the
+  // difference and the exponential in double, the sum of the stored values in
+  // double, each quotient rounded when it is stored.
+  double s = 0.0;
   for (int i = 0; i < 6; ++i) {
-    out[i] = std::exp(values[i] - m);
+    out[i] = static_cast<float>(std::exp(static_cast<double>(values[i]) - static_cast<double>(m)));
     s += out[i];
   }
-  if (s > 0.0f && std::isfinite(s)) {
-    for (int i = 0; i < 6; ++i) out[i] /= s;
+  if (s > 0.0 && std::isfinite(s)) {
+    for (int i = 0; i < 6; ++i) out[i] = static_cast<float>(out[i] / s);
   } else {
     for (int i = 0; i < 6; ++i) out[i] = 1.0f / 6.0f;
   }

@@ -133,6 +133,24 @@ TEST(DenseNet, SparseLayoutIsInputMajor) {
   EXPECT_FLOAT_EQ(outA[1], 8.0f);
 }
 
+TEST(DenseNet, SparseLayerRoundsEachAdditionOnce) {
+  // Two outputs; with these fractions rounding the product to float before the
+  // addition lands one bit away from the exact sum rounded once.
+  const float w[4] = {0.3f, -0.7f, 0.3f, 1.1f};  // input-major: (w00 w01) (w10 w11)
+  const float bias[2] = {0.25f, -0.1f};
+  DenseNet net = DenseNet::fromBytes(
+      FileWriter().header(1).layer(2, 2, 0, 2, {w[0], w[1], w[2], w[3]}, {bias[0], bias[1]}).bytes);
+  const float in[2] = {0.3f, 0.6f};
+  float out[2];
+  net.forward(in, out);
+  for (int j = 0; j < 2; ++j) {
+    const float first = static_cast<float>(double(bias[j]) + double(w[j]) * double(in[0]));
+    const float expected = static_cast<float>(double(first) + double(w[2 + j]) * double(in[1]));
+    EXPECT_EQ(out[j], expected) << j;
+  }
+  EXPECT_EQ(out[0], 0.520000041f);  // the float product gives 0.519999981
+}
+
 TEST(DenseNet, ResidualAddsTheLayerInput) {
   DenseNet net = DenseNet::fromBytes(FileWriter().header(1).layer(2, 2, 1, 1, {1, 0, 0, 1}, {0, 0}).bytes);
   const float in[2] = {1.5f, -4};
@@ -214,6 +232,18 @@ TEST(Softmax, SumsToOneOrFallsBackToUniform) {
   softmax(mixed, out);
   EXPECT_NEAR(out[1], 3.0f / 8.0f, 1e-6);
   EXPECT_NEAR(out[0], 1.0f / 8.0f, 1e-6);
+}
+
+TEST(Softmax, RoundsEachStoredValueOnce) {
+  const float values[6] = {0.47f, -0.7f, 1.3f, 0.25f, -2.31f, 0.9f};
+  float out[6];
+  softmax(values, out);
+  double e[6], sum = 0;
+  for (int i = 0; i < 6; ++i) {
+    e[i] = static_cast<float>(std::exp(double(values[i]) - double(values[2])));  // 1.3 is the largest
+    sum += e[i];
+  }
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], static_cast<float>(e[i] / sum)) << i;
 }
 
 }  // namespace
