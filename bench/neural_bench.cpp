@@ -49,6 +49,18 @@ void BM_ForwardWorld(benchmark::State& state) {
 }
 BENCHMARK(BM_ForwardWorld);
 
+// The same pass on the portable path, for the gain of the wider vector unit.
+void BM_ForwardWorldPortable(benchmark::State& state) {
+  const auto in = sparseInput(kWorldFeatureCount);
+  DenseNet net = shippedModel().world.net();
+  float out[3];
+  for (auto _ : state) {
+    net.forward(in, out, VectorUnit::portable);
+    benchmark::DoNotOptimize(out[0]);
+  }
+}
+BENCHMARK(BM_ForwardWorldPortable);
+
 void BM_ForwardPlay(benchmark::State& state) {
   const auto in = sparseInput(kPlayFeatureCount);
   for (auto _ : state) benchmark::DoNotOptimize(shippedModel().play.evaluate(in)[0]);
