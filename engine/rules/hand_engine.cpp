@@ -44,11 +44,13 @@ bool HandEngine::_validDiscard(const CardList& hand, const CardList& cards) cons
   return true;
 }
 
-int HandEngine::_highestDiamondHolder() const {
+int HandEngine::_highestDiamondHolder() const { return highestDiamondHolder(_hands); }
+
+int highestDiamondHolder(const Hands& hands) {
   int holder = 0;
   int best = 0;
   for (int seat = 0; seat < 3; ++seat) {
-    for (Card c : _hands[seat]) {
+    for (Card c : hands[seat]) {
       if (c.suit == Suit::diamonds && !isTrump(c) && c.number() > best) {
         best = c.number();
         holder = seat;
