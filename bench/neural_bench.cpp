@@ -1,6 +1,6 @@
 // The master opponent's costs on one core with the shipped models: one
 // forward pass of each net, the exact solver on three-card endings, and the
-// time of a whole card decision at 32 worlds (median and 95th percentile).
+// time of a whole card decision at 32 and 128 worlds (median and 95th percentile).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,6 +49,18 @@ void BM_ForwardWorld(benchmark::State& state) {
 }
 BENCHMARK(BM_ForwardWorld);
 
+// The same pass on the portable path, for the gain of the wider vector unit.
+void BM_ForwardWorldPortable(benchmark::State& state) {
+  const auto in = sparseInput(kWorldFeatureCount);
+  DenseNet net = shippedModel().world.net();
+  float out[3];
+  for (auto _ : state) {
+    net.forward(in, out, VectorUnit::portable);
+    benchmark::DoNotOptimize(out[0]);
+  }
+}
+BENCHMARK(BM_ForwardWorldPortable);
+
 void BM_ForwardPlay(benchmark::State& state) {
   const auto in = sparseInput(kPlayFeatureCount);
   for (auto _ : state) benchmark::DoNotOptimize(shippedModel().play.evaluate(in)[0]);
@@ -83,21 +95,28 @@ class TimedSeat : public NeuralSeat {
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
     const Card card = ai.play(context);
+    budgets.push_back(budgetFor(context.hand.size()));
     cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     co_return card;
   }
   std::vector<double> times;
   std::vector<double> cpu;  // processor time: what the search costs on a busy machine
+  std::vector<int> budgets;  // the game's budget for each decision, in ms
 };
 
-void BM_MasterDecision32Worlds(benchmark::State& state) {
+// Worlds as the argument; over_budget counts the decisions whose processor
+// time passed the game's budget for their hand size (the game's deadline would
+// have cut those short).
+void BM_MasterDecision(benchmark::State& state) {
+  const int worlds = static_cast<int>(state.range(0));
   std::vector<double> times, cpu;
+  long overBudget = 0;
   for (auto _ : state) {
     for (int round = 0; round < 16; ++round) {
       PascalRandom random(100 + round);
       const Deal deal = Deal::next(random);
-      const SearchLimits limits{.budget = SearchLimits::kNoDeadline, .maxWorlds = 32};
+      const SearchLimits limits{.budget = SearchLimits::kNoDeadline, .maxWorlds = worlds};
       TimedSeat a(PascalRandom(1), shippedModel(), limits), b(PascalRandom(2), shippedModel(), limits),
           c(PascalRandom(3), shippedModel(), limits);
       GameObserver observer;
@@ -107,6 +126,7 @@ void BM_MasterDecision32Worlds(benchmark::State& state) {
       for (TimedSeat* s : {&a, &b, &c}) {
         times.insert(times.end(), s->times.begin(), s->times.end());
         cpu.insert(cpu.end(), s->cpu.begin(), s->cpu.end());
+        for (std::size_t i = 0; i < s->cpu.size(); ++i) overBudget += s->cpu[i] > s->budgets[i];
       }
     }
   }
@@ -118,8 +138,9 @@ void BM_MasterDecision32Worlds(benchmark::State& state) {
   state.counters["median_ms"] = times[times.size() / 2];
   state.counters["p95_ms"] = times[times.size() * 95 / 100];
   state.counters["max_ms"] = times.back();
+  state.counters["over_budget"] = static_cast<double>(overBudget);
 }
-BENCHMARK(BM_MasterDecision32Worlds)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MasterDecision)->Arg(32)->Arg(128)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The hints as the worker answers them: the widow question, the put-back
 // over every choice of three, and a first card searched over kHintWorlds.

@@ -68,9 +68,36 @@ DenseNet::DenseNet(std::vector<DenseLayer> layers) : _layers(std::move(layers)) 
     }
   }
   int width = _layers.front().inputs;
-  for (const DenseLayer& l : _layers) width = std::max(width, l.outputs);
+  int sums = 0;
+  for (const DenseLayer& l : _layers) {
+    width = std::max(width, l.outputs);
+    if (!l.sparse) sums = std::max(sums, denseBlocks(l.outputs) * kDenseLanes);
+  }
   _bufferA.assign(static_cast<std::size_t>(width), 0.0f);
   _bufferB.assign(static_cast<std::size_t>(width), 0.0f);
+  _inputs.assign(static_cast<std::size_t>(width), 0.0);
+  _sums.assign(static_cast<std::size_t>(sums), 0.0);
+  for (const DenseLayer& l : _layers) {
+    if (l.sparse) {
+      _weights.emplace_back();
+      _biases.emplace_back();
+      continue;
+    }
+    // Block b holds outputs b·L .. b·L + L − 1, input by input; outputs past
+    // the last are zero weights whose sums are never read.
+    const std::size_t lanes = kDenseLanes, inputs = static_cast<std::size_t>(l.inputs);
+    const std::size_t padded = static_cast<std::size_t>(denseBlocks(l.outputs)) * lanes;
+    std::vector<double> packed(padded * inputs, 0.0);
+    std::vector<double> biases(padded, 0.0);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(l.outputs); ++j) {
+      biases[j] = l.biases[j];
+      for (std::size_t k = 0; k < inputs; ++k) {
+        packed[((j / lanes) * inputs + k) * lanes + j % lanes] = l.weights[j * inputs + k];
+      }
+    }
+    _weights.push_back(std::move(packed));
+    _biases.push_back(std::move(biases));
+  }
 }
 
 DenseNet DenseNet::fromBytes(std::span<const std::uint8_t> bytes) {
@@ -136,17 +163,18 @@ std::vector<std::uint8_t> DenseNet::toBytes() const {
   return out;
 }
 
-void DenseNet::forward(std::span<const float> input, std::span<float> output) {
+void DenseNet::forward(std::span<const float> input, std::span<float> output, VectorUnit unit) {
+  const NetKernels& kernels = netKernels(unit);
   const DenseLayer& first = _layers.front();
   assert(input.size() >= static_cast<std::size_t>(first.inputs));
   std::copy_n(input.data(), first.inputs, _bufferA.data());
   float* a = _bufferA.data();
   float* b = _bufferB.data();
-  for (const DenseLayer& layer : _layers) {
-    if (layer.sparse) {
-      _forwardSparse(layer, a, b);
+  for (std::size_t i = 0; i < _layers.size(); ++i) {
+    if (_layers[i].sparse) {
+      _forwardSparse(i, kernels, a, b);
     } else {
-      _forwardDense(layer, a, b);
+      _forwardDense(i, kernels, a, b);
     }
     std::swap(a, b);
   }
@@ -155,12 +183,15 @@ void DenseNet::forward(std::span<const float> input, std::span<float> output) {
   std::copy_n(a, outs, output.data());
 }
 
-void DenseNet::_forwardDense(const DenseLayer& layer, const float* in, float* out) {
-  const int inputs = layer.inputs;
+void DenseNet::_forwardDense(std::size_t index, const NetKernels& kernels, const float* in, float* out) {
+  const DenseLayer& layer = _layers[index];
+  for (int k = 0; k < layer.inputs; ++k) _inputs[k] = in[k];
+  // Each sum starts at the bias and adds the products in input order, in
+  // double; it is rounded to float once.
+  kernels.denseSums(_weights[index].data(), _biases[index].data(), _inputs.data(), layer.inputs,
+                    denseBlocks(layer.outputs), _sums.data());
   for (int j = 0; j < layer.outputs; ++j) {
-    const float* row = layer.weights.data() + static_cast<std::size_t>(j) * inputs;
-    double sum = layer.biases[j];
-    for (int k = 0; k < inputs; ++k) sum += static_cast<double>(row[k]) * in[k];
+    double sum = _sums[j];
     if (layer.residual) sum += in[j];
     float v = static_cast<float>(sum);
     if (layer.activation == Activation::relu && !(v > 0.0f)) v = 0.0f;
@@ -168,14 +199,17 @@ void DenseNet::_forwardDense(const DenseLayer& layer, const float* in, float* ou
   }
 }
 
-void DenseNet::_forwardSparse(const DenseLayer& layer, const float* in, float* out) {
+void DenseNet::_forwardSparse(std::size_t index, const NetKernels& kernels, const float* in, float* out) {
+  const DenseLayer& layer = _layers[index];
   const int outputs = layer.outputs;
   std::copy_n(layer.biases.data(), outputs, out);
+  const float* weights = layer.weights.data();
   for (int i = 0; i < layer.inputs; ++i) {
     const float x = in[i];
     if (x == 0.0f) continue;
-    const float* row = layer.weights.data() + static_cast<std::size_t>(i) * outputs;
-    for (int j = 0; j < outputs; ++j) out[j] += row[j] * x;
+    // The product of two floats is exact in double, so each addition is
+    // rounded once, when it is stored.
+    kernels.addScaledRow(out, weights + static_cast<std::size_t>(i) * outputs, x, outputs);
   }
   for (int j = 0; j < outputs; ++j) {
     if (layer.residual) out[j] += in[j];
@@ -187,13 +221,16 @@ void softmax(std::span<const float> values, std::span<float> out) {
   assert(values.size() == 6 && out.size() >= 6);
   float m = values[0];
   for (float v : values) m = std::max(m, v);
-  float s = 0.0f;
+  // Each stored value is the exact result rounded once to float: the
+  // difference and the exponential in double, the sum of the stored values in
+  // double, each quotient rounded when it is stored.
+  double s = 0.0;
   for (int i = 0; i < 6; ++i) {
-    out[i] = std::exp(values[i] - m);
+    out[i] = static_cast<float>(std::exp(static_cast<double>(values[i]) - static_cast<double>(m)));
     s += out[i];
   }
-  if (s > 0.0f && std::isfinite(s)) {
-    for (int i = 0; i < 6; ++i) out[i] /= s;
+  if (s > 0.0 && std::isfinite(s)) {
+    for (int i = 0; i < 6; ++i) out[i] = static_cast<float>(out[i] / s);
   } else {
     for (int i = 0; i < 6; ++i) out[i] = 1.0f / 6.0f;
   }

@@ -2,6 +2,8 @@
 // allocating: each net owns two working buffers that the layers ping-pong
 // between. A dense layer keeps one row of weights per output; a sparse layer
 // one row per input, so zero inputs (most of a one-hot vector) are skipped.
+// For evaluation the net keeps a copy of each dense layer's weights as doubles
+// in blocks of outputs (net_kernels.h); the layers keep the file's floats.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "neural/net_kernels.h"
 
 namespace tolvan {
 
@@ -46,7 +50,8 @@ class DenseNet {
 
   // Reads the first layer's inputs from input, writes the last layer's outputs
   // to the start of output. Allocates nothing; not for two callers at once.
-  void forward(std::span<const float> input, std::span<float> output);
+  // Every vector unit gives the same outputs, bit for bit.
+  void forward(std::span<const float> input, std::span<float> output, VectorUnit unit = VectorUnit::best);
 
   const std::vector<DenseLayer>& layers() const { return _layers; }
   int inputs() const { return _layers.front().inputs; }
@@ -56,12 +61,18 @@ class DenseNet {
   std::vector<std::uint8_t> toBytes() const;
 
  private:
-  static void _forwardDense(const DenseLayer& layer, const float* in, float* out);
-  static void _forwardSparse(const DenseLayer& layer, const float* in, float* out);
+  void _forwardDense(std::size_t index, const NetKernels& kernels, const float* in, float* out);
+  void _forwardSparse(std::size_t index, const NetKernels& kernels, const float* in, float* out);
 
   std::vector<DenseLayer> _layers;
   std::vector<float> _bufferA;
   std::vector<float> _bufferB;
+  // Per layer (empty for a sparse one): the weights as doubles in blocks and
+  // the biases padded to whole blocks.
+  std::vector<std::vector<double>> _weights;
+  std::vector<std::vector<double>> _biases;
+  std::vector<double> _inputs;  // a dense layer's inputs as doubles
+  std::vector<double> _sums;    // a dense layer's sums before rounding
 };
 
 // Over exactly six values; falls back to a uniform 1/6 when the sum is 0 or

@@ -19,11 +19,11 @@ int ExactSolver::_floor(const SearchState& state, bool soloist) {
 
 int ExactSolver::finalSoloistPoints(const SearchState& state) {
   _memo.clear();
-  return state.soloistPoints() + _soloPointsFromHere(state);
+  return state.soloistPoints() + soloPointsFromHere(state);
 }
 
 // Ties keep the first card in legal order; both defenders use the defender values.
-int ExactSolver::_soloPointsFromHere(const SearchState& state) {
+int ExactSolver::soloPointsFromHere(const SearchState& state) {
   // Step 1. The round's end, or a position met before.
   if (state.isOver()) return 0;
   const int p = state.toPlay();
@@ -40,7 +40,7 @@ int ExactSolver::_soloPointsFromHere(const SearchState& state) {
   for (Card c : legal) {
     SearchState copy = state;
     copy.play(p, c);
-    const int gain = (copy.soloistPoints() - here) + _soloPointsFromHere(copy);
+    const int gain = (copy.soloistPoints() - here) + soloPointsFromHere(copy);
     const int v = outcomeValue(here + gain, soloist);
     if (v < best) {
       best = v;
@@ -63,7 +63,7 @@ Card ExactSolver::bestCard(const SearchState& state) {
   for (Card c : legal) {
     SearchState copy = state;
     copy.play(p, c);
-    const int total = copy.soloistPoints() + _soloPointsFromHere(copy);
+    const int total = copy.soloistPoints() + soloPointsFromHere(copy);
     const int v = outcomeValue(total, p == state.soloist);
     if (v < best) {
       best = v;

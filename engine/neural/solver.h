@@ -15,10 +15,11 @@ class ExactSolver {
   int finalSoloistPoints(const SearchState& state);
   // The card the player to move chooses, with a fresh memo (for labelling data).
   Card bestCard(const SearchState& state);
+  // The soloist's further card points from state, reusing the memo (one
+  // solver can serve a whole round).
+  int soloPointsFromHere(const SearchState& state);
 
  private:
-  // The soloist's further card points from state, reusing the memo.
-  int _soloPointsFromHere(const SearchState& state);
   static int _floor(const SearchState& state, bool soloist);
   std::unordered_map<SearchState::Key, int, SearchKeyHash> _memo;
 };

@@ -31,11 +31,13 @@ std::optional<D> HandEngine::_next() {
   return std::nullopt;
 }
 
-int HandEngine::_highestDiamondHolder() const {
+int HandEngine::_highestDiamondHolder() const { return highestDiamondHolder(_hands); }
+
+int highestDiamondHolder(const Hands& hands) {
   int holder = 0;
   int best = 0;
   for (int seat = 0; seat < 3; ++seat) {
-    for (Card c : _hands[seat]) {
+    for (Card c : hands[seat]) {
       if (c.suit == Suit::diamonds && !isTrump(c) && c.number() > best) {
         best = c.number();
         holder = seat;

@@ -28,6 +28,10 @@ struct HandOutcome {
 
 using Seats = std::array<PlayerController*, 3>;
 
+// The seat that leads the first trick: the holder of the highest diamond that
+// is not a trump, among the hands as they are after the put-back.
+int highestDiamondHolder(const Hands& hands);
+
 class HandEngine {
  public:
   HandEngine(Seats controllers, Deal deal, Marks marks, GameObserver& observer, DecisionList replay, int round,

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <cstring>
 #include <new>
 
 #include "neural/features.h"
 #include "neural/model.h"
+#include "neural/neural_service.h"
 #include "neural_support.h"
 
 // GCC cannot see that the replaced operators below pair malloc with free.
@@ -133,6 +135,24 @@ TEST(DenseNet, SparseLayoutIsInputMajor) {
   EXPECT_FLOAT_EQ(outA[1], 8.0f);
 }
 
+TEST(DenseNet, SparseLayerRoundsEachAdditionOnce) {
+  // Two outputs; with these fractions rounding the product to float before the
+  // addition lands one bit away from the exact sum rounded once.
+  const float w[4] = {0.3f, -0.7f, 0.3f, 1.1f};  // input-major: (w00 w01) (w10 w11)
+  const float bias[2] = {0.25f, -0.1f};
+  DenseNet net = DenseNet::fromBytes(
+      FileWriter().header(1).layer(2, 2, 0, 2, {w[0], w[1], w[2], w[3]}, {bias[0], bias[1]}).bytes);
+  const float in[2] = {0.3f, 0.6f};
+  float out[2];
+  net.forward(in, out);
+  for (int j = 0; j < 2; ++j) {
+    const float first = static_cast<float>(double(bias[j]) + double(w[j]) * double(in[0]));
+    const float expected = static_cast<float>(double(first) + double(w[2 + j]) * double(in[1]));
+    EXPECT_EQ(out[j], expected) << j;
+  }
+  EXPECT_EQ(out[0], 0.520000041f);  // the float product gives 0.519999981
+}
+
 TEST(DenseNet, ResidualAddsTheLayerInput) {
   DenseNet net = DenseNet::fromBytes(FileWriter().header(1).layer(2, 2, 1, 1, {1, 0, 0, 1}, {0, 0}).bytes);
   const float in[2] = {1.5f, -4};
@@ -140,6 +160,59 @@ TEST(DenseNet, ResidualAddsTheLayerInput) {
   net.forward(in, out);
   EXPECT_FLOAT_EQ(out[0], 3.0f);
   EXPECT_FLOAT_EQ(out[1], 0.0f);
+}
+
+// The evaluation exactly as the model format defines it, one output at a time.
+std::vector<float> referenceForward(const DenseNet& net, std::vector<float> a) {
+  for (const DenseLayer& l : net.layers()) {
+    std::vector<float> b(l.biases);
+    const std::size_t ins = static_cast<std::size_t>(l.inputs), outs = static_cast<std::size_t>(l.outputs);
+    for (std::size_t j = 0; j < outs; ++j) {
+      if (l.sparse) {
+        for (std::size_t i = 0; i < ins; ++i) {
+          if (a[i] != 0.0f) b[j] = static_cast<float>(double(b[j]) + double(l.weights[i * outs + j]) * double(a[i]));
+        }
+        if (l.residual) b[j] += a[j];
+        if (l.activation == Activation::relu && b[j] < 0.0f) b[j] = 0.0f;
+      } else {
+        double sum = l.biases[j];
+        for (std::size_t k = 0; k < ins; ++k) sum += double(l.weights[j * ins + k]) * double(a[k]);
+        if (l.residual) sum += a[j];
+        b[j] = static_cast<float>(sum);
+        if (l.activation == Activation::relu && !(b[j] > 0.0f)) b[j] = 0.0f;
+      }
+    }
+    a = std::move(b);
+  }
+  return a;
+}
+
+TEST(DenseNet, EveryVectorUnitMatchesTheFormatBitForBit) {
+  const AssetReader read = modelFolderReader(shippedModelFolder());
+  std::vector<DenseNet> nets;
+  for (const char* file : {"hand.bin", "world.bin", "play.bin"}) nets.push_back(DenseNet::fromBytes(*read(file)));
+  // Odd widths leave a partial block of outputs; a residual layer adds its input.
+  std::vector<DenseLayer> layers = testing::seededNet({37, 21, 21, 5}, 4, 0.7f).layers();
+  layers[1] = DenseLayer(Activation::relu, layers[1].biases, 21, false, 21, true, layers[1].weights);
+  nets.emplace_back(std::move(layers));
+
+  PascalRandom random(11);
+  for (DenseNet& net : nets) {
+    std::vector<float> in(static_cast<std::size_t>(net.inputs()));
+    std::vector<float> best(static_cast<std::size_t>(net.outputs())), portable(best.size());
+    for (int trial = 0; trial < 20; ++trial) {
+      // Mostly zeros and ones as the encoders write them, some fractions.
+      for (float& x : in) {
+        const int r = random.next(10);
+        x = r < 6 ? 0.0f : r < 8 ? 1.0f : static_cast<float>(random.next(2001)) / 997.0f - 1.0f;
+      }
+      net.forward(in, best, VectorUnit::best);
+      net.forward(in, portable, VectorUnit::portable);
+      const std::vector<float> expected = referenceForward(net, in);
+      EXPECT_EQ(std::memcmp(best.data(), expected.data(), best.size() * sizeof(float)), 0) << net.inputs();
+      EXPECT_EQ(std::memcmp(portable.data(), expected.data(), best.size() * sizeof(float)), 0) << net.inputs();
+    }
+  }
 }
 
 TEST(DenseNet, BytesRoundTrip) {
@@ -214,6 +287,18 @@ TEST(Softmax, SumsToOneOrFallsBackToUniform) {
   softmax(mixed, out);
   EXPECT_NEAR(out[1], 3.0f / 8.0f, 1e-6);
   EXPECT_NEAR(out[0], 1.0f / 8.0f, 1e-6);
+}
+
+TEST(Softmax, RoundsEachStoredValueOnce) {
+  const float values[6] = {0.47f, -0.7f, 1.3f, 0.25f, -2.31f, 0.9f};
+  float out[6];
+  softmax(values, out);
+  double e[6], sum = 0;
+  for (int i = 0; i < 6; ++i) {
+    e[i] = static_cast<float>(std::exp(double(values[i]) - double(values[2])));  // 1.3 is the largest
+    sum += e[i];
+  }
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], static_cast<float>(e[i] / sum)) << i;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "arena.h"
 #include "args.h"
@@ -36,25 +37,53 @@ void printTable(const Strength& a, const Strength& b, const ArenaResult& r, std:
 }  // namespace
 
 // Strength a against strength b on the same deals, each alone in every seat.
+// --worlds sets how many worlds master searches; --bound X also plays X
+// against b on the same deals and gives the share of X's margin over b that a
+// reaches: (a minus b) / (X minus b).
 int arenaCommand(const std::vector<std::string>& words) {
-  const Args args(words, {"--a", "--b", "--deals", "--seed"}, {"--json"});
-  const Strength& a = strengthNamed(args.text("--a"));
-  const Strength& b = strengthNamed(args.text("--b"));
+  const Args args(words, {"--a", "--b", "--deals", "--seed", "--worlds", "--bound"}, {"--json"});
+  const std::int64_t worlds = args.integer("--worlds", 32);
+  if (worlds < 1 || worlds > 100'000) throw UsageError("--worlds must be between 1 and 100000");
+  const Strength master = masterWithWorlds(static_cast<int>(worlds));
+  const auto named = [&](const std::string& option) -> const Strength& {
+    const Strength& s = arenaStrengthNamed(args.text(option));
+    return s.name == master.name ? master : s;
+  };
+  const Strength& a = named("--a");
+  const Strength& b = named("--b");
   const std::int64_t deals = args.integer("--deals");
   if (deals < 1 || deals > 10'000'000) throw UsageError("--deals must be between 1 and 10000000");
   const std::int64_t seed = args.integer("--seed", 0);
 
   const ArenaResult r = runArena(a, b, static_cast<int>(deals), seed);
+  std::optional<ArenaResult> bound;
+  const Strength* x = args.has("--bound") ? &named("--bound") : nullptr;
+  if (x) bound = runArena(*x, b, static_cast<int>(deals), seed);
+  const double share = bound && bound->diff != 0 ? r.diff / bound->diff : 0;
+
   if (!args.has("--json")) {
     printTable(a, b, r, seed);
+    if (x) {
+      printTable(*x, b, *bound, seed);
+      std::printf("%s reaches %.1f%% of the margin of %s over %s\n", std::string(a.name).c_str(), 100.0 * share,
+                  std::string(x->name).c_str(), std::string(b.name).c_str());
+    }
     return 0;
   }
-  Json out = Json::object();
-  out["deals"] = r.deals;
-  out["a"] = sideJson(a.name, r.a);
-  out["b"] = sideJson(b.name, r.b);
-  out["diff"] = Json::object({{"mean", r.diff}, {"lo", r.lo}, {"hi", r.hi}});
-  out["roundsPerSecond"] = r.roundsPerSecond;
+  const auto resultJson = [](const Strength& a, const Strength& b, const ArenaResult& r) {
+    Json out = Json::object();
+    out["deals"] = r.deals;
+    out["a"] = sideJson(a.name, r.a);
+    out["b"] = sideJson(b.name, r.b);
+    out["diff"] = Json::object({{"mean", r.diff}, {"lo", r.lo}, {"hi", r.hi}});
+    out["roundsPerSecond"] = r.roundsPerSecond;
+    return out;
+  };
+  Json out = resultJson(a, b, r);
+  if (x) {
+    out["bound"] = resultJson(*x, b, *bound);
+    out["share"] = share;
+  }
   std::cout << out.dump() << '\n';
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "ai/ai_seats.h"
 #include "args.h"
 #include "neural/master_seats.h"
+#include "oracle_seat.h"
 
 namespace tolvan::cli {
 namespace {
@@ -11,14 +12,7 @@ Strength difficulty(AiDifficulty d) {
   return {nameOf(d), [d](PascalRandom& random) { return controllerFor(d, random); }};
 }
 
-// Neural with the shipped models (32 worlds, no deadline: deterministic), the
-// classic seat when they do not load. Its generator starts from the match
-// generator's state when the seat is made, so each match searches its own way.
-Strength master() {
-  return {nameOf(AiDifficulty::master), [](PascalRandom& random) {
-            return localMasterSeat(shippedNeuralModel(), random.state, random);
-          }};
-}
+Strength master() { return masterWithWorlds(32); }
 
 }  // namespace
 
@@ -30,6 +24,25 @@ const std::vector<Strength>& strengths() {
       master(),
   };
   return table;
+}
+
+// Neural with the shipped models (no deadline: deterministic), the classic
+// seat when they do not load. Its generator starts from the match generator's
+// state when the seat is made, so each match searches its own way.
+Strength masterWithWorlds(int worlds) {
+  return {nameOf(AiDifficulty::master), [worlds](PascalRandom& random) {
+            return localMasterSeat(shippedNeuralModel(), random.state, random, worlds);
+          }};
+}
+
+const Strength& arenaStrengthNamed(std::string_view name) {
+  static const Strength oracle = {"oracle", {}, [](const Deal& deal) { return std::make_unique<OracleSeat>(deal); }};
+  if (name == oracle.name) return oracle;
+  for (const Strength& s : strengths()) {
+    if (s.name == name) return s;
+  }
+  throw UsageError("unknown strength " + std::string(name) + " (one of " + strengthNames() + ", " +
+                   std::string(oracle.name) + ")");
 }
 
 const Strength& strengthNamed(std::string_view name) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rules/controller.h"
+#include "rules/deck.h"
 #include "rules/rng.h"
 
 namespace tolvan::cli {
@@ -18,6 +19,8 @@ namespace tolvan::cli {
 struct Strength {
   std::string_view name;
   std::function<std::unique_ptr<PlayerController>(PascalRandom&)> make;
+  // Set instead of make for a seat that is shown the whole deal.
+  std::function<std::unique_ptr<PlayerController>(const Deal&)> makeSeeingDeal = {};
 };
 
 // Every strength the tools know, weakest first.
@@ -27,5 +30,11 @@ const Strength& strengthNamed(std::string_view name);
 // "a,b,c": three strengths, one per seat.
 std::array<const Strength*, 3> seatsNamed(const std::string& list);
 std::string strengthNames();
+
+// The arena's strengths: the table above and the perfect-information bound
+// `oracle`, which sees every hand and so plays nowhere else.
+const Strength& arenaStrengthNamed(std::string_view name);
+// Master searching a given number of worlds (no deadline).
+Strength masterWithWorlds(int worlds);
 
 }  // namespace tolvan::cli

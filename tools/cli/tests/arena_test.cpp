@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "arena.h"
+#include "neural/search_state.h"
+#include "neural/solver.h"
+#include "args.h"
 #include "round_play.h"
 #include "rules/scoring.h"
 
@@ -48,6 +53,39 @@ TEST(Arena, OneDealIsScoredPerSeatRound) {
   EXPECT_DOUBLE_EQ(r.a.mean, sumX / 9);
   EXPECT_DOUBLE_EQ(r.b.mean, sumY / 9);
   EXPECT_DOUBLE_EQ(r.diff, (sumX - sumY) / 9);
+}
+
+TEST(Oracle, PlaysInTheArenaAlone) {
+  for (const Strength& s : strengths()) EXPECT_NE(s.name, "oracle");
+  EXPECT_THROW(strengthNamed("oracle"), UsageError);
+  EXPECT_THROW(seatsNamed("oracle,hard,hard"), UsageError);
+  EXPECT_EQ(arenaStrengthNamed("oracle").name, "oracle");
+  EXPECT_EQ(arenaStrengthNamed("hard").name, "hard");
+}
+
+// With every seat an oracle the round follows the solver's own line, so its
+// points are what the solver gives the position after the put-back; this
+// holds only if each play, kept memo and all, is the solver's best card.
+TEST(Oracle, ThreeOraclesPlayTheSolversLine) {
+  const Strength& oracle = arenaStrengthNamed("oracle");
+  const PlayedRound round = playFirstRound(0, {&oracle, &oracle, &oracle});
+  const HandOutcome& o = round.outcome;
+  PascalRandom random(0);
+  const Deal deal = Deal::next(random);
+
+  SearchState state;
+  state.hands = deal.hands;
+  state.soloist = o.soloist;
+  CardList& hand = state.hands[static_cast<std::size_t>(o.soloist)];
+  CardList outOfPlay = deal.widow;
+  if (o.take) {
+    for (Card c : deal.widow) hand.push_back(c);
+    outOfPlay = std::get<DiscardDecision>(round.decisions.at(1)).cards;
+    for (Card c : outOfPlay) hand.erase(std::find(hand.begin(), hand.end(), c));
+  }
+  for (Card c : outOfPlay) state.points[static_cast<std::size_t>(o.soloist)] += c.points();
+  state.trick = Trick{.leader = highestDiamondHolder(state.hands), .rules = GameRules{}, .plays = {}};
+  EXPECT_EQ(o.soloistPoints, ExactSolver().finalSoloistPoints(state));
 }
 
 }  // namespace
