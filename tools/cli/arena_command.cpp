@@ -5,6 +5,8 @@
 #include "arena.h"
 #include "args.h"
 #include "commands.h"
+#include "neural/master_seats.h"
+#include "neural/neural_service.h"
 
 namespace tolvan::cli {
 namespace {
@@ -51,13 +53,20 @@ int arenaCommand(const std::vector<std::string>& words) {
   };
   const Strength& a = named("--a");
   const Strength& b = named("--b");
+  const Strength* x = args.has("--bound") ? &named("--bound") : nullptr;
+  // Without its models master plays as the classic seat; an arena would then
+  // quietly measure something else under master's name.
+  const bool wantsMaster = a.name == master.name || b.name == master.name || (x && x->name == master.name);
+  if (wantsMaster && !shippedNeuralModel()) {
+    std::fprintf(stderr, "master's models do not load from %s\n", shippedModelFolder().c_str());
+    return 1;
+  }
   const std::int64_t deals = args.integer("--deals");
   if (deals < 1 || deals > 10'000'000) throw UsageError("--deals must be between 1 and 10000000");
   const std::int64_t seed = args.integer("--seed", 0);
 
   const ArenaResult r = runArena(a, b, static_cast<int>(deals), seed);
   std::optional<ArenaResult> bound;
-  const Strength* x = args.has("--bound") ? &named("--bound") : nullptr;
   if (x) bound = runArena(*x, b, static_cast<int>(deals), seed);
   const double share = bound && bound->diff != 0 ? r.diff / bound->diff : 0;
 

@@ -77,5 +77,16 @@ expect_usage "arena with no deals" arena --a hard --b easy --deals 0
 expect_usage "arena unknown strength" arena --a hard --b grandmaster --deals 5
 expect_usage "bench takes no options" bench --deals 5
 
+# A models folder that does not load stops an arena with master in it instead
+# of measuring the classic seat under master's name.
+empty=$(mktemp -d)
+err=$(TOLVAN_MODEL_DIR=$empty "$cli" arena --a master --b hard --deals 1 2>&1 >/dev/null)
+status=$?
+if [[ $status -ne 1 || "$err" != "master's models do not load from $empty" ]]; then
+  echo "FAIL arena without models: status $status, stderr '$err'"
+  failed=1
+fi
+rmdir "$empty"
+
 [[ $failed -eq 0 ]] && echo "cli: all cases passed"
 exit $failed
