@@ -9,30 +9,26 @@
 #include "rules/scoring.h"
 
 namespace tolvan::cli {
-namespace {
-
-int pointsOf(const CardList& cards) {
-  int points = 0;
-  for (Card c : cards) points += c.points();
-  return points;
+bool OracleSeat::Line::betterThan(const Line& other, bool forSoloist) const {
+  if (value != other.value) return value < other.value;
+  return forSoloist ? soloistPoints > other.soloistPoints : soloistPoints < other.soloistPoints;
 }
 
-}  // namespace
-
-int OracleSeat::_solvedRoundValue(const Hands& hands, int soloist, int soloistPoints) {
+OracleSeat::Line OracleSeat::_solvedRound(const Hands& hands, int soloist, int soloistPoints) {
   SearchState state;
   state.hands = hands;
   state.trick = Trick{.leader = highestDiamondHolder(hands), .rules = GameRules{}, .plays = {}};
   state.soloist = soloist;
   state.points[static_cast<std::size_t>(soloist)] = soloistPoints;
-  return outcomeValue(soloistPoints + _solver.soloPointsFromHere(state), true);
+  const int total = soloistPoints + _solver.soloPointsFromHere(state);
+  return {outcomeValue(total, true), total};
 }
 
 // Every choice of three of the ten cards in lexicographic order; ties keep the earlier.
 OracleSeat::Choice OracleSeat::_bestPutBack(const CardList& hand, const CardList& widow, int seat) {
   CardList all = hand;
   for (Card c : widow) all.push_back(c);
-  Choice best{{all[0], all[1], all[2]}, 0};
+  Choice best{{all[0], all[1], all[2]}, {}};
   bool found = false;
   const int n = static_cast<int>(all.size());
   for (int i = 0; i < n; ++i) {
@@ -46,8 +42,8 @@ OracleSeat::Choice OracleSeat::_bestPutBack(const CardList& hand, const CardList
         }
         const CardList putBack = {all[static_cast<std::size_t>(i)], all[static_cast<std::size_t>(j)],
                                   all[static_cast<std::size_t>(k)]};
-        const int value = _solvedRoundValue(hands, seat, pointsOf(putBack));
-        if (!found || value < best.value) best = {putBack, value};
+        const Line line = _solvedRound(hands, seat, cardPoints(putBack));
+        if (!found || line.betterThan(best.line, true)) best = {putBack, line};
         found = true;
       }
     }
@@ -57,9 +53,9 @@ OracleSeat::Choice OracleSeat::_bestPutBack(const CardList& hand, const CardList
 
 Task<bool> OracleSeat::takeWidow(WidowContext context) {
   const Choice take = _bestPutBack(context.hand, context.widow, context.seat);
-  const int refuse = _solvedRoundValue(_deal.hands, context.seat, pointsOf(context.widow));
+  const Line refuse = _solvedRound(_deal.hands, context.seat, cardPoints(context.widow));
   _putBack = take.putBack;
-  co_return !(refuse < take.value);
+  co_return !refuse.betterThan(take.line, true);
 }
 
 Task<CardList> OracleSeat::discard(DiscardContext context) {
@@ -74,17 +70,20 @@ Task<Card> OracleSeat::play(PlayContext context) {
   state.trick = context.trick;
   state.points = context.points;
   state.soloist = context.soloist;
-  // The solver's choice (ExactSolver::bestCard) on the round's memo.
+  // The solver's choice (ExactSolver::bestCard) on the round's memo, ties
+  // going to the line with more points for the seat's side.
   const int p = state.toPlay();
+  const bool soloist = p == state.soloist;
   Card card = context.legal[0];
-  int best = 0;
+  Line best;
   bool found = false;
   for (Card c : state.legalFor(p)) {
     SearchState copy = state;
     copy.play(p, c);
-    const int v = outcomeValue(copy.soloistPoints() + _solver.soloPointsFromHere(copy), p == state.soloist);
-    if (!found || v < best) {
-      best = v;
+    const int total = copy.soloistPoints() + _solver.soloPointsFromHere(copy);
+    const Line line{outcomeValue(total, soloist), total};
+    if (!found || line.betterThan(best, soloist)) {
+      best = line;
       card = c;
       found = true;
     }

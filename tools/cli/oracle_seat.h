@@ -24,15 +24,24 @@ class OracleSeat : public PlayerController {
   Task<Card> play(PlayContext context) override;
 
  private:
+  // A line's outcome value for the seat that chooses, and the soloist's final
+  // card points along it. Among lines of one value the seat prefers more points
+  // for its side: the solver assumes exact opponents, and against real ones a
+  // band that looks settled can still turn on those points.
+  struct Line {
+    int value = 0;
+    int soloistPoints = 0;
+    bool betterThan(const Line& other, bool forSoloist) const;
+  };
   struct Choice {
     CardList putBack;
-    int value = 0;  // the soloist's marks
+    Line line;  // for the soloist
   };
   Choice _bestPutBack(const CardList& hand, const CardList& widow, int seat);
-  // The soloist's outcome value when the round is played out exactly from the
-  // first lead: the hands after the put-back, the put-back's or the widow's
-  // points already with the soloist.
-  int _solvedRoundValue(const Hands& hands, int soloist, int soloistPoints);
+  // The soloist's line when the round is played out exactly from the first
+  // lead: the hands after the put-back, the put-back's or the widow's points
+  // already with the soloist.
+  Line _solvedRound(const Hands& hands, int soloist, int soloistPoints);
 
   Deal _deal;
   std::optional<CardList> _putBack;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "arena.h"
+#include "neural/outcome.h"
 #include "neural/search_state.h"
 #include "neural/solver.h"
 #include "args.h"
@@ -63,10 +64,10 @@ TEST(Oracle, PlaysInTheArenaAlone) {
   EXPECT_EQ(arenaStrengthNamed("hard").name, "hard");
 }
 
-// With every seat an oracle the round follows the solver's own line, so its
-// points are what the solver gives the position after the put-back; this
-// holds only if each play, kept memo and all, is the solver's best card.
-TEST(Oracle, ThreeOraclesPlayTheSolversLine) {
+// With every seat an oracle each play is one of the solver's best cards for
+// the seat to move; ties between them go to points, so the line may end on
+// other card points than the solver's own first-card line.
+TEST(Oracle, ThreeOraclesPlayOnlyTheSolversBestCards) {
   const Strength& oracle = arenaStrengthNamed("oracle");
   const PlayedRound round = playFirstRound(0, {&oracle, &oracle, &oracle});
   const HandOutcome& o = round.outcome;
@@ -85,7 +86,25 @@ TEST(Oracle, ThreeOraclesPlayTheSolversLine) {
   }
   for (Card c : outOfPlay) state.points[static_cast<std::size_t>(o.soloist)] += c.points();
   state.trick = Trick{.leader = highestDiamondHolder(state.hands), .rules = GameRules{}, .plays = {}};
-  EXPECT_EQ(o.soloistPoints, ExactSolver().finalSoloistPoints(state));
+  // Every play, kept memo and all, has the best value the solver sees for the
+  // seat to move.
+  int plays = 0;
+  for (const Decision& d : round.decisions) {
+    const auto* played = std::get_if<PlayDecision>(&d);
+    if (!played) continue;
+    const int p = state.toPlay();
+    const auto valueOf = [&](Card c) {
+      SearchState copy = state;
+      copy.play(p, c);
+      return outcomeValue(copy.soloistPoints() + ExactSolver().soloPointsFromHere(copy), p == state.soloist);
+    };
+    int best = valueOf(state.legalFor(p).front());
+    for (Card c : state.legalFor(p)) best = std::min(best, valueOf(c));
+    EXPECT_EQ(valueOf(played->card), best) << "play " << plays;
+    state.play(p, played->card);
+    ++plays;
+  }
+  EXPECT_EQ(plays, 21);
 }
 
 }  // namespace
