@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSoundEffect>
 #include <QDebug>
@@ -76,8 +77,10 @@ void GameAudio::move(const TablePace& pace) {
     preload();
     try {
       checkExists(moveUrl());
-      // One plain player for this sound; it deletes itself when done.
+      // One plain player for this sound; it deletes itself when done, and the
+      // application takes it along if the end of the sound is never reported.
       auto* once = makePlayer().release();
+      once->setParent(QCoreApplication::instance());
       QObject::connect(once, &QSoundEffect::playingChanged, once, [once] {
         if (!once->isPlaying()) once->deleteLater();
       });
