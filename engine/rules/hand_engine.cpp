@@ -31,8 +31,6 @@ std::optional<D> HandEngine::_next() {
   return std::nullopt;
 }
 
-int HandEngine::_highestDiamondHolder() const { return highestDiamondHolder(_hands); }
-
 int highestDiamondHolder(const Hands& hands) {
   int holder = 0;
   int best = 0;
@@ -97,7 +95,7 @@ Task<HandOutcome> HandEngine::run() {
   }
   co_await _observer.onRoles(owner);
 
-  int leader = _highestDiamondHolder();
+  int leader = highestDiamondHolder(_hands);
   StaticVector<Trick, 8> completed;
   // The deal always gives seven cards a seat: that many tricks are played.
   const int tricks = static_cast<int>(_deal.hands[0].size());

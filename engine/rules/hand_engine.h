@@ -45,7 +45,6 @@ class HandEngine {
   int round() const { return _round; }
 
  private:
-  int _highestDiamondHolder() const;
   template <class D>
   std::optional<D> _next();
   void _record(Decision decision) { _decisions.push_back(std::move(decision)); }
