@@ -138,13 +138,15 @@ inline Question currentQuestion(auto& page) {
   return Question::none;
 }
 
-inline Question nextQuestion(auto& page) {
+inline Question nextQuestion(auto& page, int limitMs = 10000) {
   Question q = Question::none;
-  waitFor([&] {
-    QCoreApplication::processEvents();
-    q = currentQuestion(page);
-    return q != Question::none;
-  });
+  waitFor(
+      [&] {
+        QCoreApplication::processEvents();
+        q = currentQuestion(page);
+        return q != Question::none;
+      },
+      limitMs);
   return q;
 }
 

@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
   page.resize(1280, 720);
   page.show();
   for (;;) {
-    const Question q = nextQuestion(page);
+    // As long as the test waits for a line: a resume on a loaded machine is
+    // slow, not stalled.
+    const Question q = nextQuestion(page, 30'000);
     if (q == Question::none) return 3;  // stalled
     if (q == Question::gameOver) {
       std::printf("END\n");
