@@ -22,6 +22,13 @@ void require(bool ok, const char* what) {
   if (!ok) throw ProtocolException(what);
 }
 
+bool sameCards(CardList a, CardList b) {
+  auto byNumber = [](Card x, Card y) { return x.number() < y.number(); };
+  std::sort(a.begin(), a.end(), byNumber);
+  std::sort(b.begin(), b.end(), byNumber);
+  return a == b;
+}
+
 bool fits(const CardList& cards, int size) {
   if (static_cast<int>(cards.size()) != size) return false;
   std::uint32_t seen = 0;
@@ -52,14 +59,31 @@ NetworkMatchDriver::~NetworkMatchDriver() {
 
 void NetworkMatchDriver::deliver(ServerMessage message) {
   if (_disposed) return;
-  // A rejoin: whatever was asked before may have been answered by the computer
-  // since; the server asks again after the catch-up if it still waits.
   if (std::holds_alternative<ResyncStartMsg>(message)) {
-    std::erase_if(_queue, [](const ServerMessage& m) { return std::holds_alternative<DecisionRequestMsg>(m); });
+    // A rejoin: whatever was asked before may have been answered by the
+    // computer since; the server asks again after the catch-up if it still waits.
+    std::erase_if(_queue, [](const Queued& q) { return std::holds_alternative<DecisionRequestMsg>(q.message); });
     if (_pendingId) _game.withdrawQuestion();
+  } else if (const auto* event = std::get_if<GameEventMsg>(&message);
+             event && !std::holds_alternative<TurnEvent>(event->event)) {
+    // The match moves on only once the question before was settled: by the
+    // person's answer or by the server's. Nothing may answer it any more.
+    _settleQuestions();
   }
-  _queue.push_back(std::move(message));
+  _queue.push_back({std::move(message), _executor.nowMs(), SteadyClock::now()});
   if (_wake && !_wake->isDone()) _wake->complete();
+}
+
+void NetworkMatchDriver::_settleQuestions() {
+  for (const Queued& queued : _queue) {
+    if (const auto* request = std::get_if<DecisionRequestMsg>(&queued.message)) {
+      _settled.insert(requestBase(request->request).id);
+    }
+  }
+  if (_pendingId) {
+    _settled.insert(*_pendingId);
+    _game.withdrawQuestion();
+  }
 }
 
 void NetworkMatchDriver::dispose() {
@@ -67,6 +91,7 @@ void NetworkMatchDriver::dispose() {
   _disposed = true;
   _executor.close();
   _queue.clear();
+  _hurrying = false;
   _setCatchingUp(false);
 }
 
@@ -80,11 +105,16 @@ Task<> NetworkMatchDriver::_pump() {
       Completion<void> wake = *_wake;
       co_await wake;
     }
-    ServerMessage message = std::move(_queue.front());
+    Queued next = std::move(_queue.front());
     _queue.pop_front();
     _busy = true;
+    _hurrying = _executor.nowMs() - next.arrivedMs > _lagBudgetMs;
+    _applyPace();
+    if (std::holds_alternative<GameEventMsg>(next.message) || std::holds_alternative<DecisionRequestMsg>(next.message)) {
+      _lags.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - next.arrived).count());
+    }
     try {
-      Task<> handling = _handle(std::move(message));
+      Task<> handling = _handle(std::move(next.message));
       co_await std::move(handling);
     } catch (const PromptAbandoned&) {
       _busy = false;
@@ -93,6 +123,10 @@ Task<> NetworkMatchDriver::_pump() {
       qDebug().noquote() << "NetworkMatchDriver: " + QString::fromUtf8(e.what());
     }
     _busy = false;
+    if (_hurrying && _queue.empty()) {
+      _hurrying = false;
+      _applyPace();
+    }
   }
 }
 
@@ -144,6 +178,7 @@ Deal NetworkMatchDriver::placeholderDeal(const CardList& hand) {
 Task<> NetworkMatchDriver::_replay(GameEvent event) {
   TableObserver& observer = *_game.observer();
   CardTable& table = *_game.table();
+  _checkAnsweredForYou(event);
   if (auto* deal = std::get_if<DealEvent>(&event)) {
     require(fits(deal->hand, _rules.cardsPerHand), "a dealt hand that does not fit the rules");
     _trick.reset();
@@ -182,6 +217,13 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
       _checkPutBack(discard->seat, *discard->cards);
       if (discard->seat != 0) {
         for (Card card : *discard->cards) _ensureCardAt(card, discard->seat);
+      } else {
+        // Picks of an answer the server did not take go back to the hand.
+        for (Card card : table.cardsAt(place::kPicked)) {
+          if (std::find(discard->cards->begin(), discard->cards->end(), card) == discard->cards->end()) {
+            table.returnToHand(card);
+          }
+        }
       }
     } else {
       require(discard->seat != 0, "the person's own put-back without its cards");
@@ -235,12 +277,20 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     _game.finish(result);
   } else if (auto* turn = std::get_if<TurnEvent>(&event)) {
     if (turn->seat != 0) table.setActiveSeat(turn->seat);
+    // A short clock leaves the window less time to lag behind.
+    if (turn->deadlineMs && *turn->deadlineMs > 0) _lagBudgetMs = std::min(kMostLagMs, *turn->deadlineMs / 8);
   }
 }
 
 Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
   const std::int64_t id = requestBase(request).id;
   if (_pendingId == id) co_return;
+  if (_settled.erase(id)) {
+    // The server decided before the window could ask: nothing to answer.
+    _requestHandled = true;
+    _personsAnswer.reset();
+    co_return;
+  }
   if (_lastAnsweredId == id && _lastAnswer) {
     _client.send(*_lastAnswer);
     co_return;
@@ -265,6 +315,8 @@ Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
   }
   _pendingId = id;
   _asking = request;
+  _requestHandled = true;
+  _personsAnswer.reset();
   ClientMessage answer = StartGame{};
   std::optional<Card> played;
   bool withdrawn = false;
@@ -292,12 +344,40 @@ Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
   if (played) _personPlays.insert({_round, played->number()});
   _lastAnsweredId = id;
   _lastAnswer = answer;
+  _personsAnswer = answer;
   _client.send(answer);
   if (played) {
     const int position = _trick ? static_cast<int>(_trick->plays.size()) : 0;
     Task<> shown = _game.observer()->showOwnCard(*played, position);
     co_await std::move(shown);
   }
+}
+
+// A decision of the person's seat that is not the person's answer was the
+// server's: the clock ran out, or the computer stood in for an away seat.
+void NetworkMatchDriver::_checkAnsweredForYou(const GameEvent& event) {
+  if (_catchingUp || !_requestHandled) return;
+  const ClientMessage* mine = _personsAnswer ? &*_personsAnswer : nullptr;
+  std::optional<AnsweredForYou> made;
+  if (const auto* decision = std::get_if<WidowDecisionEvent>(&event); decision && decision->seat == 0) {
+    const auto* take = mine ? std::get_if<TakeWidowAnswer>(mine) : nullptr;
+    if (!take || take->take != decision->taken) {
+      made = AnsweredForYou{decision->taken ? AnsweredForYou::Kind::take : AnsweredForYou::Kind::refuse, {}};
+    }
+  } else if (const auto* discard = std::get_if<DiscardEvent>(&event); discard && discard->seat == 0 && discard->cards) {
+    const auto* putBack = mine ? std::get_if<DiscardAnswer>(mine) : nullptr;
+    if (!putBack || !sameCards(putBack->cards, *discard->cards)) {
+      made = AnsweredForYou{AnsweredForYou::Kind::putBack, *discard->cards};
+    }
+  } else if (const auto* played = std::get_if<CardPlayedEvent>(&event); played && played->seat == 0) {
+    const auto* play = mine ? std::get_if<PlayAnswer>(mine) : nullptr;
+    if (!play || play->card != played->card) made = AnsweredForYou{AnsweredForYou::Kind::play, {played->card}};
+  } else {
+    return;  // not a decision of the person's seat
+  }
+  _requestHandled = false;
+  _personsAnswer.reset();
+  if (made && onAnsweredForYou) onAnsweredForYou(*made);
 }
 
 void NetworkMatchDriver::_checkPlay(int seat, Card card) const {
@@ -357,7 +437,10 @@ CardList NetworkMatchDriver::_placeholdersIn(int seat) const {
 
 void NetworkMatchDriver::_setCatchingUp(bool on) {
   _catchingUp = on;
-  _game.setCatchingUp(on);
+  _applyPace();
 }
+
+// Catching up after a rejoin and hurrying after a lag both run at the zero pace.
+void NetworkMatchDriver::_applyPace() { _game.setCatchingUp(_catchingUp || _hurrying); }
 
 }  // namespace tolvan

@@ -116,15 +116,19 @@ TEST_F(OnlineReturn, AKilledAppReturnsToItsSeatAndPlaysTheMatchToTheEnd) {
   ServerProcess server;
   StoreFolder store;
   QTemporaryDir folder;
-  const QString code = killedMidMatch(folder.path(), server.url());
+  // The player took the seat through an address that is gone after the
+  // restart; the app is now told to use the server's own.
+  auto oldAddress = std::make_unique<TcpRelay>(server.port());
+  const QString code = killedMidMatch(folder.path(), oldAddress->url());
   ASSERT_FALSE(code.isEmpty()) << "the player never sat at a match";
+  oldAddress.reset();
+  GameSettings::instance().serverUrl = server.url();
 
   // The restarted app: the seat is in its store, readable by its owner alone.
   store.use(folder.path());
   const auto seat = SeatStore::load();
   ASSERT_TRUE(seat);
   EXPECT_EQ(seat->code, code);
-  EXPECT_EQ(seat->serverUrl, server.url());
   const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
   EXPECT_EQ(QFile::permissions(Storage::fileName()) & others, 0);
 
@@ -163,7 +167,7 @@ TEST_F(OnlineReturn, ARefusedReturnEndsWithANoticeAndForgetsTheSeat) {
   ASSERT_TRUE(waitFor([&] { return page->inRoom(); }));
   const Case cases[] = {{"gone", "ZZZZZZ"}, {"unknown token", page->code()}};
   for (const Case& c : cases) {
-    SeatStore::save({server.url(), c.code, QString(64, 'a')});
+    SeatStore::save({c.code, QString(64, 'a')});
     MultiplayerPage returning;
     returning.resize(1280, 720);
     returning.show();
@@ -174,7 +178,8 @@ TEST_F(OnlineReturn, ARefusedReturnEndsWithANoticeAndForgetsTheSeat) {
     EXPECT_FALSE(returning.inRoom()) << c.what;
   }
   // An unreachable server keeps the seat for another try.
-  SeatStore::save({"ws://127.0.0.1:1/", "QWE234", QString(64, 'b')});
+  GameSettings::instance().serverUrl = "ws://127.0.0.1:1/";
+  SeatStore::save({"QWE234", QString(64, 'b')});
   MultiplayerPage unreachable;
   unreachable.show();
   unreachable.returnToTable(*SeatStore::load());
@@ -184,16 +189,15 @@ TEST_F(OnlineReturn, ARefusedReturnEndsWithANoticeAndForgetsTheSeat) {
 }
 
 TEST_F(OnlineReturn, TheStoreReadsOnlyAWholeWellFormedSeat) {
-  const StoredSeat good{"ws://127.0.0.1:8765/", "QWE234", QString(64, 'c')};
+  const StoredSeat good{"QWE234", QString(64, 'c')};
   SeatStore::save(good);
   EXPECT_EQ(SeatStore::load(), good);
   struct Case {
     const char* key;
     QString value;
   };
-  const Case cases[] = {{"mp_seat_url", "http://127.0.0.1/"}, {"mp_seat_url", "file:///etc/passwd"},
-                        {"mp_seat_code", "qwe 234"},          {"mp_seat_code", ""},
-                        {"mp_seat_token", "not hex"},         {"mp_seat_token", QString(400, 'd')}};
+  const Case cases[] = {{"mp_seat_code", "qwe 234"}, {"mp_seat_code", ""},
+                        {"mp_seat_token", "not hex"}, {"mp_seat_token", QString(400, 'd')}};
   for (const Case& c : cases) {
     SeatStore::save(good);
     Storage::putString(c.key, c.value);
@@ -203,6 +207,14 @@ TEST_F(OnlineReturn, TheStoreReadsOnlyAWholeWellFormedSeat) {
   SeatStore::save(good);
   Storage::remove("mp_seat_token");
   EXPECT_FALSE(SeatStore::load());
+  // A seat stored with the address of the node it was taken through keeps
+  // its code and token; the address goes, whatever it was.
+  for (const QString& old : {QString("ws://127.0.0.1:1/"), QString("file:///etc/passwd")}) {
+    SeatStore::save(good);
+    Storage::putString("mp_seat_url", old);
+    EXPECT_EQ(SeatStore::load(), good);
+    EXPECT_FALSE(Storage::getString("mp_seat_url").has_value());
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -34,16 +35,59 @@ class ServerProcess {
     const auto match = QRegularExpression("listening on [0-9.]+:([0-9]+)").match(_output);
     _port = match.hasMatch() ? match.captured(1).toUShort() : 0;
   }
-  ~ServerProcess() {
+  ~ServerProcess() { kill(); }
+  quint16 port() const { return _port; }
+  QString url() const { return QString("ws://127.0.0.1:%1/").arg(_port); }
+  // Gone at once, as a node whose machine died.
+  void kill() {
+    if (_process.state() == QProcess::NotRunning) return;
     _process.kill();
     _process.waitForFinished(3000);
   }
-  quint16 port() const { return _port; }
-  QString url() const { return QString("ws://127.0.0.1:%1/").arg(_port); }
+  // What the server has logged so far.
+  QString log() {
+    _log += QString::fromUtf8(_process.readAllStandardError());
+    return _log;
+  }
 
  private:
   QProcess _process;
   QString _output;
+  QString _log;
+  quint16 _port = 0;
+};
+
+// A redis-server of its own on a free loopback port, without persistence;
+// port() is 0 when none could be started.
+class RedisProcess {
+ public:
+  RedisProcess() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    _process.setProgram("redis-server");
+    _process.setArguments({"--port", QString::number(port), "--bind", "127.0.0.1", "--save", "", "--appendonly",
+                           "no", "--dir", _folder.path()});
+    _process.start();
+    if (!_process.waitForStarted(3000)) return;
+    const bool up = waitFor([&] {
+      QTcpSocket socket;
+      socket.connectToHost(QHostAddress::LocalHost, port);
+      return socket.waitForConnected(100);
+    });
+    if (up) _port = port;
+  }
+  ~RedisProcess() {
+    _process.kill();
+    _process.waitForFinished(3000);
+  }
+  quint16 port() const { return _port; }
+  QString url() const { return QString("redis://127.0.0.1:%1").arg(_port); }
+
+ private:
+  QTemporaryDir _folder;
+  QProcess _process;
   quint16 _port = 0;
 };
 
@@ -77,6 +121,9 @@ class TcpRelay : public QObject {
   }
   QString url() const { return QString("ws://127.0.0.1:%1/").arg(_server.serverPort()); }
   int accepted() const { return _accepted; }
+  // New connections go there from now on, as behind a balancer that has
+  // taken a dead node out.
+  void setTarget(quint16 target) { _target = target; }
   // While frozen the server's bytes wait in the relay, as behind a stalled
   // server; thawing passes them on.
   void freeze(bool frozen) {

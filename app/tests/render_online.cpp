@@ -81,6 +81,20 @@ int main(int argc, char** argv) {
         page->deal();
         waitFor([&] { return currentQuestion(*page) != Question::none; }, 20000);
         save(page.get(), out.filePath("online_game_" + tag + ".png"));
+        // The round's result, which online goes by itself.
+        for (Question q = nextQuestion(*page, 20000); q != Question::none && q != Question::roundResult;
+             q = nextQuestion(*page, 20000)) {
+          answer(*page, q);
+        }
+        save(page.get(), out.filePath("online_round_over_" + tag + ".png"));
+      }
+      {
+        // A name written right to left keeps "(you)" after it.
+        auto page = open(server.url(), size);
+        page->nameField()->setText(QString::fromUtf8("سارة"));
+        page->createRoom();
+        waitFor([&] { return page->inRoom(); });
+        save(page.get(), out.filePath("online_lobby_rtl_" + tag + ".png"));
       }
       {
         FramePeer silent;
@@ -101,7 +115,7 @@ int main(int argc, char** argv) {
       }
       {
         // The root menu after a restart, with a seat kept.
-        SeatStore::save({server.url(), "K7PQ2M", QString(64, 'a')});
+        SeatStore::save({"K7PQ2M", QString(64, 'a')});
         QWidget window;
         window.resize(size);
         auto* navigator = new Navigator(&window);
@@ -132,6 +146,8 @@ int main(int argc, char** argv) {
         QTest::qWait(1500);
         page->driver()->onPlayedForYou({*cardByNumber(24), *cardByNumber(8)});
         save(page.get(), out.filePath("online_played_for_you_" + tag + ".png"));
+        page->driver()->onAnsweredForYou({NetworkMatchDriver::AnsweredForYou::Kind::play, {*cardByNumber(24)}});
+        save(page.get(), out.filePath("online_time_ran_out_" + tag + ".png"));
       }
       if (size.width() == 1280) {
         const std::string salt(64, '7');
