@@ -64,11 +64,15 @@ void NetworkMatchDriver::deliver(ServerMessage message) {
     // computer since; the server asks again after the catch-up if it still waits.
     std::erase_if(_queue, [](const Queued& q) { return std::holds_alternative<DecisionRequestMsg>(q.message); });
     if (_pendingId) _game.withdrawQuestion();
-  } else if (const auto* event = std::get_if<GameEventMsg>(&message);
-             event && !std::holds_alternative<TurnEvent>(event->event)) {
-    // The match moves on only once the question before was settled: by the
-    // person's answer or by the server's. Nothing may answer it any more.
-    _settleQuestions();
+  } else if (const auto* event = std::get_if<GameEventMsg>(&message)) {
+    if (const auto* turn = std::get_if<TurnEvent>(&event->event)) {
+      // A short clock leaves the window less time to lag behind.
+      if (turn->deadlineMs && *turn->deadlineMs > 0) _lagBudgetMs = std::min(kMostLagMs, *turn->deadlineMs / 8);
+    } else {
+      // The match moves on only once the question before was settled: by the
+      // person's answer or by the server's. Nothing may answer it any more.
+      _settleQuestions();
+    }
   }
   _queue.push_back({std::move(message), _executor.nowMs(), SteadyClock::now()});
   if (_wake && !_wake->isDone()) _wake->complete();
@@ -109,6 +113,7 @@ Task<> NetworkMatchDriver::_pump() {
     _queue.pop_front();
     _busy = true;
     _hurrying = _executor.nowMs() - next.arrivedMs > _lagBudgetMs;
+    _hurried += _hurrying;
     _applyPace();
     if (std::holds_alternative<GameEventMsg>(next.message) || std::holds_alternative<DecisionRequestMsg>(next.message)) {
       _lags.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - next.arrived).count());
@@ -140,6 +145,8 @@ Task<> NetworkMatchDriver::_handle(ServerMessage message) {
   } else if (auto* resync = std::get_if<ResyncStartMsg>(&message)) {
     _setCatchingUp(true);
     _awayPlays.clear();
+    _requestHandled = false;
+    _personsAnswer.reset();
     if (TableObserver* observer = _game.observer()) observer->forgetOwnCard();
     std::vector<RoundRecord> history;
     for (const RoundRecord& record : resync->history) history.push_back(mapRecordSeats(record, toLocal));
@@ -178,7 +185,6 @@ Deal NetworkMatchDriver::placeholderDeal(const CardList& hand) {
 Task<> NetworkMatchDriver::_replay(GameEvent event) {
   TableObserver& observer = *_game.observer();
   CardTable& table = *_game.table();
-  _checkAnsweredForYou(event);
   if (auto* deal = std::get_if<DealEvent>(&event)) {
     require(fits(deal->hand, _rules.cardsPerHand), "a dealt hand that does not fit the rules");
     _trick.reset();
@@ -209,6 +215,7 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     co_await std::move(shown);
   } else if (auto* decision = std::get_if<WidowDecisionEvent>(&event)) {
     // The server tells each event's points: a refused widow's are the owner's.
+    _checkAnsweredForYou(event);
     if (!decision->taken) _points[decision->seat] += decision->points;
     Task<> shown = observer.onWidowDecision(decision->seat, decision->taken, _points);
     co_await std::move(shown);
@@ -228,6 +235,7 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     } else {
       require(discard->seat != 0, "the person's own put-back without its cards");
     }
+    _checkAnsweredForYou(event);
     const CardList cards = discard->cards ? *discard->cards : _placeholdersIn(discard->seat);
     for (Card card : cards) _markKnown(card);
     _points[discard->seat] += discard->points;
@@ -243,6 +251,7 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     co_await std::move(shown);
   } else if (auto* played = std::get_if<CardPlayedEvent>(&event)) {
     _checkPlay(played->seat, played->card);
+    _checkAnsweredForYou(event);
     _playedInRound |= 1u << played->card.number();
     if (played->seat != 0) {
       _ensureCardAt(played->card, played->seat);
@@ -277,8 +286,6 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     _game.finish(result);
   } else if (auto* turn = std::get_if<TurnEvent>(&event)) {
     if (turn->seat != 0) table.setActiveSeat(turn->seat);
-    // A short clock leaves the window less time to lag behind.
-    if (turn->deadlineMs && *turn->deadlineMs > 0) _lagBudgetMs = std::min(kMostLagMs, *turn->deadlineMs / 8);
   }
 }
 

@@ -77,8 +77,10 @@ class NetworkMatchDriver {
   // For each event shown: how long it waited between its arrival and the
   // moment the table began to show it (milliseconds of the steady clock).
   const std::vector<double>& lags() const { return _lags; }
-  // The driver has fallen behind and replays at the zero pace.
+  // The driver has fallen behind and replays at the zero pace now; how many
+  // messages it has replayed so in this game.
   bool hurrying() const { return _hurrying; }
+  int hurried() const { return _hurried; }
   // The longest a message may wait before the driver hurries: a quarter of
   // the person's turn time as the server gives it, at most this.
   static constexpr std::int64_t kMostLagMs = 4'000;
@@ -123,6 +125,7 @@ class NetworkMatchDriver {
   bool _disposed = false;
   bool _catchingUp = false;
   bool _hurrying = false;
+  int _hurried = 0;
   std::int64_t _lagBudgetMs = kMostLagMs;
   std::vector<double> _lags;
   int _catchUps = 0;

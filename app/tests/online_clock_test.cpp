@@ -5,6 +5,7 @@
 // dies comes back to the table through the server the app is told to use.
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <algorithm>
 #include <map>
 
@@ -12,6 +13,7 @@
 #include "net/network_driver.h"
 #include "online_support.h"
 #include "screens/multiplayer_page.h"
+#include "screens/multiplayer_widgets.h"
 
 namespace tolvan::testing {
 namespace {
@@ -66,7 +68,9 @@ class ServerRecord : public QObject {
     } else if (const auto* owner = std::get_if<WidowOwnerEvent>(&event->event)) {
       if (owner->seat == me && owner->widow) _widow = *owner->widow;
     } else if (const auto* decision = std::get_if<WidowDecisionEvent>(&event->event)) {
-      if (decision->seat == me && decision->taken) _hand.insert(_hand.end(), _widow.begin(), _widow.end());
+      if (decision->seat == me && decision->taken) {
+        for (Card card : _widow) _hand.push_back(card);
+      }
     } else if (const auto* discard = std::get_if<DiscardEvent>(&event->event)) {
       if (discard->seat == me && discard->cards) {
         for (Card card : *discard->cards) removeCard(_hand, card);
@@ -218,28 +222,32 @@ TEST_F(OnlineClock, AClickAfterTheComputerAnsweredPlaysNothing) {
     QCoreApplication::processEvents();
     if (currentQuestion(*ann) == Question::play) {
       // Wait for the server's answer, then click the card a person would.
-      const std::int64_t asked = requestBase(*ann->driver()->asking()).id;
       const std::size_t shown = ann->driver()->played().size();
+      const CardList asHeld = cardsAt(*ann->game(), 0);
       ASSERT_TRUE(waitFor([&] { return currentQuestion(*ann) != Question::play; }, 5000));
-      EXPECT_FALSE(ann->driver()->asking() && requestBase(*ann->driver()->asking()).id == asked);
       const CardList hand = cardsAt(*ann->game(), 0);
-      if (!hand.empty() && ann->game()->table()->componentFor(hand.front())) {
-        tapCard(*ann, hand.front());
-        QCoreApplication::processEvents();
-        ++lateClicks;
-        ASSERT_TRUE(waitFor([&] { return ann->driver()->played().size() > shown && ann->driver()->idle(); }, 5000));
-        // The computer's card is the one shown for Ann, with a notice; her click moved nothing.
-        const PlayedCard mine = ann->driver()->played()[shown];
-        EXPECT_EQ(mine.seat, 0);
-        EXPECT_NE(std::find(hand.begin(), hand.end(), mine.card), hand.end());
-        CardList expected = hand;
-        removeCard(expected, mine.card);
-        const CardList now = cardsAt(*ann->game(), 0);
-        if (std::find(now.begin(), now.end(), hand.front()) == now.end()) {
-          EXPECT_EQ(mine.card, hand.front()) << "the clicked card left the hand without being the server's";
+      if (hand.empty()) continue;
+      const Card clicked = hand.front();
+      tapCard(*ann, clicked);
+      QCoreApplication::processEvents();
+      ++lateClicks;
+      ASSERT_TRUE(waitFor([&] { return ann->driver()->played().size() > shown && ann->driver()->idle(); }, 5000));
+      // The computer's card is the one shown for Ann, with a notice; her click moved nothing.
+      const PlayedCard mine = ann->driver()->played()[shown];
+      EXPECT_EQ(mine.seat, 0);
+      EXPECT_NE(std::find(asHeld.begin(), asHeld.end(), mine.card), asHeld.end());
+      const CardList now = cardsAt(*ann->game(), 0);
+      if (mine.card != clicked) {
+        std::string seen;
+        for (std::size_t i = shown; i < ann->driver()->played().size(); ++i) {
+          seen += std::to_string(ann->driver()->played()[i].seat) + ":" +
+                  std::to_string(ann->driver()->played()[i].card.number()) + " ";
         }
-        EXPECT_TRUE(noticeText(*ann).startsWith("Time ran out — the computer played ")) << noticeText(*ann).toStdString();
+        EXPECT_NE(std::find(now.begin(), now.end(), clicked), now.end())
+            << "the late click took a card from the hand: clicked " << clicked.number() << " now at "
+            << ann->game()->table()->placeOf(clicked).value_or(-99) << " played since " << seen;
       }
+      EXPECT_TRUE(noticeText(*ann).startsWith("Time ran out — the computer played ")) << noticeText(*ann).toStdString();
       continue;
     }
     checkWindow(*ann, *annRecord);

@@ -153,7 +153,7 @@ TEST_F(DriverTest, TheServersDecisionTakesBackTheOpenQuestionAtOnce) {
   const CardList dealt = cards({1, 2, 3, 4, 5, 6, 17});
   const CardList widow = cards({8, 16, 24});
   CardList withWidow = dealt;
-  withWidow.insert(withWidow.end(), widow.begin(), widow.end());
+  for (Card c : widow) withWidow.push_back(c);
   TakeWidowRequest widowRequest;
   widowRequest.id = 3;
   widowRequest.hand = dealt;
@@ -270,12 +270,8 @@ TEST_F(DriverTest, ADriverThatFellBehindCatchesUpAtTheZeroPace) {
   deliver(CardPlayedEvent{1, card(8)});
   deliver(TrickWonEvent{1, 0});
   uiExecutor().advanceClock(1000);
-  bool hurried = false;
-  ASSERT_TRUE(waitFor([&] {
-    hurried |= driver->hurrying() && game->table()->pace().still();
-    return driver->idle();
-  }));
-  EXPECT_TRUE(hurried);
+  ASSERT_TRUE(settle());
+  EXPECT_GE(driver->hurried(), 5);
   EXPECT_FALSE(driver->hurrying());
   EXPECT_EQ(game->table()->pace(), GameSettings::instance().pace());
   EXPECT_EQ(countAt(place::kCollected), 3);
