@@ -116,13 +116,12 @@ TEST_F(OnlineReturn, AKilledAppReturnsToItsSeatAndPlaysTheMatchToTheEnd) {
   ServerProcess server;
   StoreFolder store;
   QTemporaryDir folder;
-  // The player took the seat through an address that is gone after the
-  // restart; the app is now told to use the server's own.
-  auto oldAddress = std::make_unique<TcpRelay>(server.port());
-  const QString code = killedMidMatch(folder.path(), oldAddress->url());
+  const QString code = killedMidMatch(folder.path(), server.url());
   ASSERT_FALSE(code.isEmpty()) << "the player never sat at a match";
-  oldAddress.reset();
-  GameSettings::instance().serverUrl = server.url();
+  // After the restart the app is told to use another address (in front of
+  // the same server): the return goes there, not where the seat was taken.
+  TcpRelay now(server.port());
+  GameSettings::instance().serverUrl = now.url();
 
   // The restarted app: the seat is in its store, readable by its owner alone.
   store.use(folder.path());
@@ -140,6 +139,7 @@ TEST_F(OnlineReturn, AKilledAppReturnsToItsSeatAndPlaysTheMatchToTheEnd) {
                       20000));
   MultiplayerPage& page = *onlinePage();
   EXPECT_EQ(page.code(), code);
+  EXPECT_EQ(now.accepted(), 1);
   EXPECT_EQ(page.seats().size(), 3u);
 
   for (int steps = 0; !page.game()->result(); ++steps) {
