@@ -81,11 +81,36 @@ int main(int argc, char** argv) {
         page->deal();
         waitFor([&] { return currentQuestion(*page) != Question::none; }, 20000);
         save(page.get(), out.filePath("online_game_" + tag + ".png"));
-        // The round's result, which online goes by itself.
-        for (Question q = nextQuestion(*page, 20000); q != Question::none && q != Question::roundResult;
-             q = nextQuestion(*page, 20000)) {
-          answer(*page, q);
-        }
+      }
+      {
+        // The person's click crossed the computer's card, and the round ends:
+        // the card shown ahead is back in the hand, none is left on the felt.
+        FramePeer peer;
+        auto page = open(peer.url(), size);
+        page->createRoom();
+        waitFor([&] { return peer.frames().size() == 1; });
+        peer.say(RoomStateMsg{"K7PQ2M", {{0, "Player", false, true}}, 0, 0, false});
+        peer.say(GameStartedMsg{GameRules{}, "c0ffee"});
+        waitFor([&] { return page->game() && page->game()->loaded(); });
+        CardList hand;
+        for (int n : {24, 19, 15, 8, 4, 11, 2}) hand.push_back(*cardByNumber(n));
+        peer.say(GameEventMsg{DealEvent{hand, 0}});
+        peer.say(GameEventMsg{TrickStartEvent{0, 0}});
+        PlayRequest request;
+        request.id = 1;
+        request.hand = hand;
+        request.legalCards = hand;
+        request.trickPoints = {0, 0, 0};
+        peer.say(DecisionRequestMsg{request});
+        waitFor([&] { return page->game()->playQuestionPending(); });
+        page->game()->tryPlay(hand[0]);
+        peer.say(GameEventMsg{CardPlayedEvent{0, hand[3]}});
+        peer.say(GameEventMsg{CardPlayedEvent{1, *cardByNumber(9)}});
+        peer.say(GameEventMsg{CardPlayedEvent{2, *cardByNumber(16)}});
+        peer.say(GameEventMsg{TrickWonEvent{0, 0}});
+        peer.say(GameEventMsg{RoundFinishedEvent{0, false, {70, 30, 20}}});
+        peer.say(GameEventMsg{RoundScoredEvent{RoundRecord{0, false, 70, 50, {0, 0, 0}, {0, 0, 0}}}});
+        waitFor([&] { return currentQuestion(*page) == Question::roundResult; });
         save(page.get(), out.filePath("online_round_over_" + tag + ".png"));
       }
       {
