@@ -104,22 +104,9 @@ class OnlineClock : public StoreTest {
     playShortOnlineMatches();
   }
 
-  std::unique_ptr<MultiplayerPage> open(const QString& url, const QString& name) {
-    auto page = openOnlinePage(url);
-    page->onClose = [] {};
-    page->nameField()->setText(name);
-    return page;
-  }
-
   // Ann opens a table, Bo joins it, Ann deals.
   void seatTwo(const QString& annUrl, const QString& boUrl) {
-    ann = open(annUrl, "Ann");
-    ann->createRoom();
-    ASSERT_TRUE(waitFor([&] { return ann->inRoom(); }));
-    bo = open(boUrl, "Bo");
-    bo->codeField()->setText(ann->code());
-    bo->join();
-    ASSERT_TRUE(waitFor([&] { return bo->inRoom() && ann->seats().size() >= 2; }));
+    ASSERT_TRUE(seatAnnAndBo(ann, bo, annUrl, boUrl));
     annRecord = std::make_unique<ServerRecord>(*ann);
     boRecord = std::make_unique<ServerRecord>(*bo);
     ann->deal();
@@ -150,9 +137,7 @@ class OnlineClock : public StoreTest {
     for (int steps = 0; !(ann->game()->result() && bo->game()->result()); ++steps) {
       ASSERT_LT(steps, 200000) << "the match did not end";
       QCoreApplication::processEvents();
-      const Question annAsked = currentQuestion(*ann);
-      ASSERT_NE(annAsked, Question::acknowledge) << "an online notice waits for a tap";
-      if (annAsked == Question::play || annAsked == Question::widow || annAsked == Question::discard) ++annAskedCount;
+      ASSERT_NE(currentQuestion(*ann), Question::acknowledge) << "an online notice waits for a tap";
       checkWindow(*ann, *annRecord);
       checkWindow(*bo, *boRecord);
       if (HasFatalFailure()) return;
@@ -174,7 +159,6 @@ class OnlineClock : public StoreTest {
   std::unique_ptr<MultiplayerPage> bo;
   std::unique_ptr<ServerRecord> annRecord;
   std::unique_ptr<ServerRecord> boRecord;
-  int annAskedCount = 0;
 };
 
 TEST_F(OnlineClock, APersonWhoNeverAnswersSeesTheServersMatchWithTapToClearOnAndOff) {
@@ -201,7 +185,6 @@ TEST_F(OnlineClock, APersonWhoNeverAnswersSeesTheServersMatchWithTapToClearOnAnd
     // Ann's window never sent an answer to a question that was no longer open.
     EXPECT_FALSE(server.log().contains(QString("seat %1 answered").arg(ann->mySeat())));
     reportLag(tapToClear ? "tap to clear on, 300 ms clock" : "tap to clear off, 300 ms clock");
-    std::printf("[ figure ] questions shown to the person who never answers: %d steps\n", annAskedCount);
     ann.reset();
     bo.reset();
     annRecord.reset();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -208,6 +209,27 @@ inline std::unique_ptr<MultiplayerPage> openOnlinePage(const QString& url) {
   page->resize(1280, 720);
   page->show();
   return page;
+}
+
+// The online screen of a person called name, on a server's address.
+inline std::unique_ptr<MultiplayerPage> openOnlinePageAs(const QString& url, const QString& name) {
+  auto page = openOnlinePage(url);
+  page->onClose = [] {};
+  page->nameField()->setText(name);
+  return page;
+}
+
+// Ann opens a table through annUrl and Bo joins it through boUrl; the third
+// seat is the computer's. False when they are not both seated in time.
+inline bool seatAnnAndBo(std::unique_ptr<MultiplayerPage>& ann, std::unique_ptr<MultiplayerPage>& bo,
+                         const QString& annUrl, const QString& boUrl) {
+  ann = openOnlinePageAs(annUrl, "Ann");
+  ann->createRoom();
+  if (!waitFor([&] { return ann->inRoom(); })) return false;
+  bo = openOnlinePageAs(boUrl, "Bo");
+  bo->codeField()->setText(ann->code());
+  bo->join();
+  return waitFor([&] { return bo->inRoom() && ann->seats().size() >= 2 && !ann->seats()[1].isAi; });
 }
 
 }  // namespace tolvan::testing
