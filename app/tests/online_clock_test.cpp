@@ -126,8 +126,10 @@ class OnlineClock : public StoreTest {
     ASSERT_EQ(std::adjacent_find(seats.begin(), seats.end()), seats.end()) << "one seat shows two cards in a trick";
     if (!page.driver()->idle() || game.result() || page.driver()->catchingUp()) return;
     if (!game.discardPicks().empty()) return;  // the person is choosing the put-back
+    // Cards the person sent ahead of the server's echo are on the felt.
     CardList expected = record.hand();
     if (const auto own = game.observer()->ownCardShown()) removeCard(expected, *own);
+    for (Card picked : cardsAt(game, place::kPicked)) removeCard(expected, picked);
     ASSERT_EQ(sorted(cardsAt(game, 0)), sorted(expected)) << "the hand on the table is not the server's";
   }
 
@@ -219,16 +221,14 @@ TEST_F(OnlineClock, AClickAfterTheComputerAnsweredPlaysNothing) {
       const PlayedCard mine = ann->driver()->played()[shown];
       EXPECT_EQ(mine.seat, 0);
       EXPECT_NE(std::find(asHeld.begin(), asHeld.end(), mine.card), asHeld.end());
+      // The clicked card stays in the hand unless the computer played it for her since.
+      bool playedForHer = false;
+      for (std::size_t i = shown; i < ann->driver()->played().size(); ++i) {
+        playedForHer |= ann->driver()->played()[i].card == clicked;
+      }
       const CardList now = cardsAt(*ann->game(), 0);
-      if (mine.card != clicked) {
-        std::string seen;
-        for (std::size_t i = shown; i < ann->driver()->played().size(); ++i) {
-          seen += std::to_string(ann->driver()->played()[i].seat) + ":" +
-                  std::to_string(ann->driver()->played()[i].card.number()) + " ";
-        }
-        EXPECT_NE(std::find(now.begin(), now.end(), clicked), now.end())
-            << "the late click took a card from the hand: clicked " << clicked.number() << " now at "
-            << ann->game()->table()->placeOf(clicked).value_or(-99) << " played since " << seen;
+      if (!playedForHer) {
+        EXPECT_NE(std::find(now.begin(), now.end(), clicked), now.end()) << "the late click took a card from the hand";
       }
       EXPECT_TRUE(noticeText(*ann).startsWith("Time ran out — the computer played ")) << noticeText(*ann).toStdString();
       continue;
