@@ -65,15 +65,6 @@ class DriverTest : public StoreTest {
   std::vector<NetworkMatchDriver::AnsweredForYou> answeredForYou;
 };
 
-PlayRequest playRequest(std::int64_t id, const CardList& hand) {
-  PlayRequest request;
-  request.id = id;
-  request.hand = hand;
-  request.legalCards = hand;
-  request.trickPoints = {0, 0, 0};
-  return request;
-}
-
 TEST_F(DriverTest, DealsPlaceholdersInNumberOrder) {
   const Deal deal = NetworkMatchDriver::placeholderDeal(cards({1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(deal.hands[1], cards({8, 9, 10, 11, 12, 13, 14}));

@@ -192,6 +192,16 @@ class FramePeer : public QObject {
   int _connections = 0;
 };
 
+// A play request for the person's seat in which every card of hand may be played.
+inline PlayRequest playRequest(std::int64_t id, const CardList& hand) {
+  PlayRequest request;
+  request.id = id;
+  request.hand = hand;
+  request.legalCards = hand;
+  request.trickPoints = {0, 0, 0};
+  return request;
+}
+
 // What the online tests play: English, at full speed, matches to three marks.
 inline void playShortOnlineMatches() {
   playAtFullSpeed();

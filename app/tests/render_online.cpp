@@ -96,12 +96,7 @@ int main(int argc, char** argv) {
         for (int n : {24, 19, 15, 8, 4, 11, 2}) hand.push_back(*cardByNumber(n));
         peer.say(GameEventMsg{DealEvent{hand, 0}});
         peer.say(GameEventMsg{TrickStartEvent{0, 0}});
-        PlayRequest request;
-        request.id = 1;
-        request.hand = hand;
-        request.legalCards = hand;
-        request.trickPoints = {0, 0, 0};
-        peer.say(DecisionRequestMsg{request});
+        peer.say(DecisionRequestMsg{playRequest(1, hand)});
         waitFor([&] { return page->game()->playQuestionPending(); });
         page->game()->tryPlay(hand[0]);
         peer.say(GameEventMsg{CardPlayedEvent{0, hand[3]}});
