@@ -1,6 +1,7 @@
 // The hooks the network driver plays a server's match through: the game
 // object without a local match, catching up at the zero pace, the question
-// taken back once the server has settled it (or the person rejoined), and the names, marks and result the server tells.
+// taken back once the server has settled it (or the person rejoined), and
+// the names, marks and result the server tells.
 #include "game/tolvan.h"
 
 #include "async/launch.h"
