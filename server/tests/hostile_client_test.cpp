@@ -61,12 +61,41 @@ TEST(HostileClients, InstantAnswersUnderTheDefaultFloodLimitFinishWholeMatches) 
   EXPECT_TRUE(limited);
 }
 
-TEST(HostileClients, NamesThatHideOrReorderTextAreRefused) {
-  ServerProcess server;
+TEST(HostileClients, NamesThatHideOrReorderTextAreRefusedAndVisibleOnesOfAnyScriptPass) {
+  ServerProcess server({"--open-burst", "100"});
   WsClient a(server.port());
-  for (const std::string name : {"Ann\u202Etxt.exe", "\u200B", "\u2066Ann\u2069", "\u0301\u0301"}) {
+  // Invisible or text-reordering characters, alone or inside a name.
+  const std::vector<std::string> hidden = {
+      "\u202E", "\u2066", "\u200B", "\u200D", "\uFEFF", "\u00AD", "\u3164", "\uFE0F", "\u2028",
+      "\U0001BCA0",  // shorthand format letter overlap
+      "\U00013430",  // Egyptian hieroglyph vertical joiner
+      "\u0600",      // Arabic number sign
+      "\U000110BD",  // Kaithi number sign
+      "\U000E0041",  // tag letter A
+      "\U0001D173",  // musical symbol begin beam
+      "\U000E01EF",  // variation selector 256
+  };
+  for (const std::string& c : hidden) {
+    for (const std::string& name : {c, c + c, "Ann" + c, c + "Ann", "A" + c + "nn"}) {
+      a.send(CreateRoom{name, 0, GameRules{}});
+      const ServerMessage answer = a.next();
+      const auto* error = std::get_if<ErrorMsg>(&answer);
+      EXPECT_TRUE(error && error->code == ErrorCode::badName) << ::testing::PrintToString(name);
+    }
+  }
+  for (const std::string name : {"\u0301\u0301", "\u2800", "\u3000\u2003"}) {
     a.send(CreateRoom{name, 0, GameRules{}});
     EXPECT_EQ(a.nextError().code, ErrorCode::badName);
+  }
+  // What shows as written passes unchanged: every script, emoji, accents.
+  const std::vector<std::string> visible = {
+      "Ёжик", "王小明", "さくら", "김민준", "مريم", "דנה", "Zoë 🂡", "😀", "Ann ❤️", "👩‍💻", "👍🏽", "Jose\u0301",
+  };
+  for (const std::string& name : visible) {
+    WsClient b(server.port());
+    b.send(CreateRoom{name, 0, GameRules{}});
+    const RoomStateMsg room = b.nextOf<RoomStateMsg>();
+    EXPECT_EQ(room.seats[0].name, name);
   }
 }
 
