@@ -18,6 +18,7 @@
 #include "asio_executor.h"
 #include "lobby.h"
 #include "computer_seats.h"
+#include "descriptors.h"
 #include "server_log.h"
 #include "redis_directory.h"
 #include "session.h"
@@ -122,6 +123,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   setLogQuiet(settings.quiet);
+  // Every connection costs a descriptor: the limit must fit what the process may open.
+  const std::uint64_t descriptors = raiseDescriptorLimit();
+  if (const std::size_t fit = connectionsWithin(descriptors, !settings.directory.empty());
+      settings.maxConnections > fit) {
+    logLine("at most " + std::to_string(fit) + " connections instead of " + std::to_string(settings.maxConnections) +
+            ": the process may open only " + std::to_string(descriptors) + " descriptors");
+    settings.maxConnections = fit;
+  }
+
 
   net::io_context io(1);
   AsioExecutor executor(io);

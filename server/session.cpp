@@ -245,13 +245,47 @@ tcp::endpoint Listener::listen(const tcp::endpoint& endpoint) {
   return _acceptor.local_endpoint();
 }
 
+namespace {
+
+// The accept failed for want of descriptors or kernel memory: it will fail the
+// same way until some are free.
+bool outOfDescriptors(const boost::system::error_code& ec) {
+  namespace errc = boost::system::errc;
+  return ec == errc::too_many_files_open || ec == errc::too_many_files_open_in_system ||
+         ec == errc::no_buffer_space || ec == errc::not_enough_memory;
+}
+
+}  // namespace
+
 net::awaitable<void> Listener::acceptLoop() {
   const ServerSettings& settings = _lobby.settings();
+  // While descriptors are short, waiting connections are closed one at a time
+  // with the spare, so their clients hear at once, and the loop waits longer
+  // each time instead of spinning on the same failure; one log line for the
+  // whole spell.
+  std::chrono::milliseconds backOff{0};
+  std::size_t shed = 0;
+  boost::system::error_code ignored;
+  _acceptor.non_blocking(true, ignored);
   for (;;) {
     auto [ec, socket] = co_await _acceptor.async_accept(kTuple);
+    if (ec == net::error::operation_aborted) co_return;
+    if (ec && outOfDescriptors(ec)) {
+      if (backOff.count() == 0) logLine("out of descriptors (" + ec.message() + "): closing new connections at once");
+      shed += _spare.shedOne(_acceptor.native_handle());
+      backOff = std::min<std::chrono::milliseconds>(std::max<std::chrono::milliseconds>(backOff * 2, std::chrono::milliseconds(10)),
+                                                    std::chrono::seconds(1));
+      net::steady_timer pauseTimer(_io, backOff);
+      co_await pauseTimer.async_wait(kTuple);
+      continue;
+    }
+    if (backOff.count() != 0) {
+      logLine("descriptors are free again; " + std::to_string(shed) + " connections were closed at once meanwhile");
+      backOff = {};
+      shed = 0;
+    }
     if (ec) {
-      if (ec == net::error::operation_aborted) co_return;
-      logLine("accept failed: " + ec.message());  // out of descriptors: try again shortly
+      logLine("accept failed: " + ec.message());
       net::steady_timer pauseTimer(_io, std::chrono::milliseconds(100));
       co_await pauseTimer.async_wait(kTuple);
       continue;

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "descriptors.h"
 #include "lobby.h"
 #include "node_link.h"
 #include "peer.h"
@@ -74,6 +75,7 @@ class Listener {
   Lobby& _lobby;
   bool _internal;
   boost::asio::ip::tcp::acceptor _acceptor;
+  SpareDescriptor _spare;
   std::map<std::string, std::size_t> _perAddress;
   std::size_t _open = 0;
 };
