@@ -57,6 +57,12 @@ net::awaitable<void> Session::run() {
   }
   if (accepted) {
     _ws.text(true);
+    // Pings and pongs cost the server as much as any frame: they count too.
+    std::weak_ptr<Session> weak = self;
+    _ws.control_callback([weak](websocket::frame_type kind, beast::string_view) {
+      auto session = weak.lock();
+      if (session && kind != websocket::frame_type::close) session->_withinRate();
+    });
     net::co_spawn(_ws.get_executor(), _writeLoop(), net::detached);
     beast::flat_buffer buffer;
     for (;;) {
@@ -178,6 +184,27 @@ const char* faultKind(const std::string& message) {
 
 }  // namespace
 
+bool Session::_withinRate() {
+  if (_closeRequested) return false;
+  using namespace std::chrono;
+  const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  if (_rate.allow(now)) {
+    _throttled = 0;
+    return true;
+  }
+  // One error for a run of dropped frames; a sender that keeps on is cut off
+  // at once, with no closing handshake to wait for.
+  if (++_throttled == 1) _reject(ErrorCode::rateLimited, "too many messages", "over the rate");
+  if (_throttled >= 200) {
+    logLine("closed " + _address + ": flooding");
+    _closeRequested = true;
+    _outbox.clear();
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(_ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
+  }
+  return false;
+}
+
 void Session::_onFrame(const std::string& text, bool isText) {
   if (_closeRequested) return;
   if (_link) {
@@ -200,20 +227,7 @@ void Session::_onFrame(const std::string& text, bool isText) {
   // The answer a seat is waiting for is never a flood, however fast it comes:
   // only frames the server did not ask for count against the rate.
   const bool asked = message && _lobby.answersOpenRequest(*this, *message);
-  if (!asked) {
-    using namespace std::chrono;
-    const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    if (!_rate.allow(now)) {
-      // One error for a run of dropped frames; a sender that keeps on is cut off.
-      if (++_throttled == 1) _reject(ErrorCode::rateLimited, "too many messages", "over the rate");
-      if (_throttled >= 200) {
-        logLine("closed " + _address + ": flooding");
-        close();
-      }
-      return;
-    }
-    _throttled = 0;
-  }
+  if (!asked && !_withinRate()) return;
   if (!isText) return _reject(ErrorCode::badFrame, "frames are JSON text", "a binary frame");
   if (!message) {
     const char* kind = faultKind(why);

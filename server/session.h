@@ -38,6 +38,9 @@ class Session : public Peer, public std::enable_shared_from_this<Session> {
  private:
   boost::asio::awaitable<void> _writeLoop();
   void _onFrame(const std::string& text, bool isText);
+  // Whether a frame the server did not ask for is within the rate; a sender
+  // far over it is cut off.
+  bool _withinRate();
   void _reject(ErrorCode code, const std::string& message, const char* fault);
   boost::asio::awaitable<bool> _acceptNode();
   void _linkEnded(bool connected);
