@@ -169,6 +169,8 @@ int main(int argc, char** argv) {
       }
       advertised = nodeBound.address().to_string() + ":" + std::to_string(nodeBound.port());
     }
+    // A link proves the secret for this very address (node_link.h).
+    settings.nodeAddress = advertised;
     try {
       directory = std::make_unique<RedisDirectory>(executor, parseRedisUrl(settings.directory), advertised,
                                                    std::max<std::int64_t>(settings.nodeTtlMs, 300));

@@ -6,8 +6,9 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
 #include <chrono>
 
 #include "frame_writer.h"
@@ -46,16 +47,18 @@ net::awaitable<void> Session::run() {
   timeouts.handshake_timeout = std::chrono::seconds(10);
   timeouts.idle_timeout = std::chrono::seconds(60);  // pings find peers that vanished
   timeouts.keep_alive_pings = true;
-  _ws.set_option(timeouts);
-  _ws.read_message_max(kMaxFrameBytes);
   bool accepted = false;
   if (_internal) {
+    // The link's own deadline covers its proof; the stream's timeouts come after.
     accepted = co_await _acceptNode();
+    _ws.set_option(timeouts);
   } else {
+    _ws.set_option(timeouts);
     auto [acceptError] = co_await _ws.async_accept(kTuple);
     accepted = !acceptError;
   }
   if (accepted) {
+    _ws.read_message_max(kMaxFrameBytes);
     _ws.text(true);
     // Pings and pongs cost the server as much as any frame: they count too.
     std::weak_ptr<Session> weak = self;
@@ -79,28 +82,61 @@ net::awaitable<void> Session::run() {
   _wake.cancel();
   if (auto link = std::exchange(_link, nullptr)) link->close();
   _lobby.disconnected(*this);
-  _listener.release(_slotAddress);
+  _listener.release(_slotAddress, _holdsAddressSlot);
 }
 
-// A link from another node shows the shared secret in its upgrade request and
-// names the player it carries; anything else is closed unanswered. The secret
-// is never written to the log.
+// A link from another node is an upgrade request and nothing else: its
+// headers are read alone, within a small buffer, and a request with a body is
+// refused unread. The link must then prove the nodes' secret (node_link.h)
+// before any frame of it counts; anything else is closed unanswered.
 net::awaitable<bool> Session::_acceptNode() {
   namespace http = beast::http;
-  beast::flat_buffer buffer;
-  http::request<http::string_body> request;
-  beast::get_lowest_layer(_ws).expires_after(std::chrono::seconds(10));
-  auto [readError, size] = co_await http::async_read(beast::get_lowest_layer(_ws), buffer, request, kTuple);
-  beast::get_lowest_layer(_ws).expires_never();
-  if (readError || !websocket::is_upgrade(request) ||
-      !nodeSecretMatches(std::string_view(request[kNodeSecretHeader]), _lobby.settings().nodeSecret)) {
+  constexpr std::size_t kHeaderBytes = 4096;
+  const ServerSettings& settings = _lobby.settings();
+  auto& stream = beast::get_lowest_layer(_ws);
+  stream.expires_after(std::chrono::seconds(10));
+  bool proven = false;
+  std::string client;
+  {
+    beast::flat_buffer buffer(kHeaderBytes);
+    http::request_parser<http::empty_body> parser;
+    parser.header_limit(kHeaderBytes);
+    auto [readError, size] = co_await http::async_read_header(stream, buffer, parser, kTuple);
+    const auto& request = parser.get();
+    const std::string callerChallenge(request[kNodeChallengeHeader]);
+    const bool bare = !parser.chunked() && parser.content_length().value_or(0) == 0 && buffer.size() == 0;
+    if (!readError && bare && websocket::is_upgrade(request) && isLinkChallenge(callerChallenge)) {
+      client = std::string(request[kNodeClientHeader]);
+      const std::string challenge = newLinkChallenge();
+      const std::string answer = linkProof(settings.nodeSecret, LinkRole::callee, callerChallenge, challenge,
+                                           settings.nodeAddress, client);
+      _ws.set_option(websocket::stream_base::decorator([challenge, answer](websocket::response_type& response) {
+        response.set(kNodeChallengeHeader, challenge);
+        response.set(kNodeProofHeader, answer);
+      }));
+      auto [acceptError] = co_await _ws.async_accept(request, kTuple);
+      if (!acceptError) {
+        _ws.read_message_max(64);
+        beast::flat_buffer proof;
+        auto [proofError, proofSize] = co_await _ws.async_read(proof, kTuple);
+        proven = !proofError && _ws.got_text() &&
+                 linkProofMatches(beast::buffers_to_string(proof.data()),
+                                  linkProof(settings.nodeSecret, LinkRole::caller, callerChallenge, challenge,
+                                            settings.nodeAddress, client));
+      }
+    }
+  }
+  stream.expires_never();
+  if (!proven) {
     logLine("refused a node link from " + _slotAddress + ": not authenticated");
     co_return false;
   }
-  const std::string player = safeText(std::string(request[kNodeClientHeader]), 64);
+  // A proved link is another node's: it no longer counts against its address.
+  _listener.releaseAddressSlot(_slotAddress);
+  _holdsAddressSlot = false;
+  const std::string player = safeText(client, 64);
   _address = player.empty() ? _slotAddress : player + " via " + _slotAddress;
-  auto [acceptError] = co_await _ws.async_accept(request, kTuple);
-  co_return !acceptError;
+  co_return true;
 }
 
 void Session::relayTo(const std::string& nodeAddress, const std::string& firstFrame) {
@@ -307,8 +343,7 @@ net::awaitable<void> Listener::acceptLoop() {
     boost::system::error_code addressError;
     const std::string address = socket.remote_endpoint(addressError).address().to_string();
     if (addressError) continue;
-    if (_open >= settings.maxConnections ||
-        (!_internal && _perAddress[address] >= settings.maxConnectionsPerAddress)) {
+    if (_open >= settings.maxConnections || _perAddress[address] >= settings.maxConnectionsPerAddress) {
       logLine("refused a connection from " + address + ": too many connections");
       if (_perAddress[address] == 0) _perAddress.erase(address);
       continue;  // the socket closes as it goes out of scope
@@ -321,8 +356,12 @@ net::awaitable<void> Listener::acceptLoop() {
   }
 }
 
-void Listener::release(const std::string& address) {
+void Listener::release(const std::string& address, bool addressSlot) {
   --_open;
+  if (addressSlot) releaseAddressSlot(address);
+}
+
+void Listener::releaseAddressSlot(const std::string& address) {
   if (auto it = _perAddress.find(address); it != _perAddress.end() && --it->second == 0) _perAddress.erase(it);
 }
 
