@@ -60,10 +60,13 @@ bool eventually(const std::function<bool()>& done) {
 }
 
 // A redis-server of its own on a free loopback port, with no persistence,
-// in a temporary folder; stopped with the object.
+// in a temporary folder, with any further settings; stopped with the object.
+// The test's own connection logs in with adminPassword when one is given.
 class RedisProcess {
  public:
-  RedisProcess() : _folder(fs::temp_directory_path() / ("tolvan_redis_" + std::to_string(getpid()))) {
+  explicit RedisProcess(std::vector<std::string> settings = {}, std::string adminPassword = "")
+      : _folder(fs::temp_directory_path() / ("tolvan_redis_" + std::to_string(getpid()) + "_" + std::to_string(serial++))),
+        _adminPassword(std::move(adminPassword)) {
     fs::create_directories(_folder);
     _port = freePort();
     _pid = fork();
@@ -74,8 +77,13 @@ class RedisProcess {
       const std::string port = std::to_string(_port);
       const std::string binary = redisBinary();
       const std::string folder = _folder.string();
-      execl(binary.c_str(), binary.c_str(), "--port", port.c_str(), "--bind", "127.0.0.1", "--save", "",
-            "--appendonly", "no", "--dir", folder.c_str(), "--loglevel", "warning", static_cast<char*>(nullptr));
+      std::vector<std::string> args = {binary, "--port", port, "--bind", "127.0.0.1", "--save", "", "--appendonly",
+                                       "no", "--dir", folder, "--loglevel", "warning"};
+      args.insert(args.end(), settings.begin(), settings.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
       _exit(127);
     }
     if (!eventually([&] { return connected(); })) throw std::runtime_error("redis-server did not start");
@@ -92,7 +100,9 @@ class RedisProcess {
     waitpid(_pid, nullptr, 0);
     _pid = -1;
   }
-  std::string url() const { return "redis://127.0.0.1:" + std::to_string(_port); }
+  std::string url(const std::string& user = "") const {
+    return "redis://" + (user.empty() ? "" : user + "@") + "127.0.0.1:" + std::to_string(_port);
+  }
 
   // One reply as text: strings, and array elements joined by newlines.
   std::string ask(const std::vector<std::string>& args) {
@@ -124,12 +134,17 @@ class RedisProcess {
  private:
   bool connected() {
     _context = redisConnect("127.0.0.1", _port);
-    if (_context && !_context->err) return true;
+    if (_context && !_context->err) {
+      if (!_adminPassword.empty()) freeReplyObject(redisCommand(_context, "AUTH %s", _adminPassword.c_str()));
+      return true;
+    }
     if (_context) redisFree(_context);
     _context = nullptr;
     return false;
   }
+  static inline int serial = 0;
   fs::path _folder;
+  std::string _adminPassword;
   unsigned short _port = 0;
   int _pid = -1;
   redisContext* _context = nullptr;
@@ -568,6 +583,57 @@ TEST_F(NodeGroup, BadNodeSettingsStopTheServerWithAClearMessage) {
     EXPECT_EQ(text.find(secret), std::string::npos);
   }
   fs::remove(shortSecret);
+}
+
+TEST_F(NodeGroup, ADirectoryBehindAPasswordIsReachedWithTheOneFromAFile) {
+  const std::string admin = "the-admin-password-of-this-test-7c41";
+  const std::string password = "the-node-password-of-this-test-2e90";
+  // Redis as a deployment locks it: a password for its default user, and a
+  // user of the nodes' own that may touch their keys only.
+  RedisProcess locked({"--requirepass", admin, "--user", "tolvan", "on", ">" + password, "~tolvan:*", "+@all"}, admin);
+  const fs::path passwordPath = secretPath.string() + ".redis";
+  const fs::path wrongPath = secretPath.string() + ".wrong";
+  const fs::path emptyPath = secretPath.string() + ".empty";
+  std::ofstream(passwordPath) << password << '\n';
+  std::ofstream(wrongPath) << "not-" << password << '\n';
+  std::ofstream(emptyPath) << '\n';
+  const std::string url = locked.url("tolvan");
+
+  ServerProcess& one = startNode({"--directory", url, "--directory-password-file", passwordPath.string()});
+  ServerProcess& two = startNode({"--directory", url, "--directory-password-file", passwordPath.string()});
+  EXPECT_EQ(locked.keys("tolvan:node:*").size(), 2u);
+  WsClient host(one.port()), guest(two.port());
+  host.send(CreateRoom{"Hal", 0, GameRules{}});
+  const std::string code = host.nextOf<RoomStateMsg>().code;
+  guest.send(JoinRoom{code, "Gus"});
+  EXPECT_EQ(guest.nextOf<SessionTokenMsg>().seat, 1);
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::string withPassword = "redis://tolvan:" + password + "@127.0.0.1:" + url.substr(url.rfind(':') + 1);
+  const std::vector<Case> cases = {
+      {{"--directory", url, "--directory-password-file", wrongPath.string()}, 1,
+       "the room directory refused the password"},
+      {{"--directory", url}, 1, "the room directory refused a command"},
+      {{"--directory", locked.url(), "--directory-password-file", passwordPath.string()}, 1,
+       "the room directory refused the password"},
+      {{"--directory", url, "--directory-password-file", emptyPath.string()}, 2,
+       "the directory password file must hold 1 to 1024 printable characters"},
+      {{"--directory", withPassword}, 2, "the directory's password belongs in --directory-password-file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--node-secret-file", secretPath.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto [status, text] = runServer(args);
+    EXPECT_EQ(status, c.status) << c.message;
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    EXPECT_EQ(text.find(password), std::string::npos) << "a password was written out";
+  }
+  for (const ServerProcess* node : {&one, &two}) EXPECT_EQ(node->log().find(password), std::string::npos);
+  for (const fs::path& path : {passwordPath, wrongPath, emptyPath}) fs::remove(path);
 }
 
 TEST_F(NodeGroup, SigtermLetsTheRunningMatchFinishAndOpensNoTable) {
