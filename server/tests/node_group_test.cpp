@@ -478,9 +478,13 @@ TEST_F(NodeGroup, AListenerNamedAsANodeInRedisLearnsNothing) {
       callerClosed = readFor(in, afterAnswer, 3000);
       close(out);
     });
-    WsClient a(one.port());
-    a.send(JoinRoom{"QWERTY", "Ann"});
-    EXPECT_EQ(a.nextError().code, ErrorCode::roomNotFound);
+    try {
+      WsClient a(one.port());
+      a.send(JoinRoom{"QWERTY", "Ann"});
+      EXPECT_EQ(a.nextError().code, ErrorCode::roomNotFound);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the player heard nothing: " << e.what();
+    }
     listener.join();
     EXPECT_NE(request.find("X-Tolvan-Node-Challenge"), std::string::npos);
     EXPECT_EQ(request.find(secret), std::string::npos) << request;
