@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -313,6 +314,11 @@ net::awaitable<void> Listener::acceptLoop() {
   // with the spare, so their clients hear at once, and the loop waits longer
   // each time instead of spinning on the same failure; one log line for the
   // whole spell.
+  // On the link listener the limit counts links still proving the secret,
+  // which a node that relays a burst of players opens many of at once.
+  constexpr std::size_t kPendingLinksPerAddress = 256;
+  const std::size_t perAddress = _internal ? std::max(kPendingLinksPerAddress, settings.maxConnectionsPerAddress)
+                                           : settings.maxConnectionsPerAddress;
   std::chrono::milliseconds backOff{0};
   std::size_t shed = 0;
   boost::system::error_code ignored;
@@ -343,7 +349,7 @@ net::awaitable<void> Listener::acceptLoop() {
     boost::system::error_code addressError;
     const std::string address = socket.remote_endpoint(addressError).address().to_string();
     if (addressError) continue;
-    if (_open >= settings.maxConnections || _perAddress[address] >= settings.maxConnectionsPerAddress) {
+    if (_open >= settings.maxConnections || _perAddress[address] >= perAddress) {
       logLine("refused a connection from " + address + ": too many connections");
       if (_perAddress[address] == 0) _perAddress.erase(address);
       continue;  // the socket closes as it goes out of scope

@@ -519,12 +519,12 @@ TEST_F(NodeGroup, TheLinkListenerReadsNoBodiesAndHoldsFewStrangersPerAddress) {
   }
   EXPECT_LT(peakResidentKb(one.pid()) - before, 16 * 1024) << "kB more at the peak";
 
-  // Strangers that connect and say nothing: a few are held for a while, the
-  // rest of one address are closed at once.
+  // Strangers that connect and say nothing: 256 of one address are held for
+  // a while, the rest are closed at once.
   std::vector<int> silent;
-  for (int i = 0; i < 24; ++i) silent.push_back(connectFrom("127.0.0.3", link));
+  for (int i = 0; i < 300; ++i) silent.push_back(connectFrom("127.0.0.3", link));
   const auto closed = closedWithin(silent, 1000);
-  EXPECT_EQ(std::count(closed.begin(), closed.end(), true), 8) << "of 24 silent connections";
+  EXPECT_EQ(std::count(closed.begin(), closed.end(), true), 44) << "of 300 silent connections";
   // Meanwhile the nodes' own links still come through.
   WsClient host(one.port()), guest(two.port());
   host.send(CreateRoom{"Hal", 0, GameRules{}});
