@@ -10,6 +10,7 @@
 
 #include "computer_seats.h"
 #include "peer.h"
+#include "player_name.h"
 #include "protocol/messages.h"
 #include "async/task.h"
 #include "rate_limiter.h"
@@ -84,8 +85,6 @@ class Lobby {
 
 // Trimmed, upper-cased ASCII: how a typed code is compared.
 std::string normalizeCode(const std::string& code);
-// The trimmed name, or nothing when it is empty, too long, not printable text.
-std::optional<std::string> cleanName(const std::string& name, std::size_t maxChars);
 // Only the deal this engine plays: seven cards a seat and a widow of three.
 bool playableRules(const GameRules& rules);
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,7 +89,7 @@ std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat)
 
 // ----- ServerProcess -----
 
-ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs) {
+ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs, std::optional<std::pair<long, long>> openFiles) {
   static int serial = 0;
   _logPath = "server_test_" + std::to_string(getpid()) + "_" + std::to_string(serial++) + ".log";
   int out[2];
@@ -98,6 +99,10 @@ ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs) {
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   _pid = fork();
   if (_pid == 0) {
+    if (openFiles) {
+      const rlimit limit{static_cast<rlim_t>(openFiles->first), static_cast<rlim_t>(openFiles->second)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     dup2(out[1], STDOUT_FILENO);
     const int logFd = open(_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (logFd >= 0) dup2(logFd, STDERR_FILENO);

@@ -7,7 +7,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/messages.h"
@@ -41,10 +43,12 @@ std::vector<E> events(const std::vector<ServerMessage>& frames) {
 }
 
 // A tolvan-server started on an ephemeral port of 127.0.0.1 and stopped with
-// the object; its log goes to a file beside the test.
+// the object; its log goes to a file beside the test. openFiles, when given,
+// is the soft and hard limit of open descriptors it starts with.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::vector<std::string>& extraArgs = {});
+  explicit ServerProcess(const std::vector<std::string>& extraArgs = {},
+                         std::optional<std::pair<long, long>> openFiles = std::nullopt);
   ~ServerProcess();
   unsigned short port() const { return _port; }
   int pid() const { return _pid; }
