@@ -10,7 +10,9 @@ namespace {
 
 std::vector<PlayedCard> playsOf(const Trick& trick) { return {trick.plays.begin(), trick.plays.end()}; }
 
-AnyRequest requestFor(std::int64_t id, int seat, const std::variant<WidowContext, DiscardContext, PlayContext>& c) {
+// hidden: card points at the soloist's entry that this seat may not learn yet.
+AnyRequest requestFor(std::int64_t id, int seat, const std::variant<WidowContext, DiscardContext, PlayContext>& c,
+                      int hidden) {
   if (const auto* w = std::get_if<WidowContext>(&c)) {
     TakeWidowRequest r;
     r.id = id;
@@ -40,6 +42,7 @@ AnyRequest requestFor(std::int64_t id, int seat, const std::variant<WidowContext
   for (const Trick& t : p.completedTricks) r.completedTricks.push_back(TrickDto{t.leader, playsOf(t)});
   r.soloistSeat = p.soloist;
   r.trickPoints.assign(p.points.begin(), p.points.end());
+  if (seat != p.soloist) r.trickPoints[static_cast<std::size_t>(p.soloist)] -= hidden;
   return r;
 }
 
@@ -145,7 +148,7 @@ Task<Decision> Table::_decide(int seat, Context context) {
   _emitAll(TurnEvent{seat, computer, computer ? std::nullopt : std::optional<std::int64_t>(_settings.turnMs)});
   Seat& s = _seats[seat];
   const std::int64_t id = ++_nextRequestId;
-  AnyRequest request = requestFor(id, seat, context);
+  AnyRequest request = requestFor(id, seat, context, _feed->hiddenPoints());
   Completion<Decision> done(_executor);
   s.pending.emplace(Pending{id, std::move(context), std::move(request), done});
   // A person at the table is asked even while away after time-outs: their
@@ -348,6 +351,7 @@ Task<> Table::Feed::onWidowOwner(int owner, CardList widow) {
 
 Task<> Table::Feed::onWidowDecision(int owner, bool take, SeatPoints points) {
   _take = take;
+  _putBackPoints = 0;
   _points = points;
   // A refused widow's points are public; a taken widow is known only to its owner.
   for (int i = 0; i < 3; ++i) {
@@ -358,9 +362,11 @@ Task<> Table::Feed::onWidowDecision(int owner, bool take, SeatPoints points) {
 
 Task<> Table::Feed::onDiscard(int owner, CardList cards, SeatPoints points) {
   _points = points;
-  const int putBack = cardPoints(cards);
+  _putBackPoints = cardPoints(cards);
+  // The put-back, cards and points, is the soloist's alone until the round's result.
   for (int i = 0; i < 3; ++i) {
-    _table._emit(i, DiscardEvent{owner, i == owner ? std::optional<CardList>(cards) : std::nullopt, putBack});
+    const bool own = i == owner;
+    _table._emit(i, DiscardEvent{owner, own ? std::optional<CardList>(cards) : std::nullopt, own ? _putBackPoints : 0});
   }
   co_return;
 }

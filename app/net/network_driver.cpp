@@ -14,6 +14,11 @@ Marks marksOf(const std::vector<int>& list) {
   return {list[0], list[1], list[2]};
 }
 
+SeatPoints pointsOf(const std::vector<int>& list) {
+  if (list.size() != 3) throw ProtocolException("expected three points");
+  return {list[0], list[1], list[2]};
+}
+
 QString cardText(Card card) { return QString::number(card.number()); }
 
 // A frame that contradicts the rules or the table is an input error: its
@@ -220,7 +225,11 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     Task<> shown = observer.onTrickWon(won->seat, won->points, _points);
     co_await std::move(shown);
     _trick.reset();
-  } else if (std::holds_alternative<RoundFinishedEvent>(event)) {
+  } else if (auto* finished = std::get_if<RoundFinishedEvent>(&event)) {
+    // The round's totals, the soloist's put-back included, which a defender
+    // learns only now.
+    _points = pointsOf(finished->pointsPerSeat);
+    observer.showTotals(_points);
     Task<> shown = observer.onRoundFinished();
     co_await std::move(shown);
   } else if (auto* scored = std::get_if<RoundScoredEvent>(&event)) {

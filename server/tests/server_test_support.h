@@ -19,7 +19,9 @@ ClientMessage botAnswer(const AnyRequest& request);
 
 // Every card a seat was shown is its own, the widow it owned, a card it put
 // back or a card somebody played; the widow and put-back cards of others never
-// arrive. Returns a description of the first breach, or "".
+// arrive, nor their points: the running points of a play request are the
+// tricks won, a refused widow and the seat's own put-back. Returns a
+// description of the first breach, or "".
 std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat);
 
 template <class T>
