@@ -225,11 +225,11 @@ Peer* Table::rejoin(Peer& peer, int seat) {
   _sendRoomState();
   if (_started && _engine) {
     _send(seat, GameStartedMsg{_options.rules, _commitment});
-    ResyncStartMsg resync;
+    // A long match's records take several frames; none may pass the limit.
     const Marks& marks = _engine->marks();
-    resync.marks.assign(marks.begin(), marks.end());
-    resync.history = _engine->records();
-    _send(seat, resync);
+    for (const ServerMessage& piece : resyncFrames({marks.begin(), marks.end()}, _engine->records())) {
+      _send(seat, piece);
+    }
     for (const std::string& frame : s.roundLog) peer.send(frame);
     _send(seat, ResyncEndMsg{});
     if (s.pending) _send(seat, DecisionRequestMsg{s.pending->request});
