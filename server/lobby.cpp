@@ -285,12 +285,13 @@ void Lobby::_rejoin(Peer& peer, const Rejoin& message) {
   Peer* displaced = table->rejoin(peer, *seat);
   if (displaced) {
     // The seat has moved to this connection: the old one is told and closed.
-    // Its token is no longer its own, and a client gives up its seat on
+    // Its token has been retired, and a client gives up its seat on
     // "invalid_token" instead of rejoining to take it back.
     _members.erase(displaced);
     logLine("table " + table->code() + ": seat " + std::to_string(*seat) + " taken over by " + peer.describe());
     sendError(*displaced, ErrorCode::invalidToken, "Your seat was taken over by another connection");
     displaced->close();
+  _directory->putSeat(table->tokenHashOf(*seat), table->code(), *seat);
   }
   _members[&peer] = table->code();
 }

@@ -216,7 +216,12 @@ Peer* Table::rejoin(Peer& peer, int seat) {
   _idleTimer.cancel();
   logLine("table " + _options.code + ": player at seat " + std::to_string(seat) + " rejoined");
   // A computer already answering for the seat stands down: the question is
+  // A token takes the seat back once: the connection that holds the seat now
+  // gets a fresh one, first of all, and the one it came with is retired.
+  const std::string token = newToken();
+  s.tokenHash = hashToken(token);
   // the person's again, on a fresh clock.
+  _send(seat, SessionTokenMsg{token, seat});
   const bool clockRestarted = s.pending && s.pending->takeover;
   if (clockRestarted) {
     s.pending->takeover = 0;
@@ -240,6 +245,8 @@ Peer* Table::rejoin(Peer& peer, int seat) {
 }
 
 void Table::start(Peer& peer) {
+    // Every person can check the deals of a match that ended while away.
+    if (_finished) _send(seat, SeedRevealMsg{_seed, _secret});
   const int seat = _seatOf(peer);
   if (seat != _hostSeat) return _sendError(peer, ErrorCode::notHost, "Only the host deals");
   if (_started) {

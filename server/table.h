@@ -78,7 +78,8 @@ class Table : public std::enable_shared_from_this<Table> {
   // The person's seat whose token this is; nullopt for an unknown token.
   std::optional<int> seatOfToken(const std::string& token) const;
   const TokenHash& tokenHashOf(int seat) const { return _seats[seat].tokenHash; }
-  // The seat is played by peer from now on; returns the other connection that
+  // The seat is played by peer from now on, under a fresh token that peer is
+  // sent (the old one no longer works); returns the other connection that
   // held it until now, if any. peer holds no other seat of this table.
   Peer* rejoin(Peer& peer, int seat);
   // -1 when peer holds no seat here.
