@@ -235,7 +235,8 @@ Task<> Lobby::_createTask(Peer& peer, std::uint64_t id, std::string name, int ai
   _leaveCurrent(peer);  // the peer may have sat down elsewhere meanwhile
   auto table = std::make_shared<Table>(
       _executor, _settings, _factory, TableOptions{code, rules, aiSkill, quick, id, peer.describe()},
-      [this](const std::string& c, const std::vector<Peer*>& peers) { _onClosed(c, peers); });
+      [this](const std::string& c, const std::vector<Peer*>& peers) { _onClosed(c, peers); },
+      [this](const Table& t) { return _dealRefusal(t); });
   _tables.emplace(code, table);
   _seat(peer, table, name);
 }
@@ -290,6 +291,7 @@ void Lobby::_rejoin(Peer& peer, const Rejoin& message) {
     _members.erase(displaced);
     logLine("table " + table->code() + ": seat " + std::to_string(*seat) + " taken over by " + peer.describe());
     sendError(*displaced, ErrorCode::invalidToken, "Your seat was taken over by another connection");
+  _directory->putSeat(table->tokenHashOf(*seat), table->code(), *seat);
     displaced->close();
   _directory->putSeat(table->tokenHashOf(*seat), table->code(), *seat);
   }

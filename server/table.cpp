@@ -12,12 +12,13 @@
 namespace tolvan::server {
 
 Table::Table(Executor& executor, const ServerSettings& settings, SeatFactory factory, TableOptions options,
-             ClosedFn onClosed)
+             ClosedFn onClosed, DealGate mayDeal)
     : _executor(executor),
       _settings(settings),
       _factory(std::move(factory)),
       _options(std::move(options)),
-      _onClosed(std::move(onClosed)) {
+      _onClosed(std::move(onClosed)),
+      _mayDeal(std::move(mayDeal)) {
   logLine("table " + _options.code + " opened" + (_options.quick ? " (quick match)" : ""));
 }
 
@@ -215,7 +216,12 @@ Peer* Table::rejoin(Peer& peer, int seat) {
   s.grace.cancel();
   _idleTimer.cancel();
   logLine("table " + _options.code + ": player at seat " + std::to_string(seat) + " rejoined");
+  // A token takes the seat back once: the connection that holds the seat now
+  // gets a fresh one, first of all, and the one it came with is retired.
+  const std::string token = newToken();
+  s.tokenHash = hashToken(token);
   // A computer already answering for the seat stands down: the question is
+  _send(seat, SessionTokenMsg{token, seat});
   // A token takes the seat back once: the connection that holds the seat now
   // gets a fresh one, first of all, and the one it came with is retired.
   const std::string token = newToken();

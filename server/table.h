@@ -57,9 +57,13 @@ class Table : public std::enable_shared_from_this<Table> {
  public:
   // onClosed gets the code and the peers that were seated when the table ended.
   using ClosedFn = std::function<void(const std::string& code, const std::vector<Peer*>& peers)>;
+  // Asked before the host's deal and before a rematch: why the server starts
+  // no new match here now, or nothing when it may. The people are told
+  // "server_full" with the reason.
+  using DealGate = std::function<std::optional<std::string>(const Table& table)>;
 
   Table(Executor& executor, const ServerSettings& settings, SeatFactory factory, TableOptions options,
-        ClosedFn onClosed);
+        ClosedFn onClosed, DealGate mayDeal = nullptr);
   ~Table();
 
   const std::string& code() const { return _options.code; }
@@ -160,6 +164,7 @@ class Table : public std::enable_shared_from_this<Table> {
   std::array<Seat, 3> _seats;
   int _hostSeat = 0;
   bool _started = false;
+  DealGate _mayDeal;
   bool _finished = false;
   bool _closing = false;
   std::int64_t _nextRequestId = 0;

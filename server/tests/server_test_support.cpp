@@ -150,6 +150,18 @@ void ServerProcess::stop() {
   _pid = -1;
 }
 
+void ServerProcess::terminate() {
+  if (_pid > 0) kill(_pid, SIGTERM);
+}
+
+bool ServerProcess::logs(const std::string& text, int seconds) const {
+  for (int i = 0; i < seconds * 50; ++i) {
+    if (log().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 bool ServerProcess::exited() {
   if (_pid > 0 && waitpid(_pid, nullptr, WNOHANG) == _pid) _pid = -1;
   return _pid <= 0;

@@ -53,6 +53,10 @@ class ServerProcess {
   std::string log() const;
   // Stops the server as SIGTERM does, so that its closing lines are in the log.
   void stop();
+  // Sends SIGTERM and returns at once: a server that drains goes on a while.
+  void terminate();
+  // Waits, bounded, until the log holds text.
+  bool logs(const std::string& text, int seconds = 20) const;
   // The process has ended by itself (and is reaped).
   bool exited();
 
