@@ -32,6 +32,12 @@ bool Table::hasFreeSeat() const {
   return false;
 }
 
+int Table::computerSeats() const {
+  int n = 0;
+  for (int i = 0; i < 3; ++i) n += _computerPlays(i);
+  return n;
+}
+
 int Table::connectedPeople() const {
   int n = 0;
   for (const Seat& s : _seats) n += s.peer != nullptr;
@@ -210,24 +216,19 @@ Peer* Table::rejoin(Peer& peer, int seat) {
   Peer* displaced = nullptr;
   Seat& s = _seats[seat];
   if (s.peer && s.peer != &peer) displaced = s.peer;
+  // A token takes the seat back once: the connection that holds the seat now
+  // gets a fresh one, first of all, and the one it came with is retired.
+  const std::string token = newToken();
+  s.tokenHash = hashToken(token);
   s.peer = &peer;
+  _send(seat, SessionTokenMsg{token, seat});
   s.away = false;
   s.timeouts = 0;
   s.grace.cancel();
   _idleTimer.cancel();
   logLine("table " + _options.code + ": player at seat " + std::to_string(seat) + " rejoined");
-  // A token takes the seat back once: the connection that holds the seat now
-  // gets a fresh one, first of all, and the one it came with is retired.
-  const std::string token = newToken();
-  s.tokenHash = hashToken(token);
   // A computer already answering for the seat stands down: the question is
-  _send(seat, SessionTokenMsg{token, seat});
-  // A token takes the seat back once: the connection that holds the seat now
-  // gets a fresh one, first of all, and the one it came with is retired.
-  const std::string token = newToken();
-  s.tokenHash = hashToken(token);
   // the person's again, on a fresh clock.
-  _send(seat, SessionTokenMsg{token, seat});
   const bool clockRestarted = s.pending && s.pending->takeover;
   if (clockRestarted) {
     s.pending->takeover = 0;
@@ -244,6 +245,8 @@ Peer* Table::rejoin(Peer& peer, int seat) {
     for (const std::string& frame : s.roundLog) peer.send(frame);
     _send(seat, ResyncEndMsg{});
     if (s.pending) _send(seat, DecisionRequestMsg{s.pending->request});
+    // Every person can check the deals of a match that ended while away.
+    if (_finished) _send(seat, SeedRevealMsg{_seed, _secret});
     // Everyone's countdown starts again with the question back in the person's hands.
     if (clockRestarted) _emitAll(TurnEvent{seat, false, _settings.turnMs});
   }
@@ -251,14 +254,16 @@ Peer* Table::rejoin(Peer& peer, int seat) {
 }
 
 void Table::start(Peer& peer) {
-    // Every person can check the deals of a match that ended while away.
-    if (_finished) _send(seat, SeedRevealMsg{_seed, _secret});
   const int seat = _seatOf(peer);
   if (seat != _hostSeat) return _sendError(peer, ErrorCode::notHost, "Only the host deals");
   if (_started) {
     // A quick table deals itself once full; its host's own "deal" may cross that.
     if (_options.quick) return;
     return _sendError(peer, ErrorCode::alreadyStarted, "The game has already begun");
+  }
+  if (const auto refusal = _mayDeal ? _mayDeal(*this) : std::nullopt) {
+    logLine("table " + _options.code + ": no deal, " + *refusal);
+    return _sendError(peer, ErrorCode::serverFull, *refusal);
   }
   _beginMatch();
 }
@@ -285,6 +290,16 @@ void Table::_maybeRematch() {
   if (!anyone) return;
   for (int i = 0; i < 3; ++i) {
     if (_seats[i].person && !_seats[i].peer) _freeSeat(i);
+  }
+  if (const auto refusal = _mayDeal ? _mayDeal(*this) : std::nullopt) {
+    // Asked again once the server has room; the finished match stays as it is.
+    logLine("table " + _options.code + ": no rematch, " + *refusal);
+    for (Seat& s : _seats) {
+      s.rematch = false;
+      if (s.peer) _sendError(*s.peer, ErrorCode::serverFull, *refusal);
+    }
+    _sendRoomState();
+    return;
   }
   for (Seat& s : _seats) {
     s.rematch = false;
@@ -316,6 +331,7 @@ void Table::close(const char* reason, std::optional<ErrorCode> errorCode, const 
   _closing = true;
   _idleTimer.cancel();
   _stuckTimer.cancel();
+  if (_started && !_finished) _logMasterCards();
   logLine("table " + _options.code + " closed: " + reason);
   std::vector<Peer*> peers;
   for (Seat& s : _seats) {

@@ -72,6 +72,8 @@ class Table : public std::enable_shared_from_this<Table> {
   bool finished() const { return _finished; }
   bool hasFreeSeat() const;
   int connectedPeople() const;
+  // Seats the computer plays: those no person holds, and those of people away.
+  int computerSeats() const;
 
   // Seats a person in the first free seat: sends the session token and the
   // room state. Only before the deal and with a free seat.
@@ -141,6 +143,7 @@ class Table : public std::enable_shared_from_this<Table> {
   void _armStuckWatch();
   void _beginMatch();
   void _maybeRematch();
+  void _logMasterCards() const;
 
   // play
   static Task<> _run(std::shared_ptr<Table> self);
@@ -161,10 +164,10 @@ class Table : public std::enable_shared_from_this<Table> {
   SeatFactory _factory;
   TableOptions _options;
   ClosedFn _onClosed;
+  DealGate _mayDeal;
   std::array<Seat, 3> _seats;
   int _hostSeat = 0;
   bool _started = false;
-  DealGate _mayDeal;
   bool _finished = false;
   bool _closing = false;
   std::int64_t _nextRequestId = 0;

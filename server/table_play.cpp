@@ -112,12 +112,30 @@ Task<> Table::_run(std::shared_ptr<Table> self) {
     self->close("engine failed", ErrorCode::tableStuck, "The table stopped responding and was ended");
     co_return;
   }
+  self->_logMasterCards();
   self->_emitAll(MatchFinishedEvent{result->tolvan, {result->marks.begin(), result->marks.end()}});
   for (int i = 0; i < 3; ++i) self->_send(i, SeedRevealMsg{self->_seed, self->_secret});
   self->_finished = true;
   self->_stuckTimer.cancel();
   logLine("table " + self->code() + " finished");
   self->_checkIdle();
+}
+
+// Every Master card that was not searched in full is a downgrade the log counts.
+void Table::_logMasterCards() const {
+  if (!_computers) return;
+  MasterCards sum;
+  for (const auto& seat : _computers->seats) {
+    if (!seat) continue;
+    if (const auto cards = masterCards(*seat)) {
+      sum.full += cards->full;
+      sum.cheaper += cards->cheaper;
+      sum.hard += cards->hard;
+    }
+  }
+  if (sum.cheaper == 0 && sum.hard == 0) return;
+  logLine("table " + _options.code + ": Master cards: " + std::to_string(sum.full) + " by a full search, " +
+          std::to_string(sum.cheaper) + " by a cheaper search, " + std::to_string(sum.hard) + " by Hard");
 }
 
 void Table::_progress() { _lastProgressMs = _executor.nowMs(); }
@@ -333,6 +351,7 @@ Task<> Table::Feed::onDeal(Deal deal) {
   _table._progress();
   _scored = false;
   _points = {0, 0, 0};
+  _putBackPoints = 0;
   for (int i = 0; i < 3; ++i) {
     _table._seats[i].roundLog.clear();
     _table._emit(i, DealEvent{deal.hands[i], _table._engine->round()});
@@ -351,7 +370,6 @@ Task<> Table::Feed::onWidowOwner(int owner, CardList widow) {
 
 Task<> Table::Feed::onWidowDecision(int owner, bool take, SeatPoints points) {
   _take = take;
-  _putBackPoints = 0;
   _points = points;
   // A refused widow's points are public; a taken widow is known only to its owner.
   for (int i = 0; i < 3; ++i) {
