@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "ai/ai_difficulty.h"
 #include "server_log.h"
 
 namespace tolvan::server {
@@ -150,6 +151,12 @@ Task<> Lobby::_createTask(Peer& peer, std::uint64_t id, std::string name, int ai
     sendError(peer, ErrorCode::serverFull, "The server has no room for another table");
     co_return;
   }
+  // The opener's seat is a person's; the other two are the computer's until someone joins.
+  if (const auto refusal = _masterRefusal(aiSkill, 2, nullptr)) {
+    logLine("refused a Master table: the neural workers are fully booked");
+    sendError(peer, ErrorCode::serverFull, *refusal);
+    co_return;
+  }
   if (!_mayOpen(peer, id)) co_return;
   std::string code;
   bool reserved = false;
@@ -174,7 +181,8 @@ Task<> Lobby::_createTask(Peer& peer, std::uint64_t id, std::string name, int ai
   _leaveCurrent(peer);  // the peer may have sat down elsewhere meanwhile
   auto table = std::make_shared<Table>(
       _executor, _settings, _factory, TableOptions{code, rules, aiSkill, quick, id, peer.describe()},
-      [this](const std::string& c, const std::vector<Peer*>& peers) { _onClosed(c, peers); });
+      [this](const std::string& c, const std::vector<Peer*>& peers) { _onClosed(c, peers); },
+      [this](const Table& t) { return _dealRefusal(t); });
   _tables.emplace(code, table);
   _seat(peer, table, name);
 }
@@ -222,9 +230,10 @@ void Lobby::_rejoin(Peer& peer, const Rejoin& message) {
     if (!table) return sendError(peer, ErrorCode::roomNotFound, "No table with that code");
   }
   Peer* displaced = table->rejoin(peer, *seat);
+  _directory->putSeat(table->tokenHashOf(*seat), table->code(), *seat);
   if (displaced) {
     // The seat has moved to this connection: the old one is told and closed.
-    // Its token is no longer its own, and a client gives up its seat on
+    // Its token has been retired, and a client gives up its seat on
     // "invalid_token" instead of rejoining to take it back.
     _members.erase(displaced);
     logLine("table " + table->code() + ": seat " + std::to_string(*seat) + " taken over by " + peer.describe());
@@ -238,6 +247,8 @@ void Lobby::_quickMatch(Peer& peer, const QuickMatch& message) {
   const auto name = _checkName(peer, message.name);
   if (!name || !_checkSkillAndRules(peer, message.aiSkill, message.rules)) return;
   _leaveCurrent(peer);
+  // A quick table deals once full: a draining node fills none.
+  if (_draining) return sendError(peer, ErrorCode::serverFull, "The server is stopping and starts no new matches");
   if (_seatAtQuickTable(peer, *name, message)) return;
   if (_directory->shared() && peer.canRelay() && !_draining) {
     return _spawn(peer, _quickElsewhere(peer, _idOf(peer), *name, message));
@@ -264,6 +275,29 @@ void Lobby::disconnected(Peer& peer) {
   auto table = tableByCode(it->second);
   _members.erase(it);
   if (table) table->drop(peer);
+}
+
+// No new match on a draining node. A table was admitted for its Master
+// seats when it opened; a rematch is a new match and is weighed again beside
+// the others.
+std::optional<std::string> Lobby::_dealRefusal(const Table& table) const {
+  if (_draining) return "The server is stopping and starts no new matches";
+  if (!table.finished()) return std::nullopt;
+  return _masterRefusal(table.options().aiSkill, table.computerSeats(), &table);
+}
+
+std::optional<std::string> Lobby::_masterRefusal(int aiSkill, int seats, const Table* except) const {
+  if (!_masterAdmission || aiDifficultyAt(aiSkill) != AiDifficulty::master) return std::nullopt;
+  return _masterAdmission->refusal(seats, masterSeats(except, false));
+}
+
+int Lobby::masterSeats(const Table* except, bool playing) const {
+  int seats = 0;
+  for (const auto& [code, table] : _tables) {
+    if (table.get() == except || table->finished() || (playing && !table->started())) continue;
+    if (aiDifficultyAt(table->options().aiSkill) == AiDifficulty::master) seats += table->computerSeats();
+  }
+  return seats;
 }
 
 void Lobby::_onClosed(const std::string& code, const std::vector<Peer*>& peers) {

@@ -17,6 +17,7 @@
 #include "async/launch.h"
 #include "asio_executor.h"
 #include "lobby.h"
+#include "master_admission.h"
 #include "computer_seats.h"
 #include "descriptors.h"
 #include "server_log.h"
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
     logLine("node " + directory->nodeId() + " takes links on " + advertised);
   }
   Lobby lobby(executor, settings, computerSeats(neural), directory.get());
+  MasterAdmission masterAdmission(executor, neural, [&lobby] { return lobby.masterSeats(nullptr, true); });
+  lobby.setMasterAdmission(&masterAdmission);
   Listener listener(io, lobby);
   Listener nodeListener(io, lobby, true);
   if (directory) nodeListener.adopt(std::move(nodeAcceptor));

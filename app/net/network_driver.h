@@ -94,6 +94,7 @@ class NetworkMatchDriver {
   bool _catchingUp = false;
   int _catchUps = 0;
   std::vector<RoundRecord> _history;
+  std::optional<int> _resyncRounds;  // the records the catch-up in progress announced
   std::uint32_t _known = 0;
   std::uint32_t _playedInRound = 0;
   SeatPoints _points{};  // the round's card points, summed from the server's events

@@ -21,7 +21,9 @@ ClientMessage botAnswer(const AnyRequest& request);
 
 // Every card a seat was shown is its own, the widow it owned, a card it put
 // back or a card somebody played; the widow and put-back cards of others never
-// arrive. Returns a description of the first breach, or "".
+// arrive, nor their points: the running points of a play request are the
+// tricks won, a refused widow and the seat's own put-back. Returns a
+// description of the first breach, or "".
 std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat);
 
 template <class T>
@@ -55,6 +57,10 @@ class ServerProcess {
   std::string log() const;
   // Stops the server as SIGTERM does, so that its closing lines are in the log.
   void stop();
+  // Sends SIGTERM and returns at once: a server that drains goes on a while.
+  void terminate();
+  // Waits, bounded, until the log holds text.
+  bool logs(const std::string& text, int seconds = 20) const;
   // The process has ended by itself (and is reaped).
   bool exited();
 
