@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "neural/belief.h"
+#include "ai/belief.h"
 #include "neural/search.h"
 #include "rules/match_save.h"
 

@@ -4,10 +4,10 @@
 #include <iostream>
 #include <vector>
 
+#include "ai/belief.h"
 #include "ai/binary_ai.h"
 #include "dataset.h"
 #include "master_play.h"
-#include "neural/belief.h"
 #include "neural/features.h"
 #include "neural/outcome.h"
 #include "neural/solver.h"
