@@ -116,5 +116,22 @@ TEST(SavedMatch, EarlierHardSavesResumeAtTheSameQuestion) {
   EXPECT_GE(files, 3);
 }
 
+// Whatever the computer seats do in earlier rounds, a save made at any
+// question resumes with the hands and the legal cards the person had.
+TEST(SavedMatch, EveryQuestionOfAMatchResumesAsItWasAsked) {
+  for (AiDifficulty strength : {AiDifficulty::hard, AiDifficulty::normal}) {
+    for (std::int64_t seed : {3, 8, 21}) {
+      const auto asked = playFrom(seed, strength);
+      ASSERT_GT(asked.size(), 20u);
+      // Every fifth question keeps the test quick and still reaches late rounds.
+      for (std::size_t i = 0; i < asked.size(); i += 5) {
+        const auto& [save, question] = asked[i];
+        EXPECT_EQ(resumedAt(save, strength), question)
+            << nameOf(strength) << " seed " << seed << " round " << save.snapshot.round << " question " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolvan
