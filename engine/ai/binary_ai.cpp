@@ -25,6 +25,35 @@ bool cheaper(Card a, Card b) {
   return a.number() < b.number();
 }
 
+bool lowerNumber(Card a, Card b) { return a.number() < b.number(); }
+
+// Fewer points first; of equal points the higher number, so that the most
+// valuable card is the lowest-numbered one that carries the most points.
+bool fewerPoints(Card a, Card b) { return a.points() != b.points() ? a.points() < b.points() : b.number() < a.number(); }
+
+Card lowestOf(const CardList& cards) { return *std::min_element(cards.begin(), cards.end(), lowerNumber); }
+
+// The cards of legal that take the trick from its current winner.
+CardList beatersOf(const PlayContext& context) {
+  const PlayedCard winner = *context.trick.winner();
+  const Suit led = *context.trick.ledGroup();
+  CardList out;
+  for (Card c : context.legal) {
+    if (beats(c, winner.card, led)) out.push_back(c);
+  }
+  return out;
+}
+
+// No trump above card is still out in another seat's hand, as far as seat knows.
+bool topTrump(const Belief& belief, int seat, Card card) {
+  CardMask others = 0;
+  for (int s = 0; s < 3; ++s) {
+    if (s != seat) others |= belief.possible[static_cast<std::size_t>(s)];
+  }
+  const CardMask above = kFullDeck & ~((CardMask{1} << card.number()) - 1);
+  return (others & above) == 0;
+}
+
 }  // namespace
 
 TrickFacts trickFacts(const PlayContext& context, const Belief& belief) {
@@ -149,26 +178,68 @@ Card BinaryAi::_ownChoice(const Situation& s, const PlayContext& context, const 
     // The partner's trick: points on it when it is safe, else nothing of value.
     const bool safe = last || !mayHoldAbove(belief, context.soloist, winner.card.number());
     const CardList& pool = keepers.empty() ? candidates : keepers;
-    if (safe) {
-      return *std::max_element(pool.begin(), pool.end(), [](Card a, Card b) {
-        return a.points() != b.points() ? a.points() < b.points() : b.number() < a.number();
-      });
-    }
+    if (safe) return *std::max_element(pool.begin(), pool.end(), fewerPoints);
     return *std::min_element(pool.begin(), pool.end(), cheaper);
   }
   if (!beaters.empty() && (last || context.trick.points() >= 4 || s.isSoloist)) {
-    return *std::min_element(beaters.begin(), beaters.end(),
-                             [](Card a, Card b) { return a.number() < b.number(); });
+    return lowestOf(beaters);
   }
   return *std::min_element(candidates.begin(), candidates.end(), cheaper);
+}
+
+// The spots where the classic table loses marks, each mended the way the
+// duplicate arena found better: a soloist draws the trumps first, a defender
+// leads low and plays second to the trick by its worth, and a soloist playing
+// last wins the trick as cheaply as it can.
+std::optional<Card> BinaryAi::_mended(const Situation& s, const PlayContext& context, const Belief& belief) {
+  const CardList& legal = context.legal;
+  if (legal.size() == 1) return std::nullopt;
+  if (s.position == 1 && s.isSoloist) {
+    CardList trumps;
+    for (Card c : legal) {
+      if (isTrump(c)) trumps.push_back(c);
+    }
+    const CardMask defenders = belief.possible[static_cast<std::size_t>((context.seat + 1) % 3)] |
+                               belief.possible[static_cast<std::size_t>((context.seat + 2) % 3)];
+    if (trumps.empty() || (defenders & groupMask(Suit::clubs)) == 0) return std::nullopt;
+    const Card top = *std::max_element(trumps.begin(), trumps.end(), lowerNumber);
+    if (trumps.size() >= 3 || topTrump(belief, context.seat, top)) return top;
+    return std::nullopt;
+  }
+  if (s.position == 1) return lowestOf(legal);
+  if (s.position == 2 && !s.isSoloist) {
+    const PlayedCard winner = *context.trick.winner();
+    if (context.isPartner(winner.seat)) {
+      CardList pointed;
+      for (Card c : legal) {
+        if (c.points() > 0) pointed.push_back(c);
+      }
+      if (pointed.empty()) return lowestOf(legal);
+      return *std::max_element(pointed.begin(), pointed.end(), fewerPoints);
+    }
+    const CardList beaters = beatersOf(context);
+    if (!beaters.empty() && context.trick.points() >= 4) return lowestOf(beaters);
+    return lowestOf(legal);
+  }
+  if (s.position == 3 && s.isSoloist) {
+    const CardList beaters = beatersOf(context);
+    if (!beaters.empty()) return lowestOf(beaters);
+    return *std::min_element(legal.begin(), legal.end(), cheaper);
+  }
+  return std::nullopt;
 }
 
 Card BinaryAi::playAnswer(const PlayContext& context) {
   const Belief belief = _beliefFor(context);
   const Situation s = situationOf(context, belief);
-  const Answer answer = _dispatch(s);
-  const bool legal = answer && std::find(s.legal.begin(), s.legal.end(), *answer) != s.legal.end();
-  const Card card = legal ? cardOf(*answer) : _ownChoice(s, context, belief);
+  Card card;
+  if (const std::optional<Card> mended = _mended(s, context, belief)) {
+    card = *mended;
+  } else {
+    const Answer answer = _dispatch(s);
+    const bool legal = answer && std::find(s.legal.begin(), s.legal.end(), *answer) != s.legal.end();
+    card = legal ? cardOf(*answer) : _ownChoice(s, context, belief);
+  }
   // Only the trick as it stood before this play counts; earlier tricks do not.
   if (card.number() == 24) {
     _sixGone = true;
@@ -184,21 +255,30 @@ Card BinaryAi::playAnswer(const PlayContext& context) {
 // itself, and its points count either way.
 bool BinaryAi::widowAnswer(const WidowContext&) { return true; }
 
+// The put-back banks points and clears suits: plain cards other than aces go
+// back from the shortest suits first, the most points first within a suit.
+// Aces stay to win tricks, and trumps go back only when nothing else is left.
 CardList BinaryAi::discardAnswer(const DiscardContext& context) {
-  const int widowSize = context.rules.widowSize;
-  if (context.dealtHand.size() == 7 && context.widow.size() == 3) {
-    std::array<int, 7> dealt{};
-    std::array<int, 3> widow{};
-    for (std::size_t i = 0; i < 7; ++i) dealt[i] = context.dealtHand[i].number();
-    for (std::size_t i = 0; i < 3; ++i) widow[i] = context.widow[i].number();
-    const std::array<int, 3> choice = discardChoice(dealt, widow);
-    CardList back;
-    for (Card c : context.hand) {
-      if (std::find(choice.begin(), choice.end(), c.number()) != choice.end()) back.push_back(c);
-    }
-    if (static_cast<int>(back.size()) == widowSize) return back;
+  const auto widowSize = static_cast<std::size_t>(context.rules.widowSize);
+  const auto length = [&](Suit suit) {
+    return std::count_if(context.hand.begin(), context.hand.end(),
+                         [&](Card c) { return !isTrump(c) && c.suit == suit; });
+  };
+  CardList back;
+  for (Card c : context.hand) {
+    if (!isTrump(c) && c.rank != Rank::ace) back.push_back(c);
   }
-  return cheapestCards(context.hand, widowSize);
+  std::stable_sort(back.begin(), back.end(), [&](Card a, Card b) {
+    if (length(a.suit) != length(b.suit)) return length(a.suit) < length(b.suit);
+    if (a.points() != b.points()) return a.points() > b.points();
+    return a.number() < b.number();
+  });
+  if (back.size() >= widowSize) return CardList(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(widowSize));
+  for (Card c : cheapestCards(context.hand, static_cast<int>(context.hand.size()))) {
+    if (back.size() == widowSize) break;
+    if (std::find(back.begin(), back.end(), c) == back.end()) back.push_back(c);
+  }
+  return back;
 }
 
 Task<bool> BinaryAi::takeWidow(WidowContext context) {

@@ -55,6 +55,8 @@ class BinaryAi : public PlayerController {
 
  private:
   Belief _beliefFor(const PlayContext& context) const;
+  // The seat's own card where the classic table is known to lose marks; none leaves it to the table.
+  static std::optional<Card> _mended(const Situation& s, const PlayContext& context, const Belief& belief);
   // The strategy's answer for the situation; none sends the play to the seat's own choice.
   strategies::Answer _dispatch(const Situation& s) const;
   static strategies::Answer _defend(const Situation& s, strategies::Answer (*strategy)(strategies::Numbers, int, int));

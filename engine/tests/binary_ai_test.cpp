@@ -22,15 +22,15 @@ struct PlayCase {
   const char* name;
   PlayContext context;
   int card;
-  bool table;  // the classic table names the card; otherwise the seat's own choice
+  bool table;  // the classic table names a legal card here
 };
 
 TEST(BinaryAi, Dispatch) {
   const std::vector<PlayCase> cases = {
+      // The classic table decides.
       {"one legal card named by s1158", playContext(0, 1, {7}), 7, true},
-      {"leading plays s1158", playContext(0, 0, {2, 3, 4, 8, 13}), 8, true},
-      {"leading falls back to the lowest", playContext(0, 1, {23, 24}), 23, true},
-      {"one legal card with one of the led suit", playContext(2, 0, {7, 20}, {5, 6}), 7, false},
+      {"soloist leading with fewer than three trumps below the top: s1158", playContext(0, 0, {20, 13, 4, 2, 3}),
+       20, true},
       {"queen of clubs without the six plays highest", playContext(2, 0, {23, 16}, {5, 6}), 23, true},
       {"soloist with the six over a led queen of clubs", playContext(1, 1, {24, 16, 1}, {23}), 24, true},
       {"defender last against the soloist: s3f61", playContext(2, 1, {13, 15, 20}, {8, 16}), 20, true},
@@ -39,18 +39,20 @@ TEST(BinaryAi, Dispatch) {
       {"soloist second, void: s19fc", playContext(1, 1, {13, 23, 2}, {8}), 13, true},
       {"soloist second, two of the suit: s1cea", playContext(1, 1, {5, 8, 16}, {6}), 8, true},
       {"soloist second, trumps: s211b", playContext(1, 1, {16, 21, 23, 2}, {20}), 21, true},
-      {"defender second, void: s268e", playContext(1, 0, {13, 15, 16}, {2}), 16, true},
-      {"soloist last, void in plain: s48f4", playContext(2, 2, {2, 9, 16}, {5, 1}), 16, true},
-      {"soloist last, poor trump trick: s52cc", playContext(2, 2, {17, 21}, {20, 16}), 17, true},
-      {"soloist last, trump led, plain second: s4fdb", playContext(2, 2, {13, 17, 20}, {15, 8}), 17, true},
+      // Where the table loses marks the seat plays its own card. A soloist
+      // holding three trumps draws the defenders' trumps from the top.
+      {"soloist leads its highest trump", playContext(0, 0, {24, 20, 4, 8, 13}), 24, true},
+      {"defender leads its lowest card", playContext(1, 0, {2, 5, 9, 16}), 2, true},
+      {"defender second trumps the soloist's king low", playContext(1, 0, {13, 15, 16}, {2}), 13, true},
+      {"defender second gives points to the partner's lead", playContext(1, 2, {5, 7, 8, 16}, {6}), 8, false},
+      {"defender second wins the soloist's king cheaply", playContext(1, 0, {5, 7, 8, 16}, {6}), 7, false},
+      {"soloist last overtrumps with the lowest that wins", playContext(2, 2, {17, 21}, {20, 16}), 21, true},
+      {"soloist last, void in plain, trumps low", playContext(2, 2, {2, 9, 16}, {5, 1}), 16, true},
+      {"soloist last, trump led, no trump: the cheapest card", playContext(2, 2, {4, 2, 12}, {16, 17}), 2, false},
+      {"soloist last, plain led and trumped: the cheapest card", playContext(2, 2, {7, 5, 8}, {6, 16}), 5, false},
+      // The table's gaps with one legal card.
+      {"one legal card with one of the led suit", playContext(2, 0, {7, 20}, {5, 6}), 7, false},
       {"soloist last, one trump", playContext(2, 2, {13, 2}, {15, 8}), 13, false},
-      // The table's gaps, where the seat chooses: no trump after a trump lead
-      // (s159d looks only for trumps) throws the cheapest plain card.
-      {"soloist last, trump led, no trump", playContext(2, 2, {4, 2, 12}, {16, 17}), 2, false},
-      {"soloist last, plain led and trumped: cheapest of the suit", playContext(2, 2, {7, 5, 8}, {6, 16}), 5, false},
-      {"defender second after the soloist's lead wins it cheaply", playContext(1, 0, {5, 7, 8, 16}, {6}), 7, false},
-      {"defender second after the partner's lead throws nothing of value", playContext(1, 2, {5, 7, 8, 16}, {6}), 5,
-       false},
   };
   for (const auto& c : cases) {
     BinaryAi ai;
@@ -117,23 +119,27 @@ TEST(BinaryAi, TrickFactsComeFromWhatTheSeatHasSeen) {
   // The soloist reads neither flag.
   EXPECT_EQ(factsOf(playContext(0, 0, {4, 8, 9}, {16, 17}, {20}, {})),
             (strategies::TrickFacts{16, 17, false, false, false}));
-  // Seat 2 defends against seat 0 after its partner, seat 1, led a trump: the
-  // card it gives is the same whatever the soloist really holds.
+  // Seat 2, defending last after a trump lead it cannot follow, its partner
+  // winning: it gives its ace whatever the soloist really holds.
   BinaryAi ai;
-  EXPECT_EQ(answerOf(ai.play(playContext(2, 0, {4, 8, 9}, {16}, {13}, {1}))).number(), 8);
-  EXPECT_EQ(answerOf(ai.play(playContext(2, 0, {4, 8, 9}, {16}, {24}, {1}))).number(), 8);
+  EXPECT_EQ(answerOf(ai.play(playContext(2, 0, {4, 8, 9}, {16, 17}, {1}))).number(), 4);
+  EXPECT_EQ(answerOf(ai.play(playContext(2, 0, {4, 8, 9}, {16, 17}, {24}))).number(), 4);
 }
 
-TEST(BinaryAi, DiscardMapsTheChoiceToTheHand) {
+// Plain cards other than aces go back, shortest suits first and the most
+// points first within a suit; aces, and then trumps, only when nothing else is left.
+TEST(BinaryAi, PutBackBanksPointsAndClearsShortSuits) {
   struct Case {
     const char* name;
     std::vector<int> dealt, widow, back;
     int widowSize;
   };
   const std::vector<Case> cases = {
-      {"two plain and the club trio", {15, 1, 14, 3, 13, 18, 21}, {5, 6, 7}, {15, 1, 3}, 3},
-      {"kept widow goes back", {13, 14, 15, 16, 17, 18, 19}, {9, 1, 2}, {9, 1, 2}, 3},
-      {"other sizes use the cheapest cards", {13, 14, 15, 16, 17, 18}, {9, 1, 2, 5}, {1, 5, 9, 2}, 4},
+      {"the short diamonds, then the heart ten", {15, 1, 14, 3, 13, 18, 21}, {5, 6, 7}, {3, 1, 7}, 3},
+      {"a widow of plain cards goes back", {13, 14, 15, 16, 17, 18, 19}, {9, 1, 2}, {9, 2, 1}, 3},
+      {"aces go back before trumps", {4, 8, 13, 16, 17, 18, 19}, {12, 20, 21}, {4, 8, 12}, 3},
+      {"the cheapest trump fills up", {4, 2, 13, 14, 15, 16, 17}, {18, 19, 20}, {2, 4, 16}, 3},
+      {"other sizes", {13, 14, 15, 16, 17, 18}, {9, 1, 2, 5}, {5, 9, 2, 1}, 4},
   };
   for (const auto& c : cases) {
     DiscardContext context;
