@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "neural/belief.h"
+#include "ai/belief.h"
 #include "neural/search.h"
 #include "rules/match_save.h"
 

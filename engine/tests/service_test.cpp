@@ -400,9 +400,8 @@ TEST_F(ServiceFixture, ASeatWithAFallbackNeverSearchesOnTheCallingThread) {
   ASSERT_NE(service, nullptr);
   const PlayContext ctx = context();
   auto hog = launch(executor, service->chooseCard(PlayRequest::of(ctx, 200, {}, {0, 0, 0}, true)));
-  PascalRandom random(3);
   NeuralSeat seat(PascalRandom(3), service);
-  seat.setFallback(std::make_unique<BinaryAi>(random));
+  seat.setFallback(std::make_unique<BinaryAi>());
   auto played = launch(executor, seat.play(ctx));
   executor.runUntilIdle();
   ASSERT_TRUE(played.isDone());
