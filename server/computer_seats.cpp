@@ -1,6 +1,7 @@
 #include "computer_seats.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 #include "ai/ai_seats.h"
@@ -10,6 +11,12 @@
 #include "server_log.h"
 
 namespace tolvan::server {
+
+namespace {
+// A quarter of a full search's worlds: about 0.03 marks a seat-round weaker
+// than 32 worlds in the arena, and still far above Hard.
+constexpr int kCheaperSearchWorlds = 8;
+}  // namespace
 
 std::unique_ptr<PlayerController> computerSeat(int aiSkill, PascalRandom& random, std::int64_t) {
   return controllerFor(aiDifficultyAt(aiSkill).value_or(AiDifficulty::easy), random);
@@ -33,8 +40,13 @@ Task<> loadMasterModels(Executor& executor, ServerSettings settings,
   NeuralPoolOptions pool;
   pool.workers = settings.neuralWorkers > 0 ? settings.neuralWorkers
                                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  pool.maxWaiting = settings.neuralQueue > 0 ? settings.neuralQueue : 2 * static_cast<std::size_t>(pool.workers);
+  pool.maxWaiting = settings.neuralQueue;
   pool.timeoutMs = settings.neuralTimeoutMs;
+  // A card that would wait an eighth of its time searches fewer worlds; one
+  // that would wait half of it is Hard's.
+  pool.cheapWorlds = kCheaperSearchWorlds;
+  pool.cheapAfterMs = settings.neuralTimeoutMs / 8;
+  pool.maxWaitMs = settings.neuralTimeoutMs / 2;
   Task<std::shared_ptr<NeuralService>> loading =
       NeuralService::load(executor, modelFolderReader(folder), nullptr, nullptr, pool);
   *neural = co_await std::move(loading);
@@ -45,9 +57,20 @@ Task<> loadMasterModels(Executor& executor, ServerSettings settings,
 
 std::string neuralSummary(const NeuralService& service) {
   const NeuralStats& s = service.stats();
-  return "neural: " + std::to_string(s.answered) + " cards from the workers, " + std::to_string(s.busy) +
-         " refused as busy and " + std::to_string(s.timedOut) + " timed out (played by Hard), " +
-         std::to_string(s.localSearches) + " searched on the network thread";
+  char searchMs[32];
+  std::snprintf(searchMs, sizeof searchMs, "%.2f", s.searchMs);
+  return "neural: " + std::to_string(s.asked) + " Master cards: " + std::to_string(s.answered - s.cheap) +
+         " by a full search, " + std::to_string(s.cheap) + " by a cheaper search, " +
+         std::to_string(s.asked - s.answered) + " by Hard (" + std::to_string(s.busy) + " refused as busy, " +
+         std::to_string(s.timedOut) + " timed out), " + std::to_string(s.localSearches) +
+         " searched on the network thread; a full search takes " + searchMs + " ms";
+}
+
+std::optional<MasterCards> masterCards(const PlayerController& seat) {
+  const auto* master = dynamic_cast<const NeuralSeat*>(&seat);
+  if (!master) return std::nullopt;
+  const NeuralSeat::Cards& c = master->cards();
+  return MasterCards{c.full, c.cheaper, c.fallback};
 }
 
 }  // namespace tolvan::server

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "async/executor.h"
@@ -43,5 +44,14 @@ Task<> loadMasterModels(Executor& executor, ServerSettings settings,
 
 // One log line on what became of the Master seats' requests.
 std::string neuralSummary(const NeuralService& service);
+
+// How a seat's Master cards were chosen: by a full search, by the cheaper
+// search of a busy pool, or by Hard; nothing for a seat of another strength.
+struct MasterCards {
+  int full = 0;
+  int cheaper = 0;
+  int hard = 0;
+};
+std::optional<MasterCards> masterCards(const PlayerController& seat);
 
 }  // namespace tolvan::server

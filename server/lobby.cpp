@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "ai/ai_difficulty.h"
 #include "server_log.h"
 
 namespace tolvan::server {
@@ -13,67 +14,6 @@ std::string normalizeCode(const std::string& code) {
     if (!std::isspace(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   return out;
-}
-
-namespace {
-
-// Code points that change how the text around them is shown or that show
-// nothing at all: direction overrides, embeddings and isolates, direction
-// marks, zero-width characters, other format characters, and the controls.
-bool hiddenOrControl(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || c == 0x34F || c == 0x61C || c == 0x115F ||
-         c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) ||
-         (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
-         c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
-         (c >= 0xFFF0 && c <= 0xFFFB) || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
-}
-
-// Marks that sit on the character before them, and blank spaces: a name made
-// of these alone shows as nothing.
-bool blankOrCombining(char32_t c) {
-  return c == 0x20 || c == 0xA0 || (c >= 0x300 && c <= 0x36F) || (c >= 0x483 && c <= 0x489) ||
-         (c >= 0x591 && c <= 0x5BD) || (c >= 0x610 && c <= 0x61A) || (c >= 0x64B && c <= 0x65F) ||
-         (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x202F || c == 0x205F || (c >= 0x20D0 && c <= 0x20FF) || c == 0x2800 || c == 0x3000 ||
-         (c >= 0xFE20 && c <= 0xFE2F);
-}
-
-// The code points of well-formed UTF-8, or nothing.
-std::optional<std::u32string> codePoints(const std::string& text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    out.push_back(c);
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return out;
-}
-
-}  // namespace
-
-std::optional<std::string> cleanName(const std::string& name, std::size_t maxChars) {
-  const std::size_t begin = name.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return std::nullopt;
-  const std::string trimmed = name.substr(begin, name.find_last_not_of(" \t\r\n") - begin + 1);
-  const auto points = codePoints(trimmed);
-  if (!points || points->empty() || points->size() > maxChars) return std::nullopt;
-  bool visible = false;
-  for (const char32_t c : *points) {
-    if (hiddenOrControl(c)) return std::nullopt;
-    visible |= !blankOrCombining(c);
-  }
-  if (!visible) return std::nullopt;
-  return trimmed;
 }
 
 bool playableRules(const GameRules& rules) { return rules.cardsPerHand == 7 && rules.widowSize == 3; }
@@ -211,6 +151,12 @@ Task<> Lobby::_createTask(Peer& peer, std::uint64_t id, std::string name, int ai
     sendError(peer, ErrorCode::serverFull, "The server has no room for another table");
     co_return;
   }
+  // The opener's seat is a person's; the other two are the computer's until someone joins.
+  if (const auto refusal = _masterRefusal(aiSkill, 2, nullptr)) {
+    logLine("refused a Master table: the neural workers are fully booked");
+    sendError(peer, ErrorCode::serverFull, *refusal);
+    co_return;
+  }
   if (!_mayOpen(peer, id)) co_return;
   std::string code;
   bool reserved = false;
@@ -235,7 +181,8 @@ Task<> Lobby::_createTask(Peer& peer, std::uint64_t id, std::string name, int ai
   _leaveCurrent(peer);  // the peer may have sat down elsewhere meanwhile
   auto table = std::make_shared<Table>(
       _executor, _settings, _factory, TableOptions{code, rules, aiSkill, quick, id, peer.describe()},
-      [this](const std::string& c, const std::vector<Peer*>& peers) { _onClosed(c, peers); });
+      [this](const std::string& c, const std::vector<Peer*>& peers) { _onClosed(c, peers); },
+      [this](const Table& t) { return _dealRefusal(t); });
   _tables.emplace(code, table);
   _seat(peer, table, name);
 }
@@ -283,9 +230,10 @@ void Lobby::_rejoin(Peer& peer, const Rejoin& message) {
     if (!table) return sendError(peer, ErrorCode::roomNotFound, "No table with that code");
   }
   Peer* displaced = table->rejoin(peer, *seat);
+  _directory->putSeat(table->tokenHashOf(*seat), table->code(), *seat);
   if (displaced) {
     // The seat has moved to this connection: the old one is told and closed.
-    // Its token is no longer its own, and a client gives up its seat on
+    // Its token has been retired, and a client gives up its seat on
     // "invalid_token" instead of rejoining to take it back.
     _members.erase(displaced);
     logLine("table " + table->code() + ": seat " + std::to_string(*seat) + " taken over by " + peer.describe());
@@ -299,6 +247,8 @@ void Lobby::_quickMatch(Peer& peer, const QuickMatch& message) {
   const auto name = _checkName(peer, message.name);
   if (!name || !_checkSkillAndRules(peer, message.aiSkill, message.rules)) return;
   _leaveCurrent(peer);
+  // A quick table deals once full: a draining node fills none.
+  if (_draining) return sendError(peer, ErrorCode::serverFull, "The server is stopping and starts no new matches");
   if (_seatAtQuickTable(peer, *name, message)) return;
   if (_directory->shared() && peer.canRelay() && !_draining) {
     return _spawn(peer, _quickElsewhere(peer, _idOf(peer), *name, message));
@@ -325,6 +275,29 @@ void Lobby::disconnected(Peer& peer) {
   auto table = tableByCode(it->second);
   _members.erase(it);
   if (table) table->drop(peer);
+}
+
+// No new match on a draining node. A table was admitted for its Master
+// seats when it opened; a rematch is a new match and is weighed again beside
+// the others.
+std::optional<std::string> Lobby::_dealRefusal(const Table& table) const {
+  if (_draining) return "The server is stopping and starts no new matches";
+  if (!table.finished()) return std::nullopt;
+  return _masterRefusal(table.options().aiSkill, table.computerSeats(), &table);
+}
+
+std::optional<std::string> Lobby::_masterRefusal(int aiSkill, int seats, const Table* except) const {
+  if (!_masterAdmission || aiDifficultyAt(aiSkill) != AiDifficulty::master) return std::nullopt;
+  return _masterAdmission->refusal(seats, masterSeats(except, false));
+}
+
+int Lobby::masterSeats(const Table* except, bool playing) const {
+  int seats = 0;
+  for (const auto& [code, table] : _tables) {
+    if (table.get() == except || table->finished() || (playing && !table->started())) continue;
+    if (aiDifficultyAt(table->options().aiSkill) == AiDifficulty::master) seats += table->computerSeats();
+  }
+  return seats;
 }
 
 void Lobby::_onClosed(const std::string& code, const std::vector<Peer*>& peers) {

@@ -9,7 +9,9 @@
 #include <unordered_map>
 
 #include "computer_seats.h"
+#include "master_admission.h"
 #include "peer.h"
+#include "player_name.h"
 #include "protocol/messages.h"
 #include "async/task.h"
 #include "rate_limiter.h"
@@ -41,6 +43,12 @@ class Lobby {
   bool draining() const { return _draining; }
   // Matches dealt and not yet over.
   std::size_t runningMatches() const;
+  // From now on tables with Master seats are admitted by what the neural
+  // workers can serve (without it, always).
+  void setMasterAdmission(const MasterAdmission* admission) { _masterAdmission = admission; }
+  // The computer's Master seats of every unfinished table but except; only
+  // those of matches in play when playing.
+  int masterSeats(const Table* except, bool playing) const;
 
  private:
   void _create(Peer& peer, const std::string& name, int aiSkill, const GameRules& rules, bool quick);
@@ -65,6 +73,8 @@ class Lobby {
   bool _checkSkillAndRules(Peer& peer, int aiSkill, const GameRules& rules);
   bool _mayOpen(Peer& peer, std::uint64_t connection);
   void _onClosed(const std::string& code, const std::vector<Peer*>& peers);
+  std::optional<std::string> _dealRefusal(const Table& table) const;
+  std::optional<std::string> _masterRefusal(int aiSkill, int seats, const Table* except) const;
 
   Executor& _executor;
   ServerSettings _settings;
@@ -72,6 +82,7 @@ class Lobby {
   std::unique_ptr<RoomDirectory> _ownDirectory;
   RoomDirectory* _directory;
   bool _draining = false;
+  const MasterAdmission* _masterAdmission = nullptr;
   std::unordered_map<std::string, std::string> _offered;  // quick tables offered: code -> queue
   std::unordered_map<std::string, std::shared_ptr<Table>> _tables;
   std::unordered_map<Peer*, std::string> _members;  // peer -> code of its table
@@ -84,8 +95,6 @@ class Lobby {
 
 // Trimmed, upper-cased ASCII: how a typed code is compared.
 std::string normalizeCode(const std::string& code);
-// The trimmed name, or nothing when it is empty, too long, not printable text.
-std::optional<std::string> cleanName(const std::string& name, std::size_t maxChars);
 // Only the deal this engine plays: seven cards a seat and a widow of three.
 bool playableRules(const GameRules& rules);
 

@@ -17,7 +17,9 @@
 #include "async/launch.h"
 #include "asio_executor.h"
 #include "lobby.h"
+#include "master_admission.h"
 #include "computer_seats.h"
+#include "descriptors.h"
 #include "server_log.h"
 #include "redis_directory.h"
 #include "session.h"
@@ -28,7 +30,8 @@ constexpr const char* kUsage =
     "usage: tolvan-server [--listen HOST:PORT] [--grace-ms N] [--idle-ms N] [--stuck-ms N] [--turn-ms N] [--max-tables N] "
     "[--max-tables-per-connection N] [--max-tables-per-address N] [--open-rate N] [--open-burst N] "
     "[--max-connections N] [--max-per-address N] [--rate N] [--burst N] [--models DIR] [--neural-workers N] "
-    "[--neural-queue N] [--neural-timeout-ms N] [--directory redis://HOST:PORT] [--node-listen HOST:PORT] "
+    "[--neural-queue N] [--neural-timeout-ms N] [--directory redis://[USER@]HOST:PORT] [--directory-password-file FILE] "
+    "[--node-listen HOST:PORT] "
     "[--node-address HOST:PORT] [--node-secret-file FILE] [--node-ttl-ms N] [--drain-ms N] [--quiet]";
 
 std::int64_t number(const std::string& text) {
@@ -38,15 +41,17 @@ std::int64_t number(const std::string& text) {
   return v;
 }
 
-// The nodes' shared secret: one line of printable text, 32 to 1024 characters.
-std::string readNodeSecret(const std::string& path) {
+// A secret kept in a file, never on the command line: one line of printable
+// text of minChars to 1024 characters.
+std::string readSecretFile(const std::string& path, std::size_t minChars, const std::string& what) {
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   const bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });
-  if (!in.good() && !in.eof()) throw std::invalid_argument("the node secret file cannot be read");
-  if (text.size() < 32 || text.size() > 1024 || !printable) {
-    throw std::invalid_argument("the node secret file must hold 32 to 1024 printable characters");
+  if (!in.good() && !in.eof()) throw std::invalid_argument("the " + what + " file cannot be read");
+  if (text.size() < minChars || text.size() > 1024 || !printable) {
+    throw std::invalid_argument("the " + what + " file must hold " + std::to_string(minChars) +
+                                " to 1024 printable characters");
   }
   return text;
 }
@@ -61,6 +66,7 @@ boost::asio::ip::tcp::endpoint endpointOf(const std::string& text) {
 tolvan::server::ServerSettings parse(int argc, char** argv) {
   tolvan::server::ServerSettings s;
   std::string secretFile;
+  std::string passwordFile;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     if (name == "--quiet") {
@@ -89,6 +95,7 @@ tolvan::server::ServerSettings parse(int argc, char** argv) {
     else if (name == "--neural-queue") s.neuralQueue = static_cast<std::size_t>(number(value));
     else if (name == "--neural-timeout-ms") s.neuralTimeoutMs = number(value);
     else if (name == "--directory") s.directory = value;
+    else if (name == "--directory-password-file") passwordFile = value;
     else if (name == "--node-listen") s.nodeListen = value;
     else if (name == "--node-address") s.nodeAddress = value;
     else if (name == "--node-secret-file") secretFile = value;
@@ -99,7 +106,8 @@ tolvan::server::ServerSettings parse(int argc, char** argv) {
   if (s.drainMs < 0) s.drainMs = s.directory.empty() ? 0 : 300'000;
   if (!s.directory.empty()) {
     if (secretFile.empty()) throw std::invalid_argument("--directory needs --node-secret-file");
-    s.nodeSecret = readNodeSecret(secretFile);
+    s.nodeSecret = readSecretFile(secretFile, 32, "node secret");
+    if (!passwordFile.empty()) s.directoryPassword = readSecretFile(passwordFile, 1, "directory password");
   }
   return s;
 }
@@ -122,6 +130,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   setLogQuiet(settings.quiet);
+  // Every connection costs a descriptor: the limit must fit what the process may open.
+  const std::uint64_t descriptors = raiseDescriptorLimit();
+  if (const std::size_t fit = connectionsWithin(descriptors, !settings.directory.empty());
+      settings.maxConnections > fit) {
+    logLine("at most " + std::to_string(fit) + " connections instead of " + std::to_string(settings.maxConnections) +
+            ": the process may open only " + std::to_string(descriptors) + " descriptors");
+    settings.maxConnections = fit;
+  }
 
   net::io_context io(1);
   AsioExecutor executor(io);
@@ -159,8 +175,12 @@ int main(int argc, char** argv) {
       }
       advertised = nodeBound.address().to_string() + ":" + std::to_string(nodeBound.port());
     }
+    // A link proves the secret for this very address (node_link.h).
+    settings.nodeAddress = advertised;
     try {
-      directory = std::make_unique<RedisDirectory>(executor, parseRedisUrl(settings.directory), advertised,
+      RedisAddress redis = parseRedisUrl(settings.directory);
+      redis.password = settings.directoryPassword;
+      directory = std::make_unique<RedisDirectory>(executor, std::move(redis), advertised,
                                                    std::max<std::int64_t>(settings.nodeTtlMs, 300));
     } catch (const std::invalid_argument& e) {
       std::cerr << kUsage << " (" << e.what() << ")\n";
@@ -172,6 +192,8 @@ int main(int argc, char** argv) {
     logLine("node " + directory->nodeId() + " takes links on " + advertised);
   }
   Lobby lobby(executor, settings, computerSeats(neural), directory.get());
+  MasterAdmission masterAdmission(executor, neural, [&lobby] { return lobby.masterSeats(nullptr, true); });
+  lobby.setMasterAdmission(&masterAdmission);
   Listener listener(io, lobby);
   Listener nodeListener(io, lobby, true);
   if (directory) nodeListener.adopt(std::move(nodeAcceptor));

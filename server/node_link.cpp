@@ -22,14 +22,38 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 constexpr auto kTuple = net::as_tuple(net::use_awaitable);
 
-bool nodeSecretMatches(std::string_view given, std::string_view secret) {
+std::string newLinkChallenge() {
   ensureSodium();
-  // Equal-length digests: the comparison takes the same time for any input.
-  unsigned char a[32];
-  unsigned char b[32];
-  crypto_generichash(a, sizeof a, reinterpret_cast<const unsigned char*>(given.data()), given.size(), nullptr, 0);
-  crypto_generichash(b, sizeof b, reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), nullptr, 0);
-  return !secret.empty() && sodium_memcmp(a, b, sizeof a) == 0;
+  unsigned char raw[32];
+  randombytes_buf(raw, sizeof raw);
+  return hexOf(raw, sizeof raw);
+}
+
+bool isLinkChallenge(std::string_view text) {
+  return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::string linkProof(std::string_view secret, LinkRole role, std::string_view callerChallenge,
+                      std::string_view calleeChallenge, std::string_view calleeAddress, std::string_view client) {
+  ensureSodium();
+  crypto_auth_hmacsha256_state state;
+  crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(secret.data()), secret.size());
+  // Every part but the last is free of line breaks, so the lines cannot be
+  // shifted into one another.
+  const std::string_view label = role == LinkRole::caller ? "tolvan node link: caller" : "tolvan node link: callee";
+  for (const std::string_view part : {label, callerChallenge, calleeChallenge, calleeAddress, client}) {
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(part.data()), part.size());
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>("\n"), 1);
+  }
+  unsigned char mac[crypto_auth_hmacsha256_BYTES];
+  crypto_auth_hmacsha256_final(&state, mac);
+  sodium_memzero(&state, sizeof state);
+  return hexOf(mac, sizeof mac);
+}
+
+bool linkProofMatches(std::string_view given, std::string_view expected) {
+  return given.size() == expected.size() && !expected.empty() &&
+         sodium_memcmp(given.data(), expected.data(), expected.size()) == 0;
 }
 
 NodeLink::NodeLink(net::any_io_executor executor, std::string nodeAddress, std::string secret,
@@ -45,6 +69,7 @@ NodeLink::NodeLink(net::any_io_executor executor, std::string nodeAddress, std::
 net::awaitable<void> NodeLink::run() {
   auto self = shared_from_this();
   bool reached = false;
+  bool handshook = false;  // the upgrade went through, proved or not
   const auto colon = _nodeAddress.rfind(':');
   boost::system::error_code ec;
   const auto address = net::ip::make_address(_nodeAddress.substr(0, colon == std::string::npos ? 0 : colon), ec);
@@ -57,13 +82,28 @@ net::awaitable<void> NodeLink::run() {
       websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
       timeouts.handshake_timeout = std::chrono::seconds(3);
       _ws.set_option(timeouts);
-      _ws.set_option(websocket::stream_base::decorator([this](websocket::request_type& request) {
-        request.set(kNodeSecretHeader, _secret);
-        request.set(kNodeClientHeader, _clientAddress);
+      const std::string challenge = newLinkChallenge();
+      _ws.set_option(websocket::stream_base::decorator([challenge, client = _clientAddress](websocket::request_type& request) {
+        request.set(kNodeChallengeHeader, challenge);
+        request.set(kNodeClientHeader, client);
       }));
       _ws.read_message_max(kMaxFrameBytes);
-      auto [handshakeError] = co_await _ws.async_handshake(_nodeAddress, "/", kTuple);
-      reached = !handshakeError && !_done;
+      websocket::response_type response;
+      auto [handshakeError] = co_await _ws.async_handshake(response, _nodeAddress, "/", kTuple);
+      handshook = !handshakeError && !_done;
+      if (handshook) {
+        // Nothing of the player's goes out before the node has proved the secret.
+        const std::string theirs(response[kNodeChallengeHeader]);
+        reached = isLinkChallenge(theirs) &&
+                 linkProofMatches(response[kNodeProofHeader], linkProof(_secret, LinkRole::callee, challenge, theirs,
+                                                                        _nodeAddress, _clientAddress));
+        if (reached) {
+          _outbox.push_front(linkProof(_secret, LinkRole::caller, challenge, theirs, _nodeAddress, _clientAddress));
+        } else {
+          boost::system::error_code ignored;
+          beast::get_lowest_layer(_ws).socket().close(ignored);
+        }
+      }
     }
   }
   if (reached) {
@@ -79,7 +119,8 @@ net::awaitable<void> NodeLink::run() {
       buffer.consume(buffer.size());
     }
   } else {
-    logLine("could not reach the node at " + _nodeAddress);
+    logLine(handshook ? "refused the node at " + _nodeAddress + ": it did not prove the nodes' secret"
+                      : "could not reach the node at " + _nodeAddress);
   }
   const bool wasDone = std::exchange(_done, true);
   _wake.cancel();

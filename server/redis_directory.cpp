@@ -1,5 +1,6 @@
 #include "redis_directory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -27,17 +28,31 @@ std::string newNodeId() {
 
 RedisAddress parseRedisUrl(const std::string& url) {
   constexpr std::string_view kScheme = "redis://";
-  const auto colon = url.rfind(':');
-  if (url.rfind(kScheme, 0) != 0 || colon == std::string::npos || colon <= kScheme.size()) {
-    throw std::invalid_argument("the directory must be redis://HOST:PORT");
+  constexpr const char* kForm = "the directory must be redis://HOST:PORT or redis://USER@HOST:PORT";
+  if (url.rfind(kScheme, 0) != 0) throw std::invalid_argument(kForm);
+  std::string rest = url.substr(kScheme.size());
+  RedisAddress address;
+  if (const auto at = rest.rfind('@'); at != std::string::npos) {
+    address.user = rest.substr(0, at);
+    rest = rest.substr(at + 1);
+    // Whatever is on the command line shows in the process list.
+    if (address.user.find(':') != std::string::npos) {
+      throw std::invalid_argument("the directory's password belongs in --directory-password-file, not in its address");
+    }
+    const bool plain = std::all_of(address.user.begin(), address.user.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+    if (address.user.empty() || address.user.size() > 128 || !plain) throw std::invalid_argument(kForm);
   }
-  const std::string host = url.substr(kScheme.size(), colon - kScheme.size());
-  const std::string port = url.substr(colon + 1);
+  const auto colon = rest.rfind(':');
+  if (colon == std::string::npos || colon == 0) throw std::invalid_argument(kForm);
+  const std::string host = rest.substr(0, colon);
+  const std::string port = rest.substr(colon + 1);
   if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
       std::stoi(port) < 1 || std::stoi(port) > 65535 || host.find_first_of("/@ ") != std::string::npos) {
-    throw std::invalid_argument("the directory must be redis://HOST:PORT");
+    throw std::invalid_argument(kForm);
   }
-  return {host, std::stoi(port)};
+  address.host = host;
+  address.port = std::stoi(port);
+  return address;
 }
 
 RedisDirectory::RedisDirectory(Executor& executor, RedisAddress redis, std::string nodeAddress, std::int64_t ttlMs)
@@ -140,6 +155,7 @@ RedisDirectory::Reply RedisDirectory::_command(const std::vector<std::string>& a
       throw std::runtime_error(kUnreachable);
     }
     redisSetTimeout(_context, limit);
+    if (!_redis.password.empty()) _authenticate();
   }
   std::vector<const char*> argv;
   std::vector<std::size_t> lengths;
@@ -158,6 +174,25 @@ RedisDirectory::Reply RedisDirectory::_command(const std::vector<std::string>& a
   }
   if (reply->type == REDIS_REPLY_ERROR) throw std::runtime_error("the room directory refused a command");
   return reply;
+}
+
+// The password goes to Redis alone: never to a log line or an error text.
+void RedisDirectory::_authenticate() {
+  std::vector<const char*> argv = {"AUTH"};
+  std::vector<std::size_t> lengths = {4};
+  if (!_redis.user.empty()) {
+    argv.push_back(_redis.user.data());
+    lengths.push_back(_redis.user.size());
+  }
+  argv.push_back(_redis.password.data());
+  lengths.push_back(_redis.password.size());
+  Reply reply(static_cast<redisReply*>(
+      redisCommandArgv(_context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+  if (!reply || reply->type == REDIS_REPLY_ERROR) {
+    redisFree(_context);
+    _context = nullptr;
+    throw std::runtime_error(reply ? "the room directory refused the password" : kUnreachable);
+  }
 }
 
 void RedisDirectory::_pipeline(const std::vector<std::vector<std::string>>& commands) {

@@ -26,8 +26,11 @@ namespace tolvan::server {
 struct RedisAddress {
   std::string host;
   int port = 0;
+  std::string user;      // empty: Redis's default user
+  std::string password;  // empty: none is sent
 };
-// "redis://HOST:PORT"; throws std::invalid_argument with a fixed message.
+// "redis://HOST:PORT" or "redis://USER@HOST:PORT"; throws
+// std::invalid_argument with a fixed message. A password is never part of it.
 RedisAddress parseRedisUrl(const std::string& url);
 
 class RedisDirectory : public RoomDirectory {
@@ -62,6 +65,7 @@ class RedisDirectory : public RoomDirectory {
   void _run();
   // On the Redis thread only.
   Reply _command(const std::vector<std::string>& args);
+  void _authenticate();
   void _pipeline(const std::vector<std::vector<std::string>>& commands);
   std::optional<std::string> _get(const std::string& key);
   TablePlace _placeOfNode(const std::string& nodeId);

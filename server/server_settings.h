@@ -32,8 +32,10 @@ struct ServerSettings {
   std::int64_t neuralTimeoutMs = 450; // a Master card takes at most this long, then Hard plays it
   // Several nodes behind one address: the shared room directory, empty for a
   // server alone; where other nodes reach this one, and the address they are
-  // told (empty: the one bound); the secret their links show, read from a file.
+  // told (empty: the one bound); the secret their links prove, read from a
+  // file, as is the directory's password.
   std::string directory;
+  std::string directoryPassword;
   std::string nodeListen = "127.0.0.1:0";
   std::string nodeAddress;
   std::string nodeSecret;

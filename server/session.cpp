@@ -1,13 +1,15 @@
 #include "session.h"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
 #include <chrono>
 
 #include "frame_writer.h"
@@ -46,17 +48,25 @@ net::awaitable<void> Session::run() {
   timeouts.handshake_timeout = std::chrono::seconds(10);
   timeouts.idle_timeout = std::chrono::seconds(60);  // pings find peers that vanished
   timeouts.keep_alive_pings = true;
-  _ws.set_option(timeouts);
-  _ws.read_message_max(kMaxFrameBytes);
   bool accepted = false;
   if (_internal) {
+    // The link's own deadline covers its proof; the stream's timeouts come after.
     accepted = co_await _acceptNode();
+    _ws.set_option(timeouts);
   } else {
+    _ws.set_option(timeouts);
     auto [acceptError] = co_await _ws.async_accept(kTuple);
     accepted = !acceptError;
   }
   if (accepted) {
+    _ws.read_message_max(kMaxFrameBytes);
     _ws.text(true);
+    // Pings and pongs cost the server as much as any frame: they count too.
+    std::weak_ptr<Session> weak = self;
+    _ws.control_callback([weak](websocket::frame_type kind, beast::string_view) {
+      auto session = weak.lock();
+      if (session && kind != websocket::frame_type::close) session->_withinRate();
+    });
     net::co_spawn(_ws.get_executor(), _writeLoop(), net::detached);
     beast::flat_buffer buffer;
     for (;;) {
@@ -73,28 +83,61 @@ net::awaitable<void> Session::run() {
   _wake.cancel();
   if (auto link = std::exchange(_link, nullptr)) link->close();
   _lobby.disconnected(*this);
-  _listener.release(_slotAddress);
+  _listener.release(_slotAddress, _holdsAddressSlot);
 }
 
-// A link from another node shows the shared secret in its upgrade request and
-// names the player it carries; anything else is closed unanswered. The secret
-// is never written to the log.
+// A link from another node is an upgrade request and nothing else: its
+// headers are read alone, within a small buffer, and a request with a body is
+// refused unread. The link must then prove the nodes' secret (node_link.h)
+// before any frame of it counts; anything else is closed unanswered.
 net::awaitable<bool> Session::_acceptNode() {
   namespace http = beast::http;
-  beast::flat_buffer buffer;
-  http::request<http::string_body> request;
-  beast::get_lowest_layer(_ws).expires_after(std::chrono::seconds(10));
-  auto [readError, size] = co_await http::async_read(beast::get_lowest_layer(_ws), buffer, request, kTuple);
-  beast::get_lowest_layer(_ws).expires_never();
-  if (readError || !websocket::is_upgrade(request) ||
-      !nodeSecretMatches(std::string_view(request[kNodeSecretHeader]), _lobby.settings().nodeSecret)) {
+  constexpr std::size_t kHeaderBytes = 4096;
+  const ServerSettings& settings = _lobby.settings();
+  auto& stream = beast::get_lowest_layer(_ws);
+  stream.expires_after(std::chrono::seconds(10));
+  bool proven = false;
+  std::string client;
+  {
+    beast::flat_buffer buffer(kHeaderBytes);
+    http::request_parser<http::empty_body> parser;
+    parser.header_limit(kHeaderBytes);
+    auto [readError, size] = co_await http::async_read_header(stream, buffer, parser, kTuple);
+    const auto& request = parser.get();
+    const std::string callerChallenge(request[kNodeChallengeHeader]);
+    const bool bare = !parser.chunked() && parser.content_length().value_or(0) == 0 && buffer.size() == 0;
+    if (!readError && bare && websocket::is_upgrade(request) && isLinkChallenge(callerChallenge)) {
+      client = std::string(request[kNodeClientHeader]);
+      const std::string challenge = newLinkChallenge();
+      const std::string answer = linkProof(settings.nodeSecret, LinkRole::callee, callerChallenge, challenge,
+                                           settings.nodeAddress, client);
+      _ws.set_option(websocket::stream_base::decorator([challenge, answer](websocket::response_type& response) {
+        response.set(kNodeChallengeHeader, challenge);
+        response.set(kNodeProofHeader, answer);
+      }));
+      auto [acceptError] = co_await _ws.async_accept(request, kTuple);
+      if (!acceptError) {
+        _ws.read_message_max(64);
+        beast::flat_buffer proof;
+        auto [proofError, proofSize] = co_await _ws.async_read(proof, kTuple);
+        proven = !proofError && _ws.got_text() &&
+                 linkProofMatches(beast::buffers_to_string(proof.data()),
+                                  linkProof(settings.nodeSecret, LinkRole::caller, callerChallenge, challenge,
+                                            settings.nodeAddress, client));
+      }
+    }
+  }
+  stream.expires_never();
+  if (!proven) {
     logLine("refused a node link from " + _slotAddress + ": not authenticated");
     co_return false;
   }
-  const std::string player = safeText(std::string(request[kNodeClientHeader]), 64);
+  // A proved link is another node's: it no longer counts against its address.
+  _listener.releaseAddressSlot(_slotAddress);
+  _holdsAddressSlot = false;
+  const std::string player = safeText(client, 64);
   _address = player.empty() ? _slotAddress : player + " via " + _slotAddress;
-  auto [acceptError] = co_await _ws.async_accept(request, kTuple);
-  co_return !acceptError;
+  co_return true;
 }
 
 void Session::relayTo(const std::string& nodeAddress, const std::string& firstFrame) {
@@ -178,6 +221,27 @@ const char* faultKind(const std::string& message) {
 
 }  // namespace
 
+bool Session::_withinRate() {
+  if (_closeRequested) return false;
+  using namespace std::chrono;
+  const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  if (_rate.allow(now)) {
+    _throttled = 0;
+    return true;
+  }
+  // One error for a run of dropped frames; a sender that keeps on is cut off
+  // at once, with no closing handshake to wait for.
+  if (++_throttled == 1) _reject(ErrorCode::rateLimited, "too many messages", "over the rate");
+  if (_throttled >= 200) {
+    logLine("closed " + _address + ": flooding");
+    _closeRequested = true;
+    _outbox.clear();
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(_ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
+  }
+  return false;
+}
+
 void Session::_onFrame(const std::string& text, bool isText) {
   if (_closeRequested) return;
   if (_link) {
@@ -200,20 +264,7 @@ void Session::_onFrame(const std::string& text, bool isText) {
   // The answer a seat is waiting for is never a flood, however fast it comes:
   // only frames the server did not ask for count against the rate.
   const bool asked = message && _lobby.answersOpenRequest(*this, *message);
-  if (!asked) {
-    using namespace std::chrono;
-    const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    if (!_rate.allow(now)) {
-      // One error for a run of dropped frames; a sender that keeps on is cut off.
-      if (++_throttled == 1) _reject(ErrorCode::rateLimited, "too many messages", "over the rate");
-      if (_throttled >= 200) {
-        logLine("closed " + _address + ": flooding");
-        close();
-      }
-      return;
-    }
-    _throttled = 0;
-  }
+  if (!asked && !_withinRate()) return;
   if (!isText) return _reject(ErrorCode::badFrame, "frames are JSON text", "a binary frame");
   if (!message) {
     const char* kind = faultKind(why);
@@ -245,13 +296,52 @@ tcp::endpoint Listener::listen(const tcp::endpoint& endpoint) {
   return _acceptor.local_endpoint();
 }
 
+namespace {
+
+// The accept failed for want of descriptors or kernel memory: it will fail the
+// same way until some are free.
+bool outOfDescriptors(const boost::system::error_code& ec) {
+  namespace errc = boost::system::errc;
+  return ec == errc::too_many_files_open || ec == errc::too_many_files_open_in_system ||
+         ec == errc::no_buffer_space || ec == errc::not_enough_memory;
+}
+
+}  // namespace
+
 net::awaitable<void> Listener::acceptLoop() {
   const ServerSettings& settings = _lobby.settings();
+  // While descriptors are short, waiting connections are closed one at a time
+  // with the spare, so their clients hear at once, and the loop waits longer
+  // each time instead of spinning on the same failure; one log line for the
+  // whole spell.
+  // On the link listener the limit counts links still proving the secret,
+  // which a node that relays a burst of players opens many of at once.
+  constexpr std::size_t kPendingLinksPerAddress = 256;
+  const std::size_t perAddress = _internal ? std::max(kPendingLinksPerAddress, settings.maxConnectionsPerAddress)
+                                           : settings.maxConnectionsPerAddress;
+  std::chrono::milliseconds backOff{0};
+  std::size_t shed = 0;
+  boost::system::error_code ignored;
+  _acceptor.non_blocking(true, ignored);
   for (;;) {
     auto [ec, socket] = co_await _acceptor.async_accept(kTuple);
+    if (ec == net::error::operation_aborted) co_return;
+    if (ec && outOfDescriptors(ec)) {
+      if (backOff.count() == 0) logLine("out of descriptors (" + ec.message() + "): closing new connections at once");
+      shed += _spare.shedOne(_acceptor.native_handle());
+      backOff = std::min<std::chrono::milliseconds>(std::max<std::chrono::milliseconds>(backOff * 2, std::chrono::milliseconds(10)),
+                                                    std::chrono::seconds(1));
+      net::steady_timer pauseTimer(_io, backOff);
+      co_await pauseTimer.async_wait(kTuple);
+      continue;
+    }
+    if (backOff.count() != 0) {
+      logLine("descriptors are free again; " + std::to_string(shed) + " connections were closed at once meanwhile");
+      backOff = {};
+      shed = 0;
+    }
     if (ec) {
-      if (ec == net::error::operation_aborted) co_return;
-      logLine("accept failed: " + ec.message());  // out of descriptors: try again shortly
+      logLine("accept failed: " + ec.message());
       net::steady_timer pauseTimer(_io, std::chrono::milliseconds(100));
       co_await pauseTimer.async_wait(kTuple);
       continue;
@@ -259,8 +349,7 @@ net::awaitable<void> Listener::acceptLoop() {
     boost::system::error_code addressError;
     const std::string address = socket.remote_endpoint(addressError).address().to_string();
     if (addressError) continue;
-    if (_open >= settings.maxConnections ||
-        (!_internal && _perAddress[address] >= settings.maxConnectionsPerAddress)) {
+    if (_open >= settings.maxConnections || _perAddress[address] >= perAddress) {
       logLine("refused a connection from " + address + ": too many connections");
       if (_perAddress[address] == 0) _perAddress.erase(address);
       continue;  // the socket closes as it goes out of scope
@@ -273,8 +362,12 @@ net::awaitable<void> Listener::acceptLoop() {
   }
 }
 
-void Listener::release(const std::string& address) {
+void Listener::release(const std::string& address, bool addressSlot) {
   --_open;
+  if (addressSlot) releaseAddressSlot(address);
+}
+
+void Listener::releaseAddressSlot(const std::string& address) {
   if (auto it = _perAddress.find(address); it != _perAddress.end() && --it->second == 0) _perAddress.erase(it);
 }
 

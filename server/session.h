@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "descriptors.h"
 #include "lobby.h"
 #include "node_link.h"
 #include "peer.h"
@@ -23,7 +24,7 @@ class Listener;
 
 class Session : public Peer, public std::enable_shared_from_this<Session> {
  public:
-  // internal: a link from another node, which must show the nodes' secret.
+  // internal: a link from another node, which must prove the nodes' secret.
   Session(boost::asio::ip::tcp::socket socket, Lobby& lobby, Listener& listener, std::string address,
           bool internal = false);
 
@@ -37,6 +38,9 @@ class Session : public Peer, public std::enable_shared_from_this<Session> {
  private:
   boost::asio::awaitable<void> _writeLoop();
   void _onFrame(const std::string& text, bool isText);
+  // Whether a frame the server did not ask for is within the rate; a sender
+  // far over it is cut off.
+  bool _withinRate();
   void _reject(ErrorCode code, const std::string& message, const char* fault);
   boost::asio::awaitable<bool> _acceptNode();
   void _linkEnded(bool connected);
@@ -47,6 +51,7 @@ class Session : public Peer, public std::enable_shared_from_this<Session> {
   std::string _address;      // the player's, also when another node relays it
   std::string _slotAddress;  // the connection's own, as the listener counts it
   bool _internal;
+  bool _holdsAddressSlot = true;  // counted against its address's limit
   std::shared_ptr<NodeLink> _link;  // this player's table is on another node
   std::deque<std::string> _outbox;
   boost::asio::steady_timer _wake;
@@ -58,14 +63,17 @@ class Session : public Peer, public std::enable_shared_from_this<Session> {
 
 class Listener {
  public:
-  // internal: the listener for links from other nodes, with no limit per address.
+  // internal: the listener for links from other nodes; there the limit per
+  // address counts only links that have not yet proved the nodes' secret.
   Listener(boost::asio::io_context& io, Lobby& lobby, bool internal = false);
   // Binds and listens; the endpoint actually bound (port 0 picks one).
   boost::asio::ip::tcp::endpoint listen(const boost::asio::ip::tcp::endpoint& endpoint);
   // Takes over an acceptor already listening.
   void adopt(boost::asio::ip::tcp::acceptor acceptor) { _acceptor = std::move(acceptor); }
   boost::asio::awaitable<void> acceptLoop();
-  void release(const std::string& address);
+  // A connection is over; addressSlot: it still counted against its address.
+  void release(const std::string& address, bool addressSlot);
+  void releaseAddressSlot(const std::string& address);
   // Takes no more connections; those open go on.
   void stop();
 
@@ -74,6 +82,7 @@ class Listener {
   Lobby& _lobby;
   bool _internal;
   boost::asio::ip::tcp::acceptor _acceptor;
+  SpareDescriptor _spare;
   std::map<std::string, std::size_t> _perAddress;
   std::size_t _open = 0;
 };

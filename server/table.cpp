@@ -12,12 +12,13 @@
 namespace tolvan::server {
 
 Table::Table(Executor& executor, const ServerSettings& settings, SeatFactory factory, TableOptions options,
-             ClosedFn onClosed)
+             ClosedFn onClosed, DealGate mayDeal)
     : _executor(executor),
       _settings(settings),
       _factory(std::move(factory)),
       _options(std::move(options)),
-      _onClosed(std::move(onClosed)) {
+      _onClosed(std::move(onClosed)),
+      _mayDeal(std::move(mayDeal)) {
   logLine("table " + _options.code + " opened" + (_options.quick ? " (quick match)" : ""));
 }
 
@@ -29,6 +30,12 @@ bool Table::hasFreeSeat() const {
     if (!s.person) return true;
   }
   return false;
+}
+
+int Table::computerSeats() const {
+  int n = 0;
+  for (int i = 0; i < 3; ++i) n += _computerPlays(i);
+  return n;
 }
 
 int Table::connectedPeople() const {
@@ -209,7 +216,12 @@ Peer* Table::rejoin(Peer& peer, int seat) {
   Peer* displaced = nullptr;
   Seat& s = _seats[seat];
   if (s.peer && s.peer != &peer) displaced = s.peer;
+  // A token takes the seat back once: the connection that holds the seat now
+  // gets a fresh one, first of all, and the one it came with is retired.
+  const std::string token = newToken();
+  s.tokenHash = hashToken(token);
   s.peer = &peer;
+  _send(seat, SessionTokenMsg{token, seat});
   s.away = false;
   s.timeouts = 0;
   s.grace.cancel();
@@ -225,14 +237,16 @@ Peer* Table::rejoin(Peer& peer, int seat) {
   _sendRoomState();
   if (_started && _engine) {
     _send(seat, GameStartedMsg{_options.rules, _commitment});
-    ResyncStartMsg resync;
+    // A long match's records take several frames; none may pass the limit.
     const Marks& marks = _engine->marks();
-    resync.marks.assign(marks.begin(), marks.end());
-    resync.history = _engine->records();
-    _send(seat, resync);
+    for (const ServerMessage& piece : resyncFrames({marks.begin(), marks.end()}, _engine->records())) {
+      _send(seat, piece);
+    }
     for (const std::string& frame : s.roundLog) peer.send(frame);
     _send(seat, ResyncEndMsg{});
     if (s.pending) _send(seat, DecisionRequestMsg{s.pending->request});
+    // Every person can check the deals of a match that ended while away.
+    if (_finished) _send(seat, SeedRevealMsg{_seed, _secret});
     // Everyone's countdown starts again with the question back in the person's hands.
     if (clockRestarted) _emitAll(TurnEvent{seat, false, _settings.turnMs});
   }
@@ -246,6 +260,10 @@ void Table::start(Peer& peer) {
     // A quick table deals itself once full; its host's own "deal" may cross that.
     if (_options.quick) return;
     return _sendError(peer, ErrorCode::alreadyStarted, "The game has already begun");
+  }
+  if (const auto refusal = _mayDeal ? _mayDeal(*this) : std::nullopt) {
+    logLine("table " + _options.code + ": no deal, " + *refusal);
+    return _sendError(peer, ErrorCode::serverFull, *refusal);
   }
   _beginMatch();
 }
@@ -272,6 +290,16 @@ void Table::_maybeRematch() {
   if (!anyone) return;
   for (int i = 0; i < 3; ++i) {
     if (_seats[i].person && !_seats[i].peer) _freeSeat(i);
+  }
+  if (const auto refusal = _mayDeal ? _mayDeal(*this) : std::nullopt) {
+    // Asked again once the server has room; the finished match stays as it is.
+    logLine("table " + _options.code + ": no rematch, " + *refusal);
+    for (Seat& s : _seats) {
+      s.rematch = false;
+      if (s.peer) _sendError(*s.peer, ErrorCode::serverFull, *refusal);
+    }
+    _sendRoomState();
+    return;
   }
   for (Seat& s : _seats) {
     s.rematch = false;
@@ -303,6 +331,7 @@ void Table::close(const char* reason, std::optional<ErrorCode> errorCode, const 
   _closing = true;
   _idleTimer.cancel();
   _stuckTimer.cancel();
+  if (_started && !_finished) _logMasterCards();
   logLine("table " + _options.code + " closed: " + reason);
   std::vector<Peer*> peers;
   for (Seat& s : _seats) {

@@ -57,9 +57,13 @@ class Table : public std::enable_shared_from_this<Table> {
  public:
   // onClosed gets the code and the peers that were seated when the table ended.
   using ClosedFn = std::function<void(const std::string& code, const std::vector<Peer*>& peers)>;
+  // Asked before the host's deal and before a rematch: why the server starts
+  // no new match here now, or nothing when it may. The people are told
+  // "server_full" with the reason.
+  using DealGate = std::function<std::optional<std::string>(const Table& table)>;
 
   Table(Executor& executor, const ServerSettings& settings, SeatFactory factory, TableOptions options,
-        ClosedFn onClosed);
+        ClosedFn onClosed, DealGate mayDeal = nullptr);
   ~Table();
 
   const std::string& code() const { return _options.code; }
@@ -68,6 +72,8 @@ class Table : public std::enable_shared_from_this<Table> {
   bool finished() const { return _finished; }
   bool hasFreeSeat() const;
   int connectedPeople() const;
+  // Seats the computer plays: those no person holds, and those of people away.
+  int computerSeats() const;
 
   // Seats a person in the first free seat: sends the session token and the
   // room state. Only before the deal and with a free seat.
@@ -78,7 +84,8 @@ class Table : public std::enable_shared_from_this<Table> {
   // The person's seat whose token this is; nullopt for an unknown token.
   std::optional<int> seatOfToken(const std::string& token) const;
   const TokenHash& tokenHashOf(int seat) const { return _seats[seat].tokenHash; }
-  // The seat is played by peer from now on; returns the other connection that
+  // The seat is played by peer from now on, under a fresh token that peer is
+  // sent (the old one no longer works); returns the other connection that
   // held it until now, if any. peer holds no other seat of this table.
   Peer* rejoin(Peer& peer, int seat);
   // -1 when peer holds no seat here.
@@ -136,6 +143,7 @@ class Table : public std::enable_shared_from_this<Table> {
   void _armStuckWatch();
   void _beginMatch();
   void _maybeRematch();
+  void _logMasterCards() const;
 
   // play
   static Task<> _run(std::shared_ptr<Table> self);
@@ -156,6 +164,7 @@ class Table : public std::enable_shared_from_this<Table> {
   SeatFactory _factory;
   TableOptions _options;
   ClosedFn _onClosed;
+  DealGate _mayDeal;
   std::array<Seat, 3> _seats;
   int _hostSeat = 0;
   bool _started = false;

@@ -10,7 +10,9 @@ namespace {
 
 std::vector<PlayedCard> playsOf(const Trick& trick) { return {trick.plays.begin(), trick.plays.end()}; }
 
-AnyRequest requestFor(std::int64_t id, int seat, const std::variant<WidowContext, DiscardContext, PlayContext>& c) {
+// hidden: card points at the soloist's entry that this seat may not learn yet.
+AnyRequest requestFor(std::int64_t id, int seat, const std::variant<WidowContext, DiscardContext, PlayContext>& c,
+                      int hidden) {
   if (const auto* w = std::get_if<WidowContext>(&c)) {
     TakeWidowRequest r;
     r.id = id;
@@ -40,6 +42,7 @@ AnyRequest requestFor(std::int64_t id, int seat, const std::variant<WidowContext
   for (const Trick& t : p.completedTricks) r.completedTricks.push_back(TrickDto{t.leader, playsOf(t)});
   r.soloistSeat = p.soloist;
   r.trickPoints.assign(p.points.begin(), p.points.end());
+  if (seat != p.soloist) r.trickPoints[static_cast<std::size_t>(p.soloist)] -= hidden;
   return r;
 }
 
@@ -109,12 +112,30 @@ Task<> Table::_run(std::shared_ptr<Table> self) {
     self->close("engine failed", ErrorCode::tableStuck, "The table stopped responding and was ended");
     co_return;
   }
+  self->_logMasterCards();
   self->_emitAll(MatchFinishedEvent{result->tolvan, {result->marks.begin(), result->marks.end()}});
   for (int i = 0; i < 3; ++i) self->_send(i, SeedRevealMsg{self->_seed, self->_secret});
   self->_finished = true;
   self->_stuckTimer.cancel();
   logLine("table " + self->code() + " finished");
   self->_checkIdle();
+}
+
+// Every Master card that was not searched in full is a downgrade the log counts.
+void Table::_logMasterCards() const {
+  if (!_computers) return;
+  MasterCards sum;
+  for (const auto& seat : _computers->seats) {
+    if (!seat) continue;
+    if (const auto cards = masterCards(*seat)) {
+      sum.full += cards->full;
+      sum.cheaper += cards->cheaper;
+      sum.hard += cards->hard;
+    }
+  }
+  if (sum.cheaper == 0 && sum.hard == 0) return;
+  logLine("table " + _options.code + ": Master cards: " + std::to_string(sum.full) + " by a full search, " +
+          std::to_string(sum.cheaper) + " by a cheaper search, " + std::to_string(sum.hard) + " by Hard");
 }
 
 void Table::_progress() { _lastProgressMs = _executor.nowMs(); }
@@ -145,7 +166,7 @@ Task<Decision> Table::_decide(int seat, Context context) {
   _emitAll(TurnEvent{seat, computer, computer ? std::nullopt : std::optional<std::int64_t>(_settings.turnMs)});
   Seat& s = _seats[seat];
   const std::int64_t id = ++_nextRequestId;
-  AnyRequest request = requestFor(id, seat, context);
+  AnyRequest request = requestFor(id, seat, context, _feed->hiddenPoints());
   Completion<Decision> done(_executor);
   s.pending.emplace(Pending{id, std::move(context), std::move(request), done});
   // A person at the table is asked even while away after time-outs: their
@@ -336,6 +357,7 @@ Task<> Table::Feed::onDeal(Deal deal) {
   _table._progress();
   _scored = false;
   _points = {0, 0, 0};
+  _putBackPoints = 0;
   for (int i = 0; i < 3; ++i) {
     _table._seats[i].roundLog.clear();
     _table._emit(i, DealEvent{deal.hands[i], _table._engine->round()});
@@ -364,9 +386,11 @@ Task<> Table::Feed::onWidowDecision(int owner, bool take, SeatPoints points) {
 
 Task<> Table::Feed::onDiscard(int owner, CardList cards, SeatPoints points) {
   _points = points;
-  const int putBack = cardPoints(cards);
+  _putBackPoints = cardPoints(cards);
+  // The put-back, cards and points, is the soloist's alone until the round's result.
   for (int i = 0; i < 3; ++i) {
-    _table._emit(i, DiscardEvent{owner, i == owner ? std::optional<CardList>(cards) : std::nullopt, putBack});
+    const bool own = i == owner;
+    _table._emit(i, DiscardEvent{owner, own ? std::optional<CardList>(cards) : std::nullopt, own ? _putBackPoints : 0});
   }
   co_return;
 }

@@ -32,12 +32,18 @@ class Table::Feed : public GameObserver {
   Task<> onRoundFinished() override;
   Task<> onRoundScored(RoundRecord record) override;
 
+  // The put-back's card points, which only the soloist may know before the
+  // round's result: 0 until the put-back and in a round without one.
+  int hiddenPoints() const { return _putBackPoints; }
+  int soloist() const { return _soloist; }
+
  private:
   Table& _table;
   int _soloist = 0;
   bool _take = false;
   SeatPoints _points{};  // as the last event carried them
   int _widowPoints = 0;
+  int _putBackPoints = 0;
   bool _scored = false;  // the match engine's closing onRoundFinished follows a scored round
 };
 

@@ -33,4 +33,8 @@ class Storage {
   static QString fileName();
 };
 
+// Removes the settings file's write lock when it names no owner, as one left by
+// a process killed while it took the lock does; a lock with an owner is kept.
+void clearAbandonedLock(const QString& settingsFile);
+
 }  // namespace tolvan

@@ -42,6 +42,12 @@ class TableObserver : public GameObserver {
 
   // Every seat's card points in the round so far, as the events carried them.
   const SeatPoints& points() const { return _points; }
+  // The round's totals, where the events told a seat less than all of them
+  // (another seat's put-back, online) until the round's result.
+  void showTotals(SeatPoints points) {
+    _points = points;
+    _pushScores();
+  }
   std::optional<int> soloist() const { return _soloist; }
   // While a saved or missed round is replayed every wait is zero.
   bool replaying() const { return _replaying; }

@@ -14,6 +14,11 @@ Marks marksOf(const std::vector<int>& list) {
   return {list[0], list[1], list[2]};
 }
 
+SeatPoints pointsOf(const std::vector<int>& list) {
+  if (list.size() != 3) throw ProtocolException("expected three points");
+  return {list[0], list[1], list[2]};
+}
+
 QString cardText(Card card) { return QString::number(card.number()); }
 
 // A frame that contradicts the rules or the table is an input error: its
@@ -151,8 +156,21 @@ Task<> NetworkMatchDriver::_handle(ServerMessage message) {
     std::vector<RoundRecord> history;
     for (const RoundRecord& record : resync->history) history.push_back(mapRecordSeats(record, toLocal));
     _history = std::move(history);
+    _resyncRounds = resync->rounds;
     _game.restoreMarks(marksOf(mapSeatList(resync->marks, toLocal)));
+  } else if (auto* more = std::get_if<ResyncHistoryMsg>(&message)) {
+    // A long match's records come in pieces after the start of the catch-up.
+    require(_catchingUp && _resyncRounds, "round records outside a catch-up");
+    std::vector<RoundRecord> records;
+    for (const RoundRecord& record : more->history) records.push_back(mapRecordSeats(record, toLocal));
+    require(_history.size() + records.size() <= static_cast<std::size_t>(*_resyncRounds),
+            "more round records than the catch-up announced");
+    _history.insert(_history.end(), records.begin(), records.end());
   } else if (std::holds_alternative<ResyncEndMsg>(message)) {
+    if (_resyncRounds && _history.size() != static_cast<std::size_t>(*_resyncRounds)) {
+      qDebug().noquote() << "NetworkMatchDriver: the catch-up ended without all its round records";
+    }
+    _resyncRounds.reset();
     _setCatchingUp(false);
     ++_catchUps;
     if (_liveRound && !_awayPlays.empty() && onPlayedForYou) onPlayedForYou(_awayPlays);
@@ -271,7 +289,11 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     Task<> shown = observer.onTrickWon(won->seat, won->points, _points);
     co_await std::move(shown);
     _trick.reset();
-  } else if (std::holds_alternative<RoundFinishedEvent>(event)) {
+  } else if (auto* finished = std::get_if<RoundFinishedEvent>(&event)) {
+    // The round's totals, the soloist's put-back included, which a defender
+    // learns only now.
+    _points = pointsOf(finished->pointsPerSeat);
+    observer.showTotals(_points);
     Task<> shown = observer.onRoundFinished();
     co_await std::move(shown);
   } else if (auto* scored = std::get_if<RoundScoredEvent>(&event)) {

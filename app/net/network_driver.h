@@ -130,6 +130,7 @@ class NetworkMatchDriver {
   std::vector<double> _lags;
   int _catchUps = 0;
   std::vector<RoundRecord> _history;
+  std::optional<int> _resyncRounds;  // the records the catch-up in progress announced
   std::uint32_t _known = 0;
   std::uint32_t _playedInRound = 0;
   SeatPoints _points{};  // the round's card points, summed from the server's events

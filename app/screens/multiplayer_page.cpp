@@ -302,6 +302,8 @@ void MultiplayerPage::_onMessage(const ServerMessage& message) {
     rebuild();
   } else if (const auto* token = std::get_if<SessionTokenMsg>(&message)) {
     _mySeat = token->seat;
+    // A rejoin hands the seat a fresh token and retires the old one: the kept seat follows.
+    if (_seatKept) _keepSeat();
   } else if (const auto* started = std::get_if<GameStartedMsg>(&message)) {
     _returning = false;
     if (_game && _matchOver && _rematchAsked) _beginRematch(started->rules);

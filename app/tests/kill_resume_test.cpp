@@ -6,6 +6,8 @@
 
 #include <random>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -103,6 +105,20 @@ TEST(KillAndResume, EveryKillLeavesALoadableGameThatResumesAtItsQuestion) {
   EXPECT_GE(strictChecks, 15);
   EXPECT_GE(matches, 1);
   std::printf("%d kills, %d matches finished, %d resumes checked at their question\n", kills, matches, strictChecks);
+}
+
+// A kill inside the settings' write lock, between creating the lock file and
+// naming its owner, leaves it empty: the next start still reaches its question
+// instead of waiting for Qt to call the lock stale.
+TEST(KillAndResume, AnEmptyLockLeftByAKillDoesNotStallTheNextStart) {
+  QTemporaryDir folder;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+  QDir(folder.path()).mkpath("Tolvan");
+  QFile lock(folder.path() + "/Tolvan/tolvan.ini.lock");
+  ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+  lock.close();
+  Child child(folder.path(), 2026);
+  EXPECT_TRUE(child.next().startsWith("Q "));
 }
 
 // Killed while a round's result shows, and again after a resume: what was

@@ -322,6 +322,58 @@ TEST_F(DriverTest, SeatsAreRotatedSoThePersonIsSeatZero) {
   EXPECT_EQ(countAt(1), 6);
 }
 
+// A defender learns the soloist's put-back only with the round's result: the
+// running points lack it, the totals at the end hold it. The soloist counts
+// their own at once.
+TEST_F(DriverTest, AnotherSeatsPutBackCountsOnlyWithTheRoundsTotals) {
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  deliver(WidowOwnerEvent{1, std::nullopt});
+  deliver(WidowDecisionEvent{1, true, 0});
+  deliver(DiscardEvent{1, std::nullopt, 0});
+  deliver(TrickWonEvent{1, 11});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(game->observer()->points(), (SeatPoints{0, 11, 0}));
+  deliver(RoundFinishedEvent{1, true, {30, 80, 10}});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(game->observer()->points(), (SeatPoints{30, 80, 10}));
+
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 1});
+  deliver(WidowOwnerEvent{0, cards({8, 9, 10})});
+  deliver(WidowDecisionEvent{0, true, 0});
+  ASSERT_TRUE(settle());
+  deliver(DiscardEvent{0, cards({1, 2, 3}), 17});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(game->observer()->points(), (SeatPoints{17, 0, 0}));
+}
+
+// A long match's records come in pieces after the start of the catch-up; a
+// piece outside a catch-up, or past the count announced, is dropped whole.
+TEST_F(DriverTest, ACatchUpGathersItsRoundRecordsFromEveryPiece) {
+  LogCapture log;
+  start(/*mySeat=*/1);
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 7}), 0});
+  ASSERT_TRUE(settle());
+  std::vector<RoundRecord> records(5);
+  for (int i = 0; i < 5; ++i) records[static_cast<std::size_t>(i)].marksAfter = {i, 0, 0};
+  deliver(ResyncHistoryMsg{{records[0]}});  // before any catch-up
+  deliver(ResyncStartMsg{{4, 0, 0}, {records[0], records[1]}, 5});
+  deliver(ResyncHistoryMsg{{records[2], records[3]}});
+  deliver(ResyncHistoryMsg{{records[4], records[4]}});  // one more than announced
+  deliver(ResyncHistoryMsg{{records[4]}});
+  deliver(ResyncEndMsg{});
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(driver->history().size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    // Seen from seat 1: the server's seat 0 is the local seat 2.
+    EXPECT_EQ(driver->history()[static_cast<std::size_t>(i)].marksAfter, (Marks{0, 0, i}));
+  }
+  EXPECT_EQ(game->marks(), (Marks{0, 0, 4}));
+  int dropped = 0;
+  for (const QString& line : log.lines()) dropped += line.startsWith("NetworkMatchDriver: ");
+  EXPECT_EQ(dropped, 2);
+}
+
 TEST_F(DriverTest, CatchingUpRunsAtFastForwardUntilTheEnd) {
   GameSettings::instance().setAnimationSpeed(AnimationSpeed::normal);
   start();

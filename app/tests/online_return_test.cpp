@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWebSocket>
 
 #include "app.h"
 #include "game/tolvan.h"
@@ -186,6 +187,90 @@ TEST_F(OnlineReturn, ARefusedReturnEndsWithANoticeAndForgetsTheSeat) {
   ASSERT_TRUE(waitFor([&] { return !unreachable.connecting(); }));
   EXPECT_EQ(newestNotice(unreachable), S::of().mpErrUnreachable());
   EXPECT_TRUE(SeatStore::present());
+}
+
+// A bot that plays one seat against two computers, answering at once, until
+// the deal of a given round; then it goes, leaving its code and token.
+class RoundBot : public QObject {
+ public:
+  RoundBot(const QString& url, int untilRound) : _until(untilRound) {
+    QObject::connect(&_socket, &QWebSocket::textMessageReceived, this, [this](const QString& frame) { _on(frame); });
+    QObject::connect(&_socket, &QWebSocket::connected, this, [this] {
+      GameRules endless;
+      endless.tolvanMarks = 1'000'000;  // nobody loses: the match runs as long as the bot wants
+      _say(CreateRoom{"Bot", 0, endless});
+    });
+    _socket.open(QUrl(url));
+  }
+  bool gone() const { return _gone; }
+  StoredSeat seat(const QString& url) const {
+    return {url, QString::fromStdString(_code), QString::fromStdString(_token)};
+  }
+
+ private:
+  void _say(const ClientMessage& message) { _socket.sendTextMessage(QString::fromStdString(encode(message))); }
+  void _on(const QString& frame) {
+    if (_gone) return;
+    const ServerMessage m = decodeServerMessage(frame.toStdString());
+    if (const auto* room = std::get_if<RoomStateMsg>(&m); room && !room->started && _code.empty()) {
+      _code = room->code;
+      _say(StartGame{});
+    } else if (const auto* token = std::get_if<SessionTokenMsg>(&m)) {
+      _token = token->token;
+    } else if (const auto* request = std::get_if<DecisionRequestMsg>(&m)) {
+      if (const auto* w = std::get_if<TakeWidowRequest>(&request->request)) _say(TakeWidowAnswer{w->id, true});
+      if (const auto* d = std::get_if<DiscardRequest>(&request->request)) {
+        _say(DiscardAnswer{d->id, CardList(d->hand.begin(), d->hand.begin() + 3)});
+      }
+      if (const auto* p = std::get_if<PlayRequest>(&request->request)) _say(PlayAnswer{p->id, p->legalCards[0]});
+    } else if (const auto* event = std::get_if<GameEventMsg>(&m)) {
+      const auto* deal = std::get_if<DealEvent>(&event->event);
+      if (deal && deal->round == _until) {
+        _gone = true;
+        _socket.abort();
+      }
+    }
+  }
+
+  QWebSocket _socket;
+  int _until;
+  std::string _code;
+  std::string _token;
+  bool _gone = false;
+};
+
+TEST_F(OnlineReturn, ALongMatchCatchesUpInPiecesAndTheSeatKeepsItsFreshToken) {
+  ServerProcess server({"--grace-ms", "600000"});
+  constexpr int kRounds = 120;
+  RoundBot bot(server.url(), kRounds);
+  ASSERT_TRUE(waitFor([&] { return bot.gone(); }, 120'000));
+  const StoredSeat away = bot.seat(server.url());
+
+  MultiplayerPage page;
+  page.resize(1280, 720);
+  page.show();
+  page.returnToTable(away);
+  ASSERT_TRUE(waitFor([&] { return page.driver() && page.driver()->catchUps() == 1; }, 30'000));
+  // Every round record arrived, though no single frame could hold them.
+  ASSERT_EQ(page.driver()->history().size(), static_cast<std::size_t>(kRounds));
+  const Marks last = page.driver()->history().back().marksAfter;
+  EXPECT_GT(last[0] + last[1] + last[2], 0);
+  // The seat is kept under the token the server handed this connection; the
+  // one the bot left with no longer works.
+  const auto kept = SeatStore::load();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->code, away.code);
+  EXPECT_NE(kept->token, away.token);
+  EXPECT_EQ(kept->token.toStdString(), *page.client().sessionToken());
+  QWebSocket stale;
+  QStringList answers;
+  QObject::connect(&stale, &QWebSocket::textMessageReceived, [&](const QString& frame) { answers.append(frame); });
+  QObject::connect(&stale, &QWebSocket::connected,
+                   [&] { stale.sendTextMessage(QString::fromStdString(encode(Rejoin{away.code.toStdString(),
+                                                                                    away.token.toStdString()}))); });
+  stale.open(QUrl(server.url()));
+  ASSERT_TRUE(waitFor([&] { return !answers.isEmpty(); }));
+  EXPECT_TRUE(answers.first().contains("invalid_token")) << answers.first().toStdString();
 }
 
 TEST_F(OnlineReturn, TheStoreReadsOnlyAWholeWellFormedSeat) {

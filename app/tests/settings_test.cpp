@@ -1,8 +1,12 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSignalSpy>
 
 #include "app_test_support.h"
 #include "core/crash_reporter.h"
 #include "core/game_settings.h"
+#include "core/storage.h"
 
 namespace tolvan {
 namespace {
@@ -230,6 +234,27 @@ TEST_F(SettingsTest, TheHintSwitchIsStoredAndSurvivesTheReset) {
   GameSettings again;
   again.load();
   EXPECT_FALSE(again.hintOn());
+}
+
+// A kill between taking the settings' write lock and naming its owner leaves
+// a lock that names nobody; the next write clears it. A lock whose owner runs
+// is never taken from it.
+TEST_F(SettingsTest, AWriteClearsALockThatNamesNoOwnerAndKeepsALiveOne) {
+  const QString lockName = Storage::fileName() + ".lock";
+  QDir().mkpath(QFileInfo(lockName).path());
+  {
+    QFile empty(lockName);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  }
+  Storage::putString("k", "v");
+  EXPECT_FALSE(QFile::exists(lockName));
+  EXPECT_EQ(storedValue("k"), "v");
+
+  QLockFile held(lockName);
+  ASSERT_TRUE(held.tryLock(0));
+  clearAbandonedLock(Storage::fileName());
+  EXPECT_TRUE(QFile::exists(lockName));
+  held.unlock();
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 namespace tolvan {
 
-std::unique_ptr<PlayerController> controllerFor(AiDifficulty difficulty, PascalRandom& random) {
-  if (usesClassic(difficulty)) return std::make_unique<BinaryAi>(random);
+std::unique_ptr<PlayerController> controllerFor(AiDifficulty difficulty, PascalRandom&) {
+  if (usesClassic(difficulty)) return std::make_unique<BinaryAi>();
   return std::make_unique<HeuristicAi>(skill(difficulty));
 }
 

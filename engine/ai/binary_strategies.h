@@ -2,7 +2,8 @@
 // plain cards 1..12 (diamonds, hearts, spades; six, king, ten, ace in each
 // band) and the trumps 13..24. Each strategy is pure: it gets the seat's legal
 // numbers in ascending order and the facts of the trick, and names one number
-// or none; BinaryAi checks the answer and falls back to a random legal card.
+// or none; BinaryAi checks the answer and chooses a card itself where the
+// strategy names nothing legal.
 #pragma once
 
 #include <array>

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "neural/belief.h"
+#include "ai/belief.h"
 #include "rules/controller.h"
 #include "rules/rng.h"
 

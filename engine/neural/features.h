@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "neural/belief.h"
+#include "ai/belief.h"
 #include "rules/controller.h"
 #include "rules/rules.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "neural/belief.h"
+#include "ai/belief.h"
 #include "neural/model.h"
 #include "neural/search.h"
 #include "rules/controller.h"

@@ -29,8 +29,8 @@ Task<CardList> NeuralSeat::discard(DiscardContext context) {
 Task<Card> NeuralSeat::play(PlayContext context) {
   if (context.legal.size() == 1) co_return context.legal[0];
   if (_service) {
-    const PlayRequest request =
-        PlayRequest::of(context, budgetFor(context.hand.size()), discarded, ai.marks, widowTaken);
+    PlayRequest request = PlayRequest::of(context, budgetFor(context.hand.size()), discarded, ai.marks, widowTaken);
+    request.maxWorlds = _service->worldsForNextCard();
     int answer = -1;
     try {
       answer = co_await _service->chooseCard(request);
@@ -38,11 +38,18 @@ Task<Card> NeuralSeat::play(PlayContext context) {
       answer = -1;  // not running, timed out or disposed: search here instead
     }
     if (const auto card = cardByNumber(answer)) {
-      if (std::find(context.legal.begin(), context.legal.end(), *card) != context.legal.end()) co_return *card;
+      if (std::find(context.legal.begin(), context.legal.end(), *card) != context.legal.end()) {
+        ++(request.maxWorlds > 0 ? _cards.cheaper : _cards.full);
+        co_return *card;
+      }
     }
-    if (_fallback) co_return co_await _fallback->play(std::move(context));
+    if (_fallback) {
+      ++_cards.fallback;
+      co_return co_await _fallback->play(std::move(context));
+    }
     _service->noteLocalSearch();
   }
+  ++_cards.full;
   co_return ai.play(context);
 }
 

@@ -31,6 +31,15 @@ class NeuralSeat : public PlayerController {
 
   static int budgetFor(std::size_t handSize);
 
+  // How this seat's cards were chosen (one legal card needs no choice): by a
+  // full search, by the cheaper one of a busy pool, or by the fall-back.
+  struct Cards {
+    int full = 0;
+    int cheaper = 0;
+    int fallback = 0;
+  };
+  const Cards& cards() const { return _cards; }
+
   NeuralAi ai;
   bool widowTaken = true;
   CardList discarded;
@@ -38,6 +47,7 @@ class NeuralSeat : public PlayerController {
  private:
   std::shared_ptr<NeuralService> _service;
   std::unique_ptr<PlayerController> _fallback;
+  Cards _cards;
 };
 
 }  // namespace tolvan

@@ -101,12 +101,14 @@ void NeuralService::_worker(WorkerReply reply, ModelFiles files) {
       if (budget.is_number_integer() && budget.get<std::int64_t>() > left.count()) budget = left.count();
     }
     int card = -1;
+    const auto began = std::chrono::steady_clock::now();
     try {
       card = answerWorkerRequest(*model, message->request);
     } catch (...) {
       card = -1;
     }
-    reply(WorkerAnswer{message->id, card});
+    const auto searched = std::chrono::steady_clock::now() - began;
+    reply(WorkerAnswer{message->id, card, std::chrono::duration_cast<std::chrono::microseconds>(searched).count()});
   }
 }
 
@@ -125,11 +127,37 @@ void NeuralService::_onMessage(WorkerMessage message) {
   Waiting waiting = it->second;
   _pending.erase(it);
   --_load[waiting.worker];
-  if (answer.card > 0) ++_stats.answered;
+  if (answer.card > 0) {
+    ++_stats.answered;
+    if (waiting.cheap) {
+      ++_stats.cheap;
+    } else {
+      // What a full search costs here and now, the machine's other work included.
+      const double ms = static_cast<double>(answer.searchUs) / 1000.0;
+      _stats.searchMs = _stats.searchMs == 0 ? ms : 0.9 * _stats.searchMs + 0.1 * ms;
+    }
+  }
   waiting.answer.complete(answer.card);
 }
 
+namespace {
+// Before any full search was measured: the slow end of what one takes.
+constexpr double kUnmeasuredSearchMs = 5;
+}  // namespace
+
+double NeuralService::expectedWaitMs() const {
+  if (_load.empty()) return 0;
+  const std::size_t ahead = *std::min_element(_load.begin(), _load.end());
+  return static_cast<double>(ahead) * (_stats.searchMs > 0 ? _stats.searchMs : kUnmeasuredSearchMs);
+}
+
+int NeuralService::worldsForNextCard() const {
+  if (_pool.cheapWorlds <= 0 || _pool.cheapAfterMs <= 0) return 0;
+  return expectedWaitMs() > static_cast<double>(_pool.cheapAfterMs) ? _pool.cheapWorlds : 0;
+}
+
 Task<int> NeuralService::chooseCard(PlayRequest request) {
+  ++_stats.asked;
   Task<int> asked = ask(request.encode());
   co_return co_await std::move(asked);
 }
@@ -137,10 +165,12 @@ Task<int> NeuralService::chooseCard(PlayRequest request) {
 Task<int> NeuralService::ask(Json request) {
   // Step 1. Refuse when no worker runs or too many requests wait.
   if (_disposed || _inboxes.empty()) throw NeuralWorkerError("the neural worker is not running");
-  if (_pool.maxWaiting > 0 && _pending.size() >= _pool.maxWaiting) {
+  if ((_pool.maxWaiting > 0 && _pending.size() >= _pool.maxWaiting) ||
+      (_pool.maxWaitMs > 0 && expectedWaitMs() > static_cast<double>(_pool.maxWaitMs))) {
     ++_stats.busy;
     throw NeuralWorkerError("the neural workers are busy");
   }
+  const bool cheap = request.contains("maxWorlds");
   // Step 2. To the worker with the fewest requests waiting.
   const int id = _nextId++;
   // Ties go round in turn: requests spread even when every worker is idle.
@@ -150,7 +180,7 @@ Task<int> NeuralService::ask(Json request) {
     if (_load[i] < _load[worker]) worker = i;
   }
   Completion<int> answer(_executor);
-  _pending.emplace(id, Waiting{answer, worker});
+  _pending.emplace(id, Waiting{answer, worker, cheap});
   ++_load[worker];
   _inboxes[worker]->push(WorkerRequest{id, std::move(request),
                                        std::chrono::steady_clock::now() + std::chrono::milliseconds(_pool.timeoutMs)});

@@ -44,14 +44,24 @@ struct NeuralPoolOptions {
   int workers = 1;
   std::size_t maxWaiting = 0;  // requests sent and not yet answered; 0: no bound
   std::int64_t timeoutMs = kNeuralAnswerTimeoutMs;
+  // A card's expected wait is the requests ahead of it on the least busy
+  // worker times the measured time of a full search. Past cheapAfterMs the
+  // card is searched over cheapWorlds worlds, a quarter of the work; past
+  // maxWaitMs it is refused as busy. 0: no such bound.
+  int cheapWorlds = 0;
+  std::int64_t cheapAfterMs = 0;
+  std::int64_t maxWaitMs = 0;
 };
 
 // What became of the requests, for the server's log and the load test.
 struct NeuralStats {
+  std::size_t asked = 0;          // card requests, refused ones included
   std::size_t answered = 0;       // a card came back in time
+  std::size_t cheap = 0;          // of those, searched over fewer worlds
   std::size_t busy = 0;           // refused at once: the queue was full
   std::size_t timedOut = 0;
   std::size_t localSearches = 0;  // seats that searched on the calling thread instead
+  double searchMs = 0;            // a full search's time on a worker, a running mean; 0 before the first
 };
 
 struct ModelFiles {
@@ -72,6 +82,7 @@ struct WorkerReady {
 struct WorkerAnswer {
   int id = 0;
   int card = -1;  // -1 when answering failed
+  std::int64_t searchUs = 0;  // how long the worker searched
 };
 using WorkerMessage = std::variant<WorkerReady, WorkerAnswer>;
 
@@ -96,6 +107,11 @@ class NeuralService : public std::enable_shared_from_this<NeuralService> {
 
   // The card number the worker chooses; fails with NeuralWorkerError.
   Task<int> chooseCard(PlayRequest request);
+  // The worlds the next card is searched over: 0 for a full search, fewer
+  // when a full one would wait past the pool's bound.
+  int worldsForNextCard() const;
+  // Requests ahead of a new one on the least busy worker, in time.
+  double expectedWaitMs() const;
   // Any request the worker answers (answerWorkerRequest): a card, or a hint's answer.
   Task<int> ask(Json request);
   void dispose();
@@ -129,6 +145,7 @@ class NeuralService : public std::enable_shared_from_this<NeuralService> {
   struct Waiting {
     Completion<int> answer;
     std::size_t worker = 0;
+    bool cheap = false;
   };
 
   NeuralPoolOptions _pool;

@@ -1,8 +1,9 @@
 #include "neural/play_request.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-#include "neural/belief.h"
+#include "ai/belief.h"
 #include "neural/search.h"
 #include "rules/match_save.h"
 
@@ -56,18 +57,20 @@ PlayRequest PlayRequest::of(const PlayContext& ctx, int budgetMs, const CardList
 Json PlayRequest::encode() const {
   Json completedJson = Json::array();
   for (const auto& t : completed) completedJson.push_back({t[0], t[1], t[2], t[3]});
-  return Json{{"seat", seat},
-              {"hand", cardsToJson(hand)},
-              {"legal", cardsToJson(legal)},
-              {"trick", cardsToJson(trick)},
-              {"leader", leader},
-              {"completed", completedJson},
-              {"soloist", soloist},
-              {"points", {points[0], points[1], points[2]}},
-              {"marks", {marks[0], marks[1], marks[2]}},
-              {"widowTaken", widowTaken},
-              {"discarded", cardsToJson(discarded)},
-              {"budgetMs", budgetMs}};
+  Json j{{"seat", seat},
+         {"hand", cardsToJson(hand)},
+         {"legal", cardsToJson(legal)},
+         {"trick", cardsToJson(trick)},
+         {"leader", leader},
+         {"completed", completedJson},
+         {"soloist", soloist},
+         {"points", {points[0], points[1], points[2]}},
+         {"marks", {marks[0], marks[1], marks[2]}},
+         {"widowTaken", widowTaken},
+         {"discarded", cardsToJson(discarded)},
+         {"budgetMs", budgetMs}};
+  if (maxWorlds > 0) j["maxWorlds"] = maxWorlds;
+  return j;
 }
 
 PlayContext PlayRequest::contextOf(const Json& map, Marks& marks) {
@@ -113,6 +116,12 @@ int PlayRequest::answer(NeuralModel& model, const Json& map) {
     if (worlds < 1 || worlds > kMaxRequestWorlds) throw std::invalid_argument("bad world count");
     limits.budget = SearchLimits::kNoDeadline;
     limits.maxWorlds = worlds;
+  }
+  // Fewer worlds within the time budget: the cheaper search of a busy pool.
+  if (map.contains("maxWorlds")) {
+    const int worlds = map.at("maxWorlds").get<int>();
+    if (worlds < 1 || worlds > kMaxRequestWorlds) throw std::invalid_argument("bad world count");
+    limits.maxWorlds = std::min(limits.maxWorlds, worlds);
   }
   NeuralSearch search(model, GameRules{}, limits, Determinizer(PascalRandom(seed)));
   return search.choose(ctx, belief, marks).card.number();

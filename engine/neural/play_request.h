@@ -26,6 +26,8 @@ struct PlayRequest {
   bool widowTaken = true;
   CardList discarded;
   int budgetMs = 400;
+  // Fewer worlds than a full search, within the same budget; 0: a full search.
+  int maxWorlds = 0;
 
   static PlayRequest of(const PlayContext& ctx, int budgetMs, const CardList& discarded, const Marks& marks,
                         bool widowTaken);

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "neural/belief.h"
+#include "ai/belief.h"
 #include "neural/determinize.h"
 #include "neural/model.h"
 #include "neural/search_state.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "neural/belief.h"
+#include "ai/belief.h"
 #include "rules/controller.h"
 #include "rules/trick.h"
 

@@ -150,6 +150,7 @@ std::string wireType(const ServerMessage& message) {
                         [](const SeedRevealMsg&) { return "seedReveal"; },
                         [](const ErrorMsg&) { return "error"; },
                         [](const PongMsg&) { return "pong"; },
+                        [](const ResyncHistoryMsg&) { return "resyncHistory"; },
                     },
                     message);
 }
@@ -180,6 +181,12 @@ std::string encode(const ServerMessage& message) {
                  [&](const DecisionRequestMsg& m) { j["request"] = toJson(m.request); },
                  [&](const ResyncStartMsg& m) {
                    j["marks"] = m.marks;
+                   Json history = Json::array();
+                   for (const RoundRecord& r : m.history) history.push_back(roundRecordToJson(r));
+                   j["history"] = std::move(history);
+                   if (m.rounds) j["rounds"] = *m.rounds;
+                 },
+                 [&](const ResyncHistoryMsg& m) {
                    Json history = Json::array();
                    for (const RoundRecord& r : m.history) history.push_back(roundRecordToJson(r));
                    j["history"] = std::move(history);
@@ -244,6 +251,17 @@ ServerMessage decodeServerMessage(std::string_view text) {
     ResyncStartMsg m;
     m.marks = readIntList(o, "marks");
     for (const Json& element : readList(o, "history")) m.history.push_back(roundRecordFromJson(element));
+    if (const auto rounds = readOptionalInt(o, "rounds")) {
+      if (*rounds < static_cast<std::int64_t>(m.history.size()) || *rounds > kRoundLimit) {
+        throw ProtocolException("expected a count of rounds at \"rounds\"");
+      }
+      m.rounds = static_cast<int>(*rounds);
+    }
+    return m;
+  }
+  if (type == "resyncHistory") {
+    ResyncHistoryMsg m;
+    for (const Json& element : readList(o, "history")) m.history.push_back(roundRecordFromJson(element));
     return m;
   }
   if (type == "resyncEnd") return ResyncEndMsg{};
@@ -261,6 +279,37 @@ ServerMessage decodeServerMessage(std::string_view text) {
   }
   if (type == "pong") return PongMsg{};
   throw ProtocolException("unknown server message type: " + type);
+}
+
+}  // namespace tolvan
+
+namespace tolvan {
+
+std::vector<ServerMessage> resyncFrames(std::vector<int> marks, const std::vector<RoundRecord>& history) {
+  std::vector<ServerMessage> frames;
+  ResyncStartMsg start{std::move(marks), {}, static_cast<int>(history.size())};
+  // A piece's length is its empty form plus each record and a comma between
+  // two: compact JSON adds nothing else, and every character is ASCII.
+  std::size_t length = encode(start).size();
+  const std::size_t emptyPiece = encode(ResyncHistoryMsg{}).size();
+  std::vector<RoundRecord>* piece = &start.history;
+  std::optional<ResyncHistoryMsg> more;
+  for (const RoundRecord& record : history) {
+    const std::size_t added = roundRecordToJson(record).dump().size() + (piece->empty() ? 0 : 1);
+    if (!piece->empty() && length + added > kMaxFrameChars) {
+      if (more) frames.emplace_back(std::move(*more));
+      else frames.emplace_back(std::move(start));
+      more.emplace();
+      piece = &more->history;
+      length = emptyPiece + roundRecordToJson(record).dump().size();
+    } else {
+      length += added;
+    }
+    piece->push_back(record);
+  }
+  if (more) frames.emplace_back(std::move(*more));
+  else frames.emplace_back(std::move(start));
+  return frames;
 }
 
 }  // namespace tolvan

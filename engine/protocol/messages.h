@@ -5,6 +5,7 @@
 // failure with a ProtocolException.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -125,7 +126,15 @@ struct DecisionRequestMsg {
 struct ResyncStartMsg {
   std::vector<int> marks;
   std::vector<RoundRecord> history;
+  // A key older peers leave out and ignore: the round records of the whole
+  // catch-up, when "resyncHistory" pieces carry the ones this frame has no room for.
+  std::optional<int> rounds = std::nullopt;
   friend bool operator==(const ResyncStartMsg&, const ResyncStartMsg&) = default;
+};
+// The next round records of a catch-up, in order, after "resyncStart".
+struct ResyncHistoryMsg {
+  std::vector<RoundRecord> history;
+  friend bool operator==(const ResyncHistoryMsg&, const ResyncHistoryMsg&) = default;
 };
 struct ResyncEndMsg {
   friend bool operator==(const ResyncEndMsg&, const ResyncEndMsg&) = default;
@@ -146,10 +155,13 @@ struct PongMsg {
 
 using ServerMessage = std::variant<RoomStateMsg, SessionTokenMsg, GameStartedMsg, GameEventMsg,
                                    DecisionRequestMsg, ResyncStartMsg, ResyncEndMsg, SeedRevealMsg, ErrorMsg,
-                                   PongMsg>;
+                                   PongMsg, ResyncHistoryMsg>;
 
 std::string wireType(const ServerMessage& message);
 std::string encode(const ServerMessage& message);
+// The start of a catch-up and as many "resyncHistory" pieces as the records
+// need so that no frame passes the frame limit; the records keep their order.
+std::vector<ServerMessage> resyncFrames(std::vector<int> marks, const std::vector<RoundRecord>& history);
 // Throws ProtocolException; rules the rules reader rejects inside
 // "gameStarted" fail with the reader's FormatError.
 ServerMessage decodeServerMessage(std::string_view text);

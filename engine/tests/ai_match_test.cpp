@@ -74,10 +74,9 @@ class DealLog : public GameObserver {
   std::vector<Deal> deals;
 };
 
-// The classic seats draw their random cards from the match generator, so the
-// later deals of a match depend on those draws; the heuristic seats never draw.
-TEST(ComputerSeats, ClassicDrawsShapeTheLaterDeals) {
-  int shifted = 0;
+// No computer seat draws from the match generator, so every deal of a match
+// follows from its seed alone, as a resumed match deals it again.
+TEST(ComputerSeats, TheDealsOfAMatchFollowFromItsSeedAlone) {
   for (const AiDifficulty d : {AiDifficulty::easy, AiDifficulty::normal, AiDifficulty::hard}) {
     for (std::int64_t seed = 0; seed < 10; ++seed) {
       PascalRandom random(seed);
@@ -88,16 +87,11 @@ TEST(ComputerSeats, ClassicDrawsShapeTheLaterDeals) {
       runToEnd(executor, engine.run());
       ASSERT_GE(log.deals.size(), 2u);
       PascalRandom alone(seed);
-      Deal::next(alone);
-      const bool same = Deal::next(alone) == log.deals[1];
-      if (d == AiDifficulty::hard) {
-        shifted += !same;
-      } else {
-        EXPECT_TRUE(same) << nameOf(d) << " seed " << seed;
+      for (std::size_t r = 0; r < log.deals.size(); ++r) {
+        EXPECT_EQ(Deal::next(alone), log.deals[r]) << nameOf(d) << " seed " << seed << " round " << r;
       }
     }
   }
-  EXPECT_GT(shifted, 0);
 }
 
 }  // namespace

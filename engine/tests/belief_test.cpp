@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "neural/belief.h"
+#include "ai/belief.h"
 #include "test_support.h"
 
 namespace tolvan {

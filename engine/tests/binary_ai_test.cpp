@@ -10,105 +10,59 @@ using testing::answerOf;
 using testing::numbers;
 using testing::playContext;
 
-std::uint32_t stepped(std::uint32_t state) { return state * 134775813u + 1u; }
-
 TEST(BinaryAi, AlwaysTakesTheWidow) {
-  PascalRandom random(5);
-  BinaryAi ai(random);
+  BinaryAi ai;
   CardList hand, widow;
   for (int n : {1, 2, 5, 6, 9, 10, 3}) hand.push_back(cardOf(n));
   for (int n : {7, 11, 13}) widow.push_back(cardOf(n));
   EXPECT_TRUE(answerOf(ai.takeWidow(WidowContext{0, hand, widow, {11, 0, 0}})));
-  EXPECT_EQ(random.state, 5u);
 }
 
 struct PlayCase {
   const char* name;
   PlayContext context;
   int card;
-  bool draws;  // the answer came from the random fallback
+  bool table;  // the classic table names a legal card here
 };
 
 TEST(BinaryAi, Dispatch) {
   const std::vector<PlayCase> cases = {
-      {"one legal card named by s1158: no draw", playContext(0, 1, {7}), 7, false},
-      {"leading plays s1158", playContext(0, 0, {2, 3, 4, 8, 13}), 8, false},
-      {"leading falls back to the lowest, not a draw", playContext(0, 1, {23, 24}), 23, false},
-      {"one legal card with one of the led suit: drawn", playContext(2, 0, {7, 20}, {5, 6}), 7, true},
-      {"queen of clubs without the six plays highest", playContext(2, 0, {23, 16}, {5, 6}), 23, false},
-      {"soloist with the six over a led queen of clubs", playContext(1, 1, {24, 16, 1}, {23}), 24, false},
-      {"defender last against the soloist: s3f61", playContext(2, 1, {13, 15, 20}, {8, 16}), 20, false},
-      {"defender last, partner wins: s4467", playContext(2, 1, {6, 7, 9}, {8, 5}), 7, false},
-      {"defender last, trumps led: s3b43", playContext(2, 0, {14, 18, 2}, {16, 13}), 18, false},
-      {"soloist second, void: s19fc", playContext(1, 1, {13, 23, 2}, {8}), 13, false},
-      {"soloist second, two of the suit: s1cea", playContext(1, 1, {5, 8, 16}, {6}), 8, false},
-      {"soloist second, trumps: s211b", playContext(1, 1, {16, 21, 23, 2}, {20}), 21, false},
-      {"defender second, void: s268e", playContext(1, 0, {13, 15, 16}, {2}), 16, false},
-      {"defender second, no trump: s3350", playContext(1, 0, {4, 8, 9}, {16}, {}, {17}), 9, false},
-      {"soloist last, void in plain: s48f4", playContext(2, 2, {2, 9, 16}, {5, 1}), 16, false},
-      {"soloist last, poor trump trick: s52cc", playContext(2, 2, {17, 21}, {20, 16}), 17, false},
-      // s159d looks only for trumps after a trump lead, so a seat without one draws.
-      {"soloist last, trump led, no trump: s159d gives none", playContext(2, 2, {2, 6}, {16, 17}), 2, true},
-      {"soloist last, trump led, plain second: s4fdb", playContext(2, 2, {13, 17, 20}, {15, 8}), 17, false},
-      {"soloist last, one trump: drawn", playContext(2, 2, {13, 2}, {15, 8}), 13, true},
+      // The classic table decides.
+      {"one legal card named by s1158", playContext(0, 1, {7}), 7, true},
+      {"soloist leading with fewer than three trumps below the top: s1158", playContext(0, 0, {20, 13, 4, 2, 3}),
+       20, true},
+      {"queen of clubs without the six plays highest", playContext(2, 0, {23, 16}, {5, 6}), 23, true},
+      {"soloist with the six over a led queen of clubs", playContext(1, 1, {24, 16, 1}, {23}), 24, true},
+      {"defender last against the soloist: s3f61", playContext(2, 1, {13, 15, 20}, {8, 16}), 20, true},
+      {"defender last, partner wins: s4467", playContext(2, 1, {6, 7, 9}, {8, 5}), 7, true},
+      {"defender last, trumps led: s3b43", playContext(2, 0, {14, 18, 2}, {16, 13}), 18, true},
+      {"soloist second, void: s19fc", playContext(1, 1, {13, 23, 2}, {8}), 13, true},
+      {"soloist second, two of the suit: s1cea", playContext(1, 1, {5, 8, 16}, {6}), 8, true},
+      {"soloist second, trumps: s211b", playContext(1, 1, {16, 21, 23, 2}, {20}), 21, true},
+      // Where the table loses marks the seat plays its own card. A soloist
+      // holding three trumps draws the defenders' trumps from the top.
+      {"soloist leads its highest trump", playContext(0, 0, {24, 20, 4, 8, 13}), 24, true},
+      {"defender leads its lowest card", playContext(1, 0, {2, 5, 9, 16}), 2, true},
+      {"defender second trumps the soloist's king low", playContext(1, 0, {13, 15, 16}, {2}), 13, true},
+      {"defender second gives points to the partner's lead", playContext(1, 2, {5, 7, 8, 16}, {6}), 8, false},
+      {"defender second wins the soloist's king cheaply", playContext(1, 0, {5, 7, 8, 16}, {6}), 7, false},
+      {"soloist last overtrumps with the lowest that wins", playContext(2, 2, {17, 21}, {20, 16}), 21, true},
+      {"soloist last, void in plain, trumps low", playContext(2, 2, {2, 9, 16}, {5, 1}), 16, true},
+      {"soloist last, trump led, no trump: the cheapest card", playContext(2, 2, {4, 2, 12}, {16, 17}), 2, false},
+      {"soloist last, plain led and trumped: the cheapest card", playContext(2, 2, {7, 5, 8}, {6, 16}), 5, false},
+      // The table's gaps with one legal card.
+      {"one legal card with one of the led suit", playContext(2, 0, {7, 20}, {5, 6}), 7, false},
+      {"soloist last, one trump", playContext(2, 2, {13, 2}, {15, 8}), 13, false},
   };
   for (const auto& c : cases) {
-    PascalRandom random(99);
-    BinaryAi ai(random);
+    BinaryAi ai;
+    EXPECT_EQ(ai.tableDecides(c.context), c.table) << c.name;
     EXPECT_EQ(answerOf(ai.play(c.context)).number(), c.card) << c.name;
-    EXPECT_EQ(random.state != 99u, c.draws) << c.name << ": draws";
   }
-}
-
-TEST(BinaryAi, FallbackDrawsAmongTheLegalCardsInAscendingOrder) {
-  // Soloist second to a plain lead with one card of that suit and no trumps:
-  // no rule applies, so the card is drawn from the legal cards.
-  const PlayContext context = playContext(1, 1, {12, 2, 3}, {9});
-  ASSERT_EQ(context.legal.size(), 1u);
-  // Soloist last, plain led, trump second, two of the suit: no rule either.
-  const PlayContext wide = playContext(2, 2, {7, 5, 8}, {6, 16});
-  ASSERT_EQ(wide.legal.size(), 3u);
-  for (std::uint32_t seed : {0u, 1u, 7u, 123456u}) {
-    PascalRandom random(seed);
-    BinaryAi ai(random);
-    PascalRandom expected(seed);
-    const std::vector<int> ascending = {5, 7, 8};
-    const int drawn = ascending[static_cast<std::size_t>(expected.next(3))];
-    EXPECT_EQ(answerOf(ai.play(wide)).number(), drawn);
-    EXPECT_EQ(random.state, expected.state);
-    EXPECT_EQ(answerOf(ai.play(context)).number(), 12);
-    EXPECT_EQ(random.state, stepped(expected.state));
-  }
-}
-
-TEST(BinaryAi, FallbackKeepsTheQueenOfClubsBackWhileTheSixIsOut) {
-  // Soloist last to a heart lead trumped by the six of clubs, void, free to
-  // discard: s48f4 finds nothing, so the fallback draws; the queen of clubs is
-  // held back while the six counts as out.
-  const GameRules free = GameRules{}.copyWith(false, false);
-  const PlayContext trumped = playContext(2, 2, {3, 23}, {5, 24}, {}, {}, true, free);
-  ASSERT_EQ(trumped.legal.size(), 2u);
-  int queens = 0;
-  for (std::uint32_t seed = 0; seed < 40; ++seed) {
-    PascalRandom random(seed);
-    BinaryAi ai(random);
-    EXPECT_EQ(answerOf(ai.play(trumped)).number(), 3) << seed;
-    EXPECT_EQ(random.state, stepped(seed)) << "one draw among one candidate";
-    // The six was in the trick: from now on the queen is a candidate.
-    ASSERT_TRUE(ai.sixGone());
-    if (answerOf(ai.play(trumped)).number() == 23) ++queens;
-  }
-  EXPECT_GT(queens, 0);
-  // The only legal card is never held back.
-  const PlayContext forced = playContext(2, 2, {3, 23}, {5, 24});
-  PascalRandom random(3);
-  BinaryAi ai(random);
-  EXPECT_EQ(answerOf(ai.play(forced)).number(), 23);
 }
 
 TEST(BinaryAi, SixOfClubsIsGoneForTheRestOfTheMatch) {
-  PascalRandom random(11);
-  BinaryAi ai(random);
+  BinaryAi ai;
   // Round 1: the soloist holds the six and a defender leads the queen of clubs.
   const PlayContext queenLed = playContext(1, 1, {24, 16, 1}, {23});
   EXPECT_EQ(answerOf(ai.play(queenLed)).number(), 24);
@@ -120,8 +74,7 @@ TEST(BinaryAi, SixOfClubsIsGoneForTheRestOfTheMatch) {
 }
 
 TEST(BinaryAi, SixOfClubsIsSeenOnlyInTheCurrentTrick) {
-  PascalRandom random(11);
-  BinaryAi early(random);
+  BinaryAi early;
   PlayContext later = playContext(0, 1, {7, 8});
   Trick old{0, GameRules{}, {}};
   old.add(0, cardOf(24));
@@ -131,39 +84,62 @@ TEST(BinaryAi, SixOfClubsIsSeenOnlyInTheCurrentTrick) {
   answerOf(early.play(later));
   EXPECT_FALSE(early.sixGone());
 
-  BinaryAi seen(random);
+  BinaryAi seen;
   answerOf(seen.play(playContext(2, 0, {7, 16}, {5, 24})));
   EXPECT_TRUE(seen.sixGone());
 }
 
-TEST(BinaryAi, TrickFactsReadTheOtherHandsOnlyForADefender) {
-  // Seat 1 defends against seat 0; seat 2 is the partner. Trump 16 was led.
-  const PlayContext withHands = playContext(1, 0, {4, 8, 9}, {16}, {17}, {13});
-  const auto f = trickFacts(withHands);
-  EXPECT_EQ(f, (strategies::TrickFacts{16, 0, true, true, false}));
-  const auto blind = trickFacts(playContext(1, 0, {4, 8, 9}, {16}, {17}, {13}, false));
-  EXPECT_EQ(blind, (strategies::TrickFacts{16, 0, true, false, false}));
-  const auto soloist = trickFacts(playContext(0, 0, {4, 8, 9}, {16, 17}, {20}, {}));
-  EXPECT_EQ(soloist, (strategies::TrickFacts{16, 17, false, false, false}));
-  // Seat 2 defends against seat 0 after its partner, seat 1, led a trump.
-  // Knowing the partner holds a higher trump it gives its ace; without hands
-  // it gives nothing away.
-  PascalRandom random(1);
-  BinaryAi ai(random);
-  EXPECT_EQ(answerOf(ai.play(playContext(2, 0, {4, 8, 9}, {16}, {13}, {24}))).number(), 8);
-  EXPECT_EQ(answerOf(ai.play(playContext(2, 0, {4, 8, 9}, {16}, {13}, {24}, false))).number(), 9);
+// A trick of three cards for the past of a context.
+Trick pastTrick(int leader, std::initializer_list<int> cards) {
+  Trick t{leader, GameRules{}, {}};
+  int seat = leader;
+  for (int n : cards) {
+    t.add(seat, cardOf(n));
+    seat = (seat + 1) % 3;
+  }
+  return t;
 }
 
-TEST(BinaryAi, DiscardMapsTheChoiceToTheHand) {
+TEST(BinaryAi, TrickFactsComeFromWhatTheSeatHasSeen) {
+  const auto factsOf = [](const PlayContext& c) { return trickFacts(c, Belief::forContext(c, {})); };
+  // Seat 1 defends against seat 0; seat 2 is the partner. Trump 16 was led.
+  // Nothing seen yet: both may hold a higher trump, whatever their hands.
+  const PlayContext fresh = playContext(1, 0, {4, 8, 9}, {16}, {1}, {2});
+  EXPECT_EQ(factsOf(fresh), (strategies::TrickFacts{16, 0, true, true, true}));
+  PlayContext blind = fresh;
+  blind.hands.reset();
+  EXPECT_EQ(factsOf(blind), factsOf(fresh)) << "an online request sees the same";
+  // The partner threw a plain card on an earlier trump lead: it holds no trump.
+  PlayContext partnerVoid = playContext(1, 0, {4, 8}, {16}, {13}, {14});
+  partnerVoid.completedTricks.push_back(pastTrick(0, {20, 9, 5}));
+  EXPECT_EQ(factsOf(partnerVoid), (strategies::TrickFacts{16, 0, true, false, true}));
+  // The queen of clubs led and the six in the seat's own hand: no card above it is out.
+  EXPECT_EQ(factsOf(playContext(1, 0, {24, 8, 9}, {23}, {13}, {14})),
+            (strategies::TrickFacts{23, 0, true, false, false}));
+  // The soloist reads neither flag.
+  EXPECT_EQ(factsOf(playContext(0, 0, {4, 8, 9}, {16, 17}, {20}, {})),
+            (strategies::TrickFacts{16, 17, false, false, false}));
+  // Seat 2, defending last after a trump lead it cannot follow, its partner
+  // winning: it gives its ace whatever the soloist really holds.
+  BinaryAi ai;
+  EXPECT_EQ(answerOf(ai.play(playContext(2, 0, {4, 8, 9}, {16, 17}, {1}))).number(), 4);
+  EXPECT_EQ(answerOf(ai.play(playContext(2, 0, {4, 8, 9}, {16, 17}, {24}))).number(), 4);
+}
+
+// Plain cards other than aces go back, shortest suits first and the most
+// points first within a suit; aces, and then trumps, only when nothing else is left.
+TEST(BinaryAi, PutBackBanksPointsAndClearsShortSuits) {
   struct Case {
     const char* name;
     std::vector<int> dealt, widow, back;
     int widowSize;
   };
   const std::vector<Case> cases = {
-      {"two plain and the club trio", {15, 1, 14, 3, 13, 18, 21}, {5, 6, 7}, {15, 1, 3}, 3},
-      {"kept widow goes back", {13, 14, 15, 16, 17, 18, 19}, {9, 1, 2}, {9, 1, 2}, 3},
-      {"other sizes use the cheapest cards", {13, 14, 15, 16, 17, 18}, {9, 1, 2, 5}, {1, 5, 9, 2}, 4},
+      {"the short diamonds, then the heart ten", {15, 1, 14, 3, 13, 18, 21}, {5, 6, 7}, {3, 1, 7}, 3},
+      {"a widow of plain cards goes back", {13, 14, 15, 16, 17, 18, 19}, {9, 1, 2}, {9, 2, 1}, 3},
+      {"aces go back before trumps", {4, 8, 13, 16, 17, 18, 19}, {12, 20, 21}, {4, 8, 12}, 3},
+      {"the cheapest trump fills up", {4, 2, 13, 14, 15, 16, 17}, {18, 19, 20}, {2, 4, 16}, 3},
+      {"other sizes", {13, 14, 15, 16, 17, 18}, {9, 1, 2, 5}, {5, 9, 2, 1}, 4},
   };
   for (const auto& c : cases) {
     DiscardContext context;
@@ -172,8 +148,7 @@ TEST(BinaryAi, DiscardMapsTheChoiceToTheHand) {
     context.hand = context.dealtHand;
     for (Card w : context.widow) context.hand.push_back(w);
     context.rules.widowSize = c.widowSize;
-    PascalRandom random(1);
-    BinaryAi ai(random);
+    BinaryAi ai;
     EXPECT_EQ(numbers(answerOf(ai.discard(context))), c.back) << c.name;
   }
 }

@@ -187,6 +187,8 @@ TEST(ServerMessages, OptionalKeysOfNewerServers) {
 
   const std::string seat = R"({"seat":0,"name":"Ann","isAi":false,"connected":false)";
   const std::string tail = R"("hostSeat":0,"yourSeat":0,"started":true)";
+  const std::string record =
+      R"({"soloistSeat":0,"widowTaken":false,"soloistPoints":60,"pairPoints":60,"marksBefore":[0,0,0],"marksAfter":[0,0,0]})";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {frame("roomState", R"("code":"A","seats":[)" + seat + R"(,"takeoverMs":"15"}],)" + tail),
        "expected int at \"takeoverMs\""},
@@ -198,6 +200,13 @@ TEST(ServerMessages, OptionalKeysOfNewerServers) {
        "invalid rules: hands and widow do not add up to 24 cards"},
       {frame("event", R"("event":{"kind":"turn","seat":0,"thinking":false,"deadlineMs":1.5})"),
        "expected int at \"deadlineMs\""},
+      {frame("resyncStart", R"("marks":[0,0,0],"history":[],"rounds":"2")"), "expected int at \"rounds\""},
+      {frame("resyncStart", R"("marks":[0,0,0],"history":[)" + record + R"(],"rounds":0)"),
+       "expected a count of rounds at \"rounds\""},
+      {frame("resyncStart", R"("marks":[0,0,0],"history":[],"rounds":501)"),
+       "expected a count of rounds at \"rounds\""},
+      {frame("resyncHistory", R"("history":[7])"), "expected an object"},
+      {frame("resyncHistory", "\"records\":[]"), "expected list at \"history\""},
   };
   for (const auto& [text, message] : cases) {
     EXPECT_EQ(failureOf([&] { decodeServerMessage(text); }), message) << text;
@@ -214,6 +223,8 @@ TEST(ServerMessages, EncodeAndDecodeAreMirrors) {
       GameEventMsg{CardPlayedEvent{1, cardOf(5)}},
       DecisionRequestMsg{decisionRequestFromJson(Json::parse(kPlayRequest))},
       ResyncStartMsg{{1, 2, 3}, {RoundRecord{0, false, 60, 60, {0, 0, 0}, {0, 0, 0}}}},
+      ResyncStartMsg{{1, 2, 3}, {RoundRecord{0, false, 60, 60, {0, 0, 0}, {0, 0, 0}}}, 40},
+      ResyncHistoryMsg{{RoundRecord{2, true, 0, 120, {9, 9, 9}, {9, 9, 19}}}},
       ResyncEndMsg{},
       SeedRevealMsg{4294967295LL, "salt"},
       ErrorMsg{ErrorCode::roomFull, "That table is full"},
@@ -223,6 +234,43 @@ TEST(ServerMessages, EncodeAndDecodeAreMirrors) {
     const std::string text = encode(m);
     EXPECT_EQ(text.rfind(R"({"v":2,"type":")" + wireType(m) + "\"", 0), 0u) << text;
     EXPECT_EQ(decodeServerMessage(text), m) << text;
+  }
+}
+
+// A catch-up of any length up to the round limit, with marks of many
+// digits, goes out in frames within the limit that give back every record in
+// order; a short one is the one frame it always was.
+TEST(ServerMessages, ACatchUpIsSplitIntoFramesWithinTheLimit) {
+  for (const int rounds : {0, 3, 70, 120, kRoundLimit}) {
+    std::vector<RoundRecord> history;
+    for (int i = 0; i < rounds; ++i) {
+      const int m = 100'000 + i;
+      history.push_back(RoundRecord{i % 3, i % 2 == 0, 120, 0, {m, -m, m}, {m + 10, -m, m}});
+    }
+    const std::vector<ServerMessage> frames = resyncFrames({1, 2, 3}, history);
+    ASSERT_FALSE(frames.empty());
+    const auto* start = std::get_if<ResyncStartMsg>(&frames[0]);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->marks, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(start->rounds, rounds);
+    std::vector<RoundRecord> back = start->history;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+      const auto* more = std::get_if<ResyncHistoryMsg>(&frames[i]);
+      ASSERT_NE(more, nullptr);
+      EXPECT_FALSE(more->history.empty());
+      back.insert(back.end(), more->history.begin(), more->history.end());
+    }
+    EXPECT_EQ(back, history) << rounds;
+    for (const ServerMessage& f : frames) {
+      const std::string text = encode(f);
+      EXPECT_LE(text.size(), kMaxFrameChars) << rounds;
+      EXPECT_EQ(decodeServerMessage(text), f);
+    }
+    if (rounds <= 3) {
+      EXPECT_EQ(frames.size(), 1u);
+    }
+    // Full frames: no piece but the last leaves room for another record.
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i) EXPECT_GT(encode(frames[i]).size(), kMaxFrameChars - 200);
   }
 }
 

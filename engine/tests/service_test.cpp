@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -327,6 +329,61 @@ TEST_F(ServiceFixture, APoolSpreadsRequestsAndRefusesPastItsQueue) {
   service->dispose();
 }
 
+// A card that would wait behind others is searched over fewer worlds; one
+// that would wait too long is the fall-back's. Each seat counts how its
+// cards were chosen, and the pool what became of every card asked.
+TEST_F(ServiceFixture, ABusyPoolSearchesCheaperBeforeItFallsBackAndCountsEachCard) {
+  struct Held {
+    std::mutex mutex;
+    std::vector<WorkerRequest> requests;
+    WorkerReply reply;
+  };
+  auto held = std::make_shared<Held>();
+  StubWorker holding{[held](WorkerReply& reply, WorkerRequest r) {
+    std::lock_guard lock(held->mutex);
+    held->requests.push_back(std::move(r));
+    held->reply = reply;
+  }};
+  // Before any search is timed, a card ahead counts as 5 ms of waiting.
+  auto service = start(holding.body(), seededFiles(),
+                       NeuralPoolOptions{.workers = 1, .timeoutMs = 450, .cheapWorlds = 8, .cheapAfterMs = 1,
+                                         .maxWaitMs = 8});
+  ASSERT_NE(service, nullptr);
+  const PlayContext ctx = context();
+  PascalRandom random(3);
+  std::vector<std::unique_ptr<NeuralSeat>> seats;
+  std::vector<Completion<Card>> played;
+  for (int i = 0; i < 3; ++i) {
+    seats.push_back(std::make_unique<NeuralSeat>(PascalRandom(3), service));
+    seats.back()->setFallback(std::make_unique<BinaryAi>(random));
+    played.push_back(launch(executor, seats.back()->play(ctx)));
+    executor.runUntilIdle();
+  }
+  ASSERT_TRUE(played[2].isDone());  // nothing waited for the third: the fall-back played it
+  for (int i = 0; i < 200 && *holding.requests < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  {
+    std::lock_guard lock(held->mutex);
+    ASSERT_EQ(held->requests.size(), 2u);
+    EXPECT_FALSE(held->requests[0].request.contains("maxWorlds"));
+    EXPECT_EQ(held->requests[1].request.value("maxWorlds", 0), 8);
+    for (const WorkerRequest& r : held->requests) held->reply(WorkerAnswer{r.id, ctx.legal[0].number(), 2'000});
+  }
+  inbox.pump(executor, 2);
+  for (const auto& p : played) EXPECT_NE(std::find(ctx.legal.begin(), ctx.legal.end(), p.result()), ctx.legal.end());
+  const std::vector<std::array<int, 3>> counts = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (std::size_t i = 0; i < seats.size(); ++i) {
+    const NeuralSeat::Cards& c = seats[i]->cards();
+    EXPECT_EQ((std::array<int, 3>{c.full, c.cheaper, c.fallback}), counts[i]) << "seat " << i;
+  }
+  const NeuralStats& stats = service->stats();
+  EXPECT_EQ(stats.asked, 3u);
+  EXPECT_EQ(stats.answered, 2u);
+  EXPECT_EQ(stats.cheap, 1u);
+  EXPECT_EQ(stats.busy, 1u);
+  EXPECT_DOUBLE_EQ(stats.searchMs, 2.0);  // timed from the full search only
+  service->dispose();
+}
+
 TEST_F(ServiceFixture, TheRealWorkerSkipsARequestWhoseCallerHasStoppedWaiting) {
   // Ten milliseconds leave no time to search and answer: the worker says so at once.
   auto service = start(nullptr, seededFiles(), NeuralPoolOptions{.workers = 1, .maxWaiting = 0, .timeoutMs = 10});
@@ -343,9 +400,8 @@ TEST_F(ServiceFixture, ASeatWithAFallbackNeverSearchesOnTheCallingThread) {
   ASSERT_NE(service, nullptr);
   const PlayContext ctx = context();
   auto hog = launch(executor, service->chooseCard(PlayRequest::of(ctx, 200, {}, {0, 0, 0}, true)));
-  PascalRandom random(3);
   NeuralSeat seat(PascalRandom(3), service);
-  seat.setFallback(std::make_unique<BinaryAi>(random));
+  seat.setFallback(std::make_unique<BinaryAi>());
   auto played = launch(executor, seat.play(ctx));
   executor.runUntilIdle();
   ASSERT_TRUE(played.isDone());

@@ -1,8 +1,12 @@
 // The real server against clients a stranger could write: one that takes
 // over another's seat, bots that answer at once under the default flood
-// limit, names that hide or reorder text, and frames the log must not echo.
+// limit, names that hide or reorder text, frames the log must not echo, and
+// a flood of pings.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <boost/asio/write.hpp>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -15,6 +19,51 @@ using testing::events;
 using testing::ServerProcess;
 using testing::playTogether;
 using testing::WsClient;
+
+struct FloodAnswer {
+  std::size_t pongs = 0;
+  bool closed = false;  // by the server, within ten seconds
+};
+
+// Upgrades a connection, writes the raw bytes at once and reads the server's
+// frames meanwhile, until the server closes or ten seconds have passed.
+FloodAnswer floodAfterUpgrade(unsigned short port, const std::string& bytes) {
+  namespace net = boost::asio;
+  net::io_context io;
+  boost::beast::websocket::stream<net::ip::tcp::socket> ws(io);
+  ws.next_layer().connect({net::ip::make_address("127.0.0.1"), port});
+  ws.handshake("127.0.0.1", "/");
+  auto& socket = ws.next_layer();
+  net::async_write(socket, net::buffer(bytes), [](boost::system::error_code, std::size_t) {});
+  FloodAnswer answer;
+  std::string got;
+  std::array<char, 4096> chunk{};
+  std::function<void()> readMore = [&] {
+    socket.async_read_some(net::buffer(chunk), [&](boost::system::error_code ec, std::size_t size) {
+      if (ec) {
+        answer.closed = true;
+        return io.stop();
+      }
+      got.append(chunk.data(), size);
+      readMore();
+    });
+  };
+  readMore();
+  io.run_for(std::chrono::seconds(10));
+  // The server's frames are unmasked: a header of two bytes, more for long ones.
+  for (std::size_t at = 0; at + 2 <= got.size();) {
+    const auto opcode = static_cast<unsigned char>(got[at]) & 0x0F;
+    std::size_t length = static_cast<unsigned char>(got[at + 1]) & 0x7F;
+    std::size_t header = 2;
+    if (length == 126 && at + 4 <= got.size()) {
+      length = (static_cast<unsigned char>(got[at + 2]) << 8) | static_cast<unsigned char>(got[at + 3]);
+      header = 4;
+    }
+    answer.pongs += opcode == 0xA;
+    at += header + length;
+  }
+  return answer;
+}
 
 TEST(HostileClients, ARejoinWithAnotherSeatsTokenTakesItOverCleanly) {
   ServerProcess server;
@@ -61,13 +110,57 @@ TEST(HostileClients, InstantAnswersUnderTheDefaultFloodLimitFinishWholeMatches) 
   EXPECT_TRUE(limited);
 }
 
-TEST(HostileClients, NamesThatHideOrReorderTextAreRefused) {
-  ServerProcess server;
+TEST(HostileClients, NamesThatHideOrReorderTextAreRefusedAndVisibleOnesOfAnyScriptPass) {
+  ServerProcess server({"--open-burst", "100"});
   WsClient a(server.port());
-  for (const std::string name : {"Ann\u202Etxt.exe", "\u200B", "\u2066Ann\u2069", "\u0301\u0301"}) {
+  // Invisible or text-reordering characters, alone or inside a name.
+  const std::vector<std::string> hidden = {
+      "\u202E", "\u2066", "\u200B", "\u200D", "\uFEFF", "\u00AD", "\u3164", "\uFE0F", "\u2028",
+      "\U0001BCA0",  // shorthand format letter overlap
+      "\U00013430",  // Egyptian hieroglyph vertical joiner
+      "\u0600",      // Arabic number sign
+      "\U000110BD",  // Kaithi number sign
+      "\U000E0041",  // tag letter A
+      "\U0001D173",  // musical symbol begin beam
+      "\U000E01EF",  // variation selector 256
+  };
+  for (const std::string& c : hidden) {
+    for (const std::string& name : {c, c + c, "Ann" + c, c + "Ann", "A" + c + "nn"}) {
+      a.send(CreateRoom{name, 0, GameRules{}});
+      const ServerMessage answer = a.next();
+      const auto* error = std::get_if<ErrorMsg>(&answer);
+      EXPECT_TRUE(error && error->code == ErrorCode::badName) << ::testing::PrintToString(name);
+    }
+  }
+  for (const std::string name : {"\u0301\u0301", "\u2800", "\u3000\u2003"}) {
     a.send(CreateRoom{name, 0, GameRules{}});
     EXPECT_EQ(a.nextError().code, ErrorCode::badName);
   }
+  // What shows as written passes unchanged: every script, emoji, accents.
+  const std::vector<std::string> visible = {
+      "Ёжик", "王小明", "さくら", "김민준", "مريم", "דנה", "Zoë 🂡", "😀", "Ann ❤️", "👩‍💻", "👍🏽", "Jose\u0301",
+  };
+  for (const std::string& name : visible) {
+    WsClient b(server.port());
+    b.send(CreateRoom{name, 0, GameRules{}});
+    const RoomStateMsg room = b.nextOf<RoomStateMsg>();
+    EXPECT_EQ(room.seats[0].name, name);
+  }
+}
+
+TEST(HostileClients, APingFloodIsCutOffAfterAFewHundredPongs) {
+  ServerProcess server({"--rate", "20", "--burst", "40"});
+  // 20,000 pings in one write: the raw frames, masked as a client's must be.
+  std::string pings;
+  for (int i = 0; i < 20'000; ++i) pings += std::string("\x89\x80\x01\x02\x03\x04", 6);
+  const FloodAnswer answer = floodAfterUpgrade(server.port(), pings);
+  EXPECT_TRUE(answer.closed) << "the server never cut the flood off";
+  EXPECT_LT(answer.pongs, 300u) << "pongs the flood was answered with";
+  EXPECT_NE(server.log().find("flooding"), std::string::npos);
+  // Nobody else is held up.
+  WsClient other(server.port());
+  other.send(CreateRoom{"Oda", 0, GameRules{}});
+  other.nextOf<RoomStateMsg>();
 }
 
 TEST(HostileClients, RejectedFramesAreLoggedByKindWithoutTheirContents) {

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <boost/asio/connect.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -30,6 +32,9 @@ ClientMessage botAnswer(const AnyRequest& request) {
 std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat) {
   std::set<int> own;      // dealt to this seat, or the widow it owned this round
   std::set<int> visible;  // played openly this round
+  // The card points this seat may know of each seat this round: the tricks
+  // they won, a refused widow's, and its own put-back's.
+  std::array<int, 3> known{};
   auto seen = [&](Card c, const char* where) -> std::string {
     if (own.count(c.number()) || visible.count(c.number())) return "";
     return std::string("seat ") + std::to_string(seat) + " was shown card " + std::to_string(c.number()) +
@@ -44,6 +49,7 @@ std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat)
             if constexpr (std::is_same_v<E, DealEvent>) {
               own.clear();
               visible.clear();
+              known = {0, 0, 0};
               for (Card c : ev.hand) own.insert(c.number());
             } else if constexpr (std::is_same_v<E, WidowOwnerEvent>) {
               if (ev.widow && ev.seat != seat) breach = "another seat's widow shown to seat " + std::to_string(seat);
@@ -54,8 +60,13 @@ std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat)
               if (ev.taken && ev.seat != seat && ev.points != 0) {
                 breach = "the points of another seat's taken widow shown to seat " + std::to_string(seat);
               }
+              if (!ev.taken && ev.seat >= 0 && ev.seat < 3) known[static_cast<std::size_t>(ev.seat)] += ev.points;
             } else if constexpr (std::is_same_v<E, DiscardEvent>) {
               if (ev.cards && ev.seat != seat) breach = "another seat's put-back shown to seat " + std::to_string(seat);
+              if (ev.seat != seat && ev.points != 0) {
+                breach = "the points of another seat's put-back shown to seat " + std::to_string(seat);
+              }
+              if (ev.seat == seat) known[static_cast<std::size_t>(seat)] += ev.points;
               if (ev.cards) {
                 for (Card c : *ev.cards) {
                   if (breach.empty()) breach = seen(c, "a put-back");
@@ -63,6 +74,8 @@ std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat)
               }
             } else if constexpr (std::is_same_v<E, CardPlayedEvent>) {
               visible.insert(ev.card.number());
+            } else if constexpr (std::is_same_v<E, TrickWonEvent>) {
+              if (ev.seat >= 0 && ev.seat < 3) known[static_cast<std::size_t>(ev.seat)] += ev.points;
             }
           },
           e->event);
@@ -78,6 +91,12 @@ std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat)
             }
           },
           r->request);
+      // Running points hold what this seat has seen counted, and nothing else.
+      if (const auto* play = std::get_if<PlayRequest>(&r->request); play && breach.empty()) {
+        if (play->trickPoints != std::vector<int>(known.begin(), known.end())) {
+          breach = "seat " + std::to_string(seat) + " was told points it has not seen counted";
+        }
+      }
       if (!breach.empty()) return breach;
     } else if (const auto* t = std::get_if<SessionTokenMsg>(&m)) {
       if (t->seat != seat) return "a token for seat " + std::to_string(t->seat);
@@ -88,7 +107,7 @@ std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat)
 
 // ----- ServerProcess -----
 
-ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs) {
+ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs, std::optional<std::pair<long, long>> openFiles) {
   static int serial = 0;
   _logPath = "server_test_" + std::to_string(getpid()) + "_" + std::to_string(serial++) + ".log";
   int out[2];
@@ -98,6 +117,10 @@ ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs) {
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   _pid = fork();
   if (_pid == 0) {
+    if (openFiles) {
+      const rlimit limit{static_cast<rlim_t>(openFiles->first), static_cast<rlim_t>(openFiles->second)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     dup2(out[1], STDOUT_FILENO);
     const int logFd = open(_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (logFd >= 0) dup2(logFd, STDERR_FILENO);
@@ -130,6 +153,18 @@ void ServerProcess::stop() {
   kill(_pid, SIGTERM);
   waitpid(_pid, nullptr, 0);
   _pid = -1;
+}
+
+void ServerProcess::terminate() {
+  if (_pid > 0) kill(_pid, SIGTERM);
+}
+
+bool ServerProcess::logs(const std::string& text, int seconds) const {
+  for (int i = 0; i < seconds * 50; ++i) {
+    if (log().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 bool ServerProcess::exited() {

@@ -7,7 +7,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/messages.h"
@@ -19,7 +21,9 @@ ClientMessage botAnswer(const AnyRequest& request);
 
 // Every card a seat was shown is its own, the widow it owned, a card it put
 // back or a card somebody played; the widow and put-back cards of others never
-// arrive. Returns a description of the first breach, or "".
+// arrive, nor their points: the running points of a play request are the
+// tricks won, a refused widow and the seat's own put-back. Returns a
+// description of the first breach, or "".
 std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat);
 
 template <class T>
@@ -41,16 +45,22 @@ std::vector<E> events(const std::vector<ServerMessage>& frames) {
 }
 
 // A tolvan-server started on an ephemeral port of 127.0.0.1 and stopped with
-// the object; its log goes to a file beside the test.
+// the object; its log goes to a file beside the test. openFiles, when given,
+// is the soft and hard limit of open descriptors it starts with.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::vector<std::string>& extraArgs = {});
+  explicit ServerProcess(const std::vector<std::string>& extraArgs = {},
+                         std::optional<std::pair<long, long>> openFiles = std::nullopt);
   ~ServerProcess();
   unsigned short port() const { return _port; }
   int pid() const { return _pid; }
   std::string log() const;
   // Stops the server as SIGTERM does, so that its closing lines are in the log.
   void stop();
+  // Sends SIGTERM and returns at once: a server that drains goes on a while.
+  void terminate();
+  // Waits, bounded, until the log holds text.
+  bool logs(const std::string& text, int seconds = 20) const;
   // The process has ended by itself (and is reaped).
   bool exited();
 

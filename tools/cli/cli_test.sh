@@ -58,7 +58,7 @@ expect_usage "duplicate card" legal --hand 1,1
 expect_usage "full trick" legal --hand 1 --trick 2,3,4
 expect_usage "empty list item" legal --hand 1,,2
 
-expect "match last line" '{"tolvan":2,"marks":[10,2,12],"rounds":4}' match --seed 1 --seats hard,hard,hard
+expect "match last line" '{"tolvan":0,"marks":[12,8,6],"rounds":9}' match --seed 1 --seats hard,hard,hard
 expect "match seed keeps low bits" "$("$cli" match --seed 1 --seats easy,normal,hard)" \
   match --seed 4294967297 --seats easy,normal,hard
 arena=$("$cli" arena --a hard --b easy --deals 3 --json 2>/dev/null)

@@ -74,6 +74,7 @@ struct Stats {
   std::vector<double> latenciesMs;  // answer sent -> next event received
   std::vector<double> waitsMs;      // answer sent -> the same bot's next request
   long idleRequests = 0;            // requests the idle clients left unanswered
+  long refusedFull = 0;             // tables refused as "server_full" and asked for again
   std::vector<std::string> errorSamples;
 };
 
@@ -214,6 +215,16 @@ net::awaitable<void> bot(Stats& stats, const Options& o, int port, bool host, bo
         break;
       }
     } else if (const auto* error = std::get_if<ErrorMsg>(&message)) {
+      if (host && !started && meeting->code.empty() && error->code == ErrorCode::serverFull) {
+        // No room for the table now (a Master table the workers cannot serve
+        // in full): a person would try again a little later.
+        ++stats.refusedFull;
+        net::steady_timer later(ex, std::chrono::seconds(1));
+        co_await later.async_wait(kTuple);
+        std::string create = encode(CreateRoom{"Host", skill, GameRules{}});
+        if (!co_await sendFrame(ws, std::move(create))) break;
+        continue;
+      }
       ++stats.errors;
       stats.errorSamples.push_back(std::string(wireText(error->code)) + ": " + error->message);
     }
@@ -432,7 +443,8 @@ int main(int argc, char** argv) {
   std::printf("answer to the same player's next request: p50 %.2f ms, p99 %.2f ms over %zu waits\n",
               percentile(stats.waitsMs, 0.5), percentile(stats.waitsMs, 0.99), stats.waitsMs.size());
   if (o.idle > 0) std::printf("idle clients %d left %ld requests unanswered\n", o.idle, stats.idleRequests);
-  std::printf("errors %ld, connections refused or failed %ld\n", stats.errors, stats.connectFailures);
+  std::printf("errors %ld, connections refused or failed %ld, tables refused as full and asked again %ld\n",
+              stats.errors, stats.connectFailures, stats.refusedFull);
   for (std::size_t i = 0; i < std::min<std::size_t>(3, stats.errorSamples.size()); ++i) {
     std::printf("  e.g. %s\n", stats.errorSamples[i].c_str());
   }
@@ -449,7 +461,18 @@ int main(int argc, char** argv) {
     }
     for (const int pid : serverPids) kill(pid, SIGTERM);
     for (const int pid : serverPids) waitpid(pid, nullptr, 0);
-    if (const std::string neural = neuralLine(logPath); !neural.empty()) std::printf("%s\n", neural.c_str());
+    if (const std::string neural = neuralLine(logPath); !neural.empty()) {
+      std::printf("%s\n", neural.c_str());
+      std::size_t asked = 0, full = 0, cheaper = 0;
+      if (std::sscanf(neural.c_str(), "neural: %zu Master cards: %zu by a full search, %zu by a cheaper search", &asked,
+                      &full, &cheaper) == 3 &&
+          asked > 0) {
+        std::printf("Master cards played by Master: %.1f %% (%.1f %% by a full search, %.1f %% by the cheaper one)\n",
+                    100.0 * static_cast<double>(full + cheaper) / static_cast<double>(asked),
+                    100.0 * static_cast<double>(full) / static_cast<double>(asked),
+                    100.0 * static_cast<double>(cheaper) / static_cast<double>(asked));
+      }
+    }
     for (std::size_t n = 0; n < serverPids.size(); ++n) {
       std::remove((logPath + (n ? "." + std::to_string(n) : "")).c_str());
     }

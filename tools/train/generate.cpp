@@ -4,10 +4,10 @@
 #include <iostream>
 #include <vector>
 
+#include "ai/belief.h"
 #include "ai/binary_ai.h"
 #include "dataset.h"
 #include "master_play.h"
-#include "neural/belief.h"
 #include "neural/features.h"
 #include "neural/outcome.h"
 #include "neural/solver.h"
@@ -36,7 +36,7 @@ struct Progress {
 // a random legal card with the given percentage, so positions look like real
 // play yet vary.
 void playOn(Position& position, int plies, PascalRandom& random, int randomPercent, MasterPlay* master = nullptr) {
-  BinaryAi classic(random);
+  BinaryAi classic;
   for (int k = 0; k < plies && !position.state.isOver(); ++k) {
     const PlayContext ctx = position.context();
     // At 100 percent no draw decides between the two, as in purely random play.

@@ -1,4 +1,4 @@
-#include "neural/belief.h"
+#include "ai/belief.h"
 
 namespace tolvan {
 
