@@ -203,9 +203,7 @@ class RoundBot : public QObject {
     _socket.open(QUrl(url));
   }
   bool gone() const { return _gone; }
-  StoredSeat seat(const QString& url) const {
-    return {url, QString::fromStdString(_code), QString::fromStdString(_token)};
-  }
+  StoredSeat seat() const { return {QString::fromStdString(_code), QString::fromStdString(_token)}; }
 
  private:
   void _say(const ClientMessage& message) { _socket.sendTextMessage(QString::fromStdString(encode(message))); }
@@ -244,8 +242,9 @@ TEST_F(OnlineReturn, ALongMatchCatchesUpInPiecesAndTheSeatKeepsItsFreshToken) {
   constexpr int kRounds = 120;
   RoundBot bot(server.url(), kRounds);
   ASSERT_TRUE(waitFor([&] { return bot.gone(); }, 120'000));
-  const StoredSeat away = bot.seat(server.url());
+  const StoredSeat away = bot.seat();
 
+  GameSettings::instance().serverUrl = server.url();
   MultiplayerPage page;
   page.resize(1280, 720);
   page.show();
