@@ -313,9 +313,15 @@ void Table::answer(Peer& peer, const ClientMessage& answer) {
     _sendRoomState();
   }
   const auto& pending = s.pending;
-  if (!pending) return _sendError(peer, ErrorCode::notYourTurn, "Nothing is asked of your seat");
   const std::int64_t id = answerId(answer);
-  if (id != pending->id) return _sendError(peer, ErrorCode::illegalMove, "No such question for your seat");
+  if (!pending || id != pending->id) {
+    // Usually a late answer that crossed the computer's: the question it
+    // answers was settled already, and only the open one may be answered.
+    logLine("table " + _options.code + ": seat " + std::to_string(seat) + " answered request " + std::to_string(id) +
+            (pending ? ", not the open " + std::to_string(pending->id) : ", none is open") + "; refused");
+    if (!pending) return _sendError(peer, ErrorCode::notYourTurn, "Nothing is asked of your seat");
+    return _sendError(peer, ErrorCode::illegalMove, "No such question for your seat");
+  }
   if (auto why = _invalidAnswer(*pending, answer)) return _sendError(peer, ErrorCode::illegalMove, *why);
   Decision decision = std::visit(
       [](const auto& m) -> Decision {

@@ -122,6 +122,10 @@ QString S::mpComputerName(int number) const {
   return _format("mpComputerName", {{"number", QString::number(number)}});
 }
 QString S::mpPlayedForYou(const QString& cards) const { return _format("mpPlayedForYou", {{"cards", cards}}); }
+QString S::mpTimeRanOutPlayed(const QString& card) const { return _format("mpTimeRanOutPlayed", {{"card", card}}); }
+QString S::mpTimeRanOutPutBack(const QString& cards) const {
+  return _format("mpTimeRanOutPutBack", {{"cards", cards}});
+}
 QString S::mpPresenceBack(const QString& name) const { return _format("mpPresenceBack", {{"name", name}}); }
 QString S::mpPresenceComputerPlays(const QString& name) const {
   return _format("mpPresenceComputerPlays", {{"name", name}});

@@ -45,7 +45,8 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(mpFairDealVerified) X(mpFairDealVerifiedBody)                                                      \
   X(mpGameEnded) X(mpInstallModified) X(mpLeaveGameBody) X(mpLeaveGameTitle) X(mpLeaveRoom) X(mpModes) \
   X(mpReconnecting) X(mpRematchWaiting) X(mpReturnEnded) X(mpReturnToTable) X(mpRulesNoTrump) X(mpServerSilent) \
-  X(mpShareCode) X(mpStartGame) X(mpStartGameHint) X(mpTableStuck) X(mpWaitingHost) X(mpYouSuffix)     \
+  X(mpShareCode) X(mpStartGame) X(mpStartGameHint) X(mpTableStuck) X(mpTimeRanOutRefused) X(mpTimeRanOutTook) \
+  X(mpWaitingHost) X(mpYouSuffix) \
   X(newGameTitle) X(player1) X(playLastTrick) X(playMustBeat) X(playMustFollowSuit)       \
   X(playMustFollowTrumps) X(playMustTrump) X(quitConfirm) X(quitMessage) X(quitTitle) X(roundOverTitle)             \
   X(roundScorePair) X(roundScoreSolo) X(roundScoreTitle) X(rulesChangedBody) X(rulesChangedTitle)      \
@@ -101,6 +102,8 @@ class S {
   QString mpQuickTerms(const QString& strength, const QString& rules) const;
   QString mpRematchOffered(const QString& name) const;
   QString mpRulesMarks(int marks) const;
+  QString mpTimeRanOutPlayed(const QString& card) const;
+  QString mpTimeRanOutPutBack(const QString& cards) const;
   QString mpTerms(const QString& strength, const QString& rules) const;
   QString roundResultLine(const QString& name, int solo, int pair) const;
   QString roundResultYou(int solo, int pair) const;

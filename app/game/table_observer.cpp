@@ -35,8 +35,12 @@ Task<> TableObserver::_pause(std::optional<std::int64_t> ms) {
 }
 
 Task<> TableObserver::_holdForPlayer() {
-  if (_replaying || !_hold) co_return;
-  co_await _hold();
+  if (_replaying) co_return;
+  if (!_tapsHold) {
+    co_await _pause();
+    co_return;
+  }
+  if (_hold) co_await _hold();
 }
 
 void TableObserver::_pushScores() {
@@ -112,7 +116,11 @@ Task<> TableObserver::onCardPlayed(int seat, Card card, const Trick& trick) {
   _trick = trick;
   _table.setActiveSeat(seat);
   const int size = static_cast<int>(trick.plays.size());
-  if (_ownCardShown && *_ownCardShown == card) {
+  if (_ownCardShown && *_ownCardShown != card) {
+    _table.returnToHand(*_ownCardShown);
+    _ownCardShown.reset();
+  }
+  if (_ownCardShown) {
     _ownCardShown.reset();
   } else {
     if (seat != 0) GameAudio::move(_table.pace());
@@ -138,7 +146,7 @@ Task<> TableObserver::onTrickWon(int winner, int trickPoints, SeatPoints points)
     }
   }
   if (!_replaying) {
-    if (GameSettings::instance().tapToClear()) {
+    if (_tapsHold && GameSettings::instance().tapToClear()) {
       co_await _holdForPlayer();
     } else {
       co_await _pause(_table.pace().trickHoldMs);

@@ -34,7 +34,8 @@ class TableObserver : public GameObserver {
   Task<> onRoundFinished() override;
   Task<> onRoundScored(RoundRecord record) override;
 
-  // Online: the user's card sent to the trick ahead of the server's echo.
+  // Online: the user's card sent to the trick ahead of the server's echo. A
+  // different card in the echo takes its place, and the one shown goes back.
   Task<> showOwnCard(Card card, int position);
   void forgetOwnCard() { _ownCardShown.reset(); }
   std::optional<Card> ownCardShown() const { return _ownCardShown; }
@@ -54,6 +55,10 @@ class TableObserver : public GameObserver {
   // False at an online table, where the opponents' hands on the table are
   // stand-ins: only the user's own jacks can be named.
   void setHandsKnown(bool known) { _handsKnown = known; }
+  // Whether notices wait for the person's tap (or the setting's) before the
+  // table moves on. Off at an online table, where the server's clock runs
+  // meanwhile: each notice stays for a beat instead.
+  void setTapsHold(bool hold) { _tapsHold = hold; }
   // The round's last completed trick and who took it, for a look back.
   struct CompletedTrick {
     Trick trick;
@@ -86,6 +91,7 @@ class TableObserver : public GameObserver {
   bool _replaying = false;
   std::optional<Card> _ownCardShown;
   bool _handsKnown = true;
+  bool _tapsHold = true;
   std::optional<CompletedTrick> _lastTrick;
   std::function<void()> _shown;
 };

@@ -16,6 +16,11 @@
 
 namespace tolvan {
 
+namespace {
+// An online round's result stays this many halves of a trick's hold.
+constexpr int kOnlineResultHolds = 5;
+}  // namespace
+
 Tolvan::Tolvan(TolvanOptions options, Executor& executor)
     : _options(std::move(options)), _executor(executor), _loaded(_executor) {
   _rules = _options.snapshot ? _options.snapshot->rules : _options.rules;
@@ -57,6 +62,7 @@ Task<> Tolvan::_load(QSizeF viewport) {
       },
       [this](RoundRecord record) -> Task<> { co_await _roundScored(record); });
   _observer->setShown([this] { _changed(); });
+  _observer->setTapsHold(!_options.network);
   _table->positionElements();
   _changed();
   _loaded.complete();
@@ -203,6 +209,15 @@ Task<> Tolvan::_roundScored(RoundRecord record) {
   auto prompt = std::make_shared<RoundResultPrompt>(_executor, record);
   auto answer = prompt->completion();
   _raise(prompt);
+  if (_options.network) {
+    // The server deals on at once: online the result shows for a while, or
+    // until it is tapped away, and never holds the table.
+    const std::int64_t hold = _fastForward ? 0 : kOnlineResultHolds * _pace.trickHoldMs / 2;
+    std::weak_ptr<RoundResultPrompt> shown = prompt;
+    _executor.postAfter(hold, [shown] {
+      if (auto p = shown.lock(); p && !p->answered()) p->dismiss();
+    });
+  }
   co_await answer;
   _lower();
 }

@@ -1,7 +1,10 @@
 // The hooks the network driver plays a server's match through: the game
 // object without a local match, catching up at the zero pace, the question
-// taken back after a rejoin, and the names, marks and result the server tells.
+// taken back once the server has settled it (or the person rejoined), and
+// the names, marks and result the server tells.
 #include "game/tolvan.h"
+
+#include "async/launch.h"
 
 namespace tolvan {
 
@@ -26,15 +29,28 @@ void Tolvan::withdrawQuestion() {
   if (_playQuestion) {
     auto question = *_playQuestion;
     _playQuestion.reset();
-    if (_table) _table->setLegalCards({});
+    showLastTrick(false);
+    if (_table) {
+      // A card on its way under the finger goes back: nothing can play it now.
+      if (_table->lifted()) launch(_executor, _table->returnLifted());
+      _table->raiseCard(nullptr);
+      _table->setLegalCards({});
+    }
     question.fail(QuestionWithdrawn());
   }
   if (_questionWaiting()) {
     _prompt->withdraw();
     _lower();
-    if (_table) _table->setLegalCards({});
+    if (_table) {
+      for (Card card : _discardPicks) _table->returnToHand(card);
+      _table->setLegalCards({});
+    }
     _discardPicks.clear();
   }
+  _hintQuestion.reset();
+  _input.pointer.reset();
+  _input.pressedCard.reset();
+  _input.pressedPick.reset();
   _changed();
 }
 

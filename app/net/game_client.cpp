@@ -25,6 +25,11 @@ GameClient::GameClient(Executor& executor, QString url, QObject* parent)
   QObject::connect(_pings, &QTimer::timeout, this, [this] { _ping(); });
 }
 
+GameClient::GameClient(Executor& executor, std::function<QString()> endpoint, QObject* parent)
+    : GameClient(executor, QString(), parent) {
+  _endpoint = std::move(endpoint);
+}
+
 GameClient::~GameClient() {
   *_alive = false;
   _timer.cancel();
@@ -52,6 +57,7 @@ void GameClient::_settleAttempt() {
 }
 
 void GameClient::_open() {
+  if (_endpoint) _url = _endpoint();
   if (_aborted || _url.isEmpty()) {
     _settleAttempt();
     return;

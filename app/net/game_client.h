@@ -5,6 +5,7 @@
 // to 10 s, without limit) and takes the seat back with the session token.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ class GameClient : public QObject {
  public:
   // Timers and deliveries run on executor; url is the server's endpoint.
   GameClient(Executor& executor, QString url, QObject* parent = nullptr);
+  // The endpoint is asked anew at every opening, reconnections included, so
+  // that a seat is taken back through the server configured now.
+  GameClient(Executor& executor, std::function<QString()> endpoint, QObject* parent = nullptr);
   ~GameClient() override;
 
   // Opens the connection; completes when the first attempt has succeeded or
@@ -79,6 +83,7 @@ class GameClient : public QObject {
   void _setSilent(bool silent);
 
   Executor& _executor;
+  std::function<QString()> _endpoint;
   QString _url;
   ConnStatus _status = ConnStatus::idle;
   QPointer<QWebSocket> _socket;

@@ -27,6 +27,13 @@ void require(bool ok, const char* what) {
   if (!ok) throw ProtocolException(what);
 }
 
+bool sameCards(CardList a, CardList b) {
+  auto byNumber = [](Card x, Card y) { return x.number() < y.number(); };
+  std::sort(a.begin(), a.end(), byNumber);
+  std::sort(b.begin(), b.end(), byNumber);
+  return a == b;
+}
+
 bool fits(const CardList& cards, int size) {
   if (static_cast<int>(cards.size()) != size) return false;
   std::uint32_t seen = 0;
@@ -57,14 +64,35 @@ NetworkMatchDriver::~NetworkMatchDriver() {
 
 void NetworkMatchDriver::deliver(ServerMessage message) {
   if (_disposed) return;
-  // A rejoin: whatever was asked before may have been answered by the computer
-  // since; the server asks again after the catch-up if it still waits.
   if (std::holds_alternative<ResyncStartMsg>(message)) {
-    std::erase_if(_queue, [](const ServerMessage& m) { return std::holds_alternative<DecisionRequestMsg>(m); });
+    // A rejoin: whatever was asked before may have been answered by the
+    // computer since; the server asks again after the catch-up if it still waits.
+    std::erase_if(_queue, [](const Queued& q) { return std::holds_alternative<DecisionRequestMsg>(q.message); });
     if (_pendingId) _game.withdrawQuestion();
+  } else if (const auto* event = std::get_if<GameEventMsg>(&message)) {
+    if (const auto* turn = std::get_if<TurnEvent>(&event->event)) {
+      // A short clock leaves the window less time to lag behind.
+      if (turn->deadlineMs && *turn->deadlineMs > 0) _lagBudgetMs = std::min(kMostLagMs, *turn->deadlineMs / 8);
+    } else {
+      // The match moves on only once the question before was settled: by the
+      // person's answer or by the server's. Nothing may answer it any more.
+      _settleQuestions();
+    }
   }
-  _queue.push_back(std::move(message));
+  _queue.push_back({std::move(message), _executor.nowMs(), SteadyClock::now()});
   if (_wake && !_wake->isDone()) _wake->complete();
+}
+
+void NetworkMatchDriver::_settleQuestions() {
+  for (const Queued& queued : _queue) {
+    if (const auto* request = std::get_if<DecisionRequestMsg>(&queued.message)) {
+      _settled.insert(requestBase(request->request).id);
+    }
+  }
+  if (_pendingId) {
+    _settled.insert(*_pendingId);
+    _game.withdrawQuestion();
+  }
 }
 
 void NetworkMatchDriver::dispose() {
@@ -72,6 +100,7 @@ void NetworkMatchDriver::dispose() {
   _disposed = true;
   _executor.close();
   _queue.clear();
+  _hurrying = false;
   _setCatchingUp(false);
 }
 
@@ -85,11 +114,17 @@ Task<> NetworkMatchDriver::_pump() {
       Completion<void> wake = *_wake;
       co_await wake;
     }
-    ServerMessage message = std::move(_queue.front());
+    Queued next = std::move(_queue.front());
     _queue.pop_front();
     _busy = true;
+    _hurrying = _executor.nowMs() - next.arrivedMs > _lagBudgetMs;
+    _hurried += _hurrying;
+    _applyPace();
+    if (std::holds_alternative<GameEventMsg>(next.message) || std::holds_alternative<DecisionRequestMsg>(next.message)) {
+      _lags.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - next.arrived).count());
+    }
     try {
-      Task<> handling = _handle(std::move(message));
+      Task<> handling = _handle(std::move(next.message));
       co_await std::move(handling);
     } catch (const PromptAbandoned&) {
       _busy = false;
@@ -98,6 +133,10 @@ Task<> NetworkMatchDriver::_pump() {
       qDebug().noquote() << "NetworkMatchDriver: " + QString::fromUtf8(e.what());
     }
     _busy = false;
+    if (_hurrying && _queue.empty()) {
+      _hurrying = false;
+      _applyPace();
+    }
   }
 }
 
@@ -111,6 +150,8 @@ Task<> NetworkMatchDriver::_handle(ServerMessage message) {
   } else if (auto* resync = std::get_if<ResyncStartMsg>(&message)) {
     _setCatchingUp(true);
     _awayPlays.clear();
+    _requestHandled = false;
+    _personsAnswer.reset();
     if (TableObserver* observer = _game.observer()) observer->forgetOwnCard();
     std::vector<RoundRecord> history;
     for (const RoundRecord& record : resync->history) history.push_back(mapRecordSeats(record, toLocal));
@@ -192,6 +233,7 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     co_await std::move(shown);
   } else if (auto* decision = std::get_if<WidowDecisionEvent>(&event)) {
     // The server tells each event's points: a refused widow's are the owner's.
+    _checkAnsweredForYou(event);
     if (!decision->taken) _points[decision->seat] += decision->points;
     Task<> shown = observer.onWidowDecision(decision->seat, decision->taken, _points);
     co_await std::move(shown);
@@ -200,10 +242,18 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
       _checkPutBack(discard->seat, *discard->cards);
       if (discard->seat != 0) {
         for (Card card : *discard->cards) _ensureCardAt(card, discard->seat);
+      } else {
+        // Picks of an answer the server did not take go back to the hand.
+        for (Card card : table.cardsAt(place::kPicked)) {
+          if (std::find(discard->cards->begin(), discard->cards->end(), card) == discard->cards->end()) {
+            table.returnToHand(card);
+          }
+        }
       }
     } else {
       require(discard->seat != 0, "the person's own put-back without its cards");
     }
+    _checkAnsweredForYou(event);
     const CardList cards = discard->cards ? *discard->cards : _placeholdersIn(discard->seat);
     for (Card card : cards) _markKnown(card);
     _points[discard->seat] += discard->points;
@@ -219,6 +269,7 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
     co_await std::move(shown);
   } else if (auto* played = std::get_if<CardPlayedEvent>(&event)) {
     _checkPlay(played->seat, played->card);
+    _checkAnsweredForYou(event);
     _playedInRound |= 1u << played->card.number();
     if (played->seat != 0) {
       _ensureCardAt(played->card, played->seat);
@@ -263,6 +314,12 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
 Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
   const std::int64_t id = requestBase(request).id;
   if (_pendingId == id) co_return;
+  if (_settled.erase(id)) {
+    // The server decided before the window could ask: nothing to answer.
+    _requestHandled = true;
+    _personsAnswer.reset();
+    co_return;
+  }
   if (_lastAnsweredId == id && _lastAnswer) {
     _client.send(*_lastAnswer);
     co_return;
@@ -287,6 +344,8 @@ Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
   }
   _pendingId = id;
   _asking = request;
+  _requestHandled = true;
+  _personsAnswer.reset();
   ClientMessage answer = StartGame{};
   std::optional<Card> played;
   bool withdrawn = false;
@@ -314,12 +373,40 @@ Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
   if (played) _personPlays.insert({_round, played->number()});
   _lastAnsweredId = id;
   _lastAnswer = answer;
+  _personsAnswer = answer;
   _client.send(answer);
   if (played) {
     const int position = _trick ? static_cast<int>(_trick->plays.size()) : 0;
     Task<> shown = _game.observer()->showOwnCard(*played, position);
     co_await std::move(shown);
   }
+}
+
+// A decision of the person's seat that is not the person's answer was the
+// server's: the clock ran out, or the computer stood in for an away seat.
+void NetworkMatchDriver::_checkAnsweredForYou(const GameEvent& event) {
+  if (_catchingUp || !_requestHandled) return;
+  const ClientMessage* mine = _personsAnswer ? &*_personsAnswer : nullptr;
+  std::optional<AnsweredForYou> made;
+  if (const auto* decision = std::get_if<WidowDecisionEvent>(&event); decision && decision->seat == 0) {
+    const auto* take = mine ? std::get_if<TakeWidowAnswer>(mine) : nullptr;
+    if (!take || take->take != decision->taken) {
+      made = AnsweredForYou{decision->taken ? AnsweredForYou::Kind::take : AnsweredForYou::Kind::refuse, {}};
+    }
+  } else if (const auto* discard = std::get_if<DiscardEvent>(&event); discard && discard->seat == 0 && discard->cards) {
+    const auto* putBack = mine ? std::get_if<DiscardAnswer>(mine) : nullptr;
+    if (!putBack || !sameCards(putBack->cards, *discard->cards)) {
+      made = AnsweredForYou{AnsweredForYou::Kind::putBack, *discard->cards};
+    }
+  } else if (const auto* played = std::get_if<CardPlayedEvent>(&event); played && played->seat == 0) {
+    const auto* play = mine ? std::get_if<PlayAnswer>(mine) : nullptr;
+    if (!play || play->card != played->card) made = AnsweredForYou{AnsweredForYou::Kind::play, {played->card}};
+  } else {
+    return;  // not a decision of the person's seat
+  }
+  _requestHandled = false;
+  _personsAnswer.reset();
+  if (made && onAnsweredForYou) onAnsweredForYou(*made);
 }
 
 void NetworkMatchDriver::_checkPlay(int seat, Card card) const {
@@ -379,7 +466,10 @@ CardList NetworkMatchDriver::_placeholdersIn(int seat) const {
 
 void NetworkMatchDriver::_setCatchingUp(bool on) {
   _catchingUp = on;
-  _game.setCatchingUp(on);
+  _applyPace();
 }
+
+// Catching up after a rejoin and hurrying after a lag both run at the zero pace.
+void NetworkMatchDriver::_applyPace() { _game.setCatchingUp(_catchingUp || _hurrying); }
 
 }  // namespace tolvan

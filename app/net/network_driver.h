@@ -7,8 +7,14 @@
 // up at fast-forward pace: a question still open from before is taken back
 // (the server asks again if it still waits), and the cards the computer
 // played for the person in the meantime are reported.
+// The server's word wins: any event that follows a question means the server
+// has settled it, so the question is taken back the moment the event
+// arrives, and a decision the computer made for the person is reported. A
+// driver that has fallen behind the server replays at the zero pace until it
+// has caught up.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -45,6 +51,13 @@ class NetworkMatchDriver {
   // computer played while they were away (never for a driver that saw no
   // play before, which cannot tell).
   std::function<void(const CardList& cards)> onPlayedForYou;
+  // While the person sat at the table: a decision of theirs that the server
+  // made (their clock ran out, or the computer stood in), as it shows.
+  struct AnsweredForYou {
+    enum class Kind { take, refuse, putBack, play } kind;
+    CardList cards;  // the card played, or the cards put back
+  };
+  std::function<void(const AnsweredForYou& answered)> onAnsweredForYou;
 
   // Queues the message's handling behind every earlier one and returns at once.
   void deliver(ServerMessage message);
@@ -61,6 +74,16 @@ class NetworkMatchDriver {
   int catchUps() const { return _catchUps; }
   // Nothing is queued or being handled (tests wait for this).
   bool idle() const { return _queue.empty() && !_busy; }
+  // For each event shown: how long it waited between its arrival and the
+  // moment the table began to show it (milliseconds of the steady clock).
+  const std::vector<double>& lags() const { return _lags; }
+  // The driver has fallen behind and replays at the zero pace now; how many
+  // messages it has replayed so in this game.
+  bool hurrying() const { return _hurrying; }
+  int hurried() const { return _hurried; }
+  // The longest a message may wait before the driver hurries: a quarter of
+  // the person's turn time as the server gives it, at most this.
+  static constexpr std::int64_t kMostLagMs = 4'000;
 
   // The deal shown for a round in which only hand is known: the other cards in
   // their numbers' order, seven to seat 1, seven to seat 2, the rest to the widow.
@@ -71,6 +94,9 @@ class NetworkMatchDriver {
   Task<> _handle(ServerMessage message);
   Task<> _replay(GameEvent event);
   Task<> _onRequest(AnyRequest request);
+  void _settleQuestions();
+  void _checkAnsweredForYou(const GameEvent& event);
+  void _applyPace();
   void _checkPlay(int seat, Card card) const;
   void _checkPutBack(int seat, const CardList& cards) const;
   bool _isAt(Card card, int place) const;
@@ -87,11 +113,21 @@ class NetworkMatchDriver {
   int _mySeat;
   GameRules _rules;
   ScopedExecutor _executor;
-  std::deque<ServerMessage> _queue;
+  using SteadyClock = std::chrono::steady_clock;
+  struct Queued {
+    ServerMessage message;
+    std::int64_t arrivedMs = 0;  // on the executor's clock
+    SteadyClock::time_point arrived;
+  };
+  std::deque<Queued> _queue;
   std::optional<Completion<void>> _wake;
   bool _busy = false;
   bool _disposed = false;
   bool _catchingUp = false;
+  bool _hurrying = false;
+  int _hurried = 0;
+  std::int64_t _lagBudgetMs = kMostLagMs;
+  std::vector<double> _lags;
   int _catchUps = 0;
   std::vector<RoundRecord> _history;
   std::optional<int> _resyncRounds;  // the records the catch-up in progress announced
@@ -104,6 +140,12 @@ class NetworkMatchDriver {
   std::optional<std::int64_t> _pendingId;
   std::optional<std::int64_t> _lastAnsweredId;
   std::optional<ClientMessage> _lastAnswer;
+  // Requests the server settled before the person answered them.
+  std::set<std::int64_t> _settled;
+  // What the person answered to the last request handled, none when the
+  // server settled it; compared with the decision the server reports.
+  std::optional<ClientMessage> _personsAnswer;
+  bool _requestHandled = false;  // a request came since the person's last decision showed
   int _round = 0;
   std::optional<int> _liveRound;              // the last round dealt while not catching up
   std::set<std::pair<int, int>> _personPlays;  // (round, card number) the person answered with

@@ -2,21 +2,16 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include "core/storage.h"
 
 namespace tolvan {
 
 namespace {
-constexpr const char* kUrl = "mp_seat_url";
+// Where earlier versions kept the server's address; removed when seen.
+constexpr const char* kOldUrl = "mp_seat_url";
 constexpr const char* kCode = "mp_seat_code";
 constexpr const char* kToken = "mp_seat_token";
-
-bool validUrl(const QString& text) {
-  const QUrl url(text, QUrl::StrictMode);
-  return url.isValid() && (url.scheme() == "ws" || url.scheme() == "wss") && !url.host().isEmpty();
-}
 
 bool validCode(const QString& code) {
   static const QRegularExpression pattern("^[A-Z0-9]{1,12}$");
@@ -37,22 +32,19 @@ void keepPrivate() {
 namespace SeatStore {
 
 void save(const StoredSeat& seat) {
-  if (!validUrl(seat.serverUrl) || !validCode(seat.code) || !validToken(seat.token)) return;
+  if (!validCode(seat.code) || !validToken(seat.token)) return;
   if (load() == seat) return;
-  Storage::putString(kUrl, seat.serverUrl);
   Storage::putString(kCode, seat.code);
   Storage::putString(kToken, seat.token);
   keepPrivate();
 }
 
 std::optional<StoredSeat> load() {
-  const auto url = Storage::getString(kUrl);
+  if (Storage::getString(kOldUrl)) Storage::remove(kOldUrl);
   const auto code = Storage::getString(kCode);
   const auto token = Storage::getString(kToken);
-  if (!url && !code && !token) return std::nullopt;
-  if (url && code && token && validUrl(*url) && validCode(*code) && validToken(*token)) {
-    return StoredSeat{*url, *code, *token};
-  }
+  if (!code && !token) return std::nullopt;
+  if (code && token && validCode(*code) && validToken(*token)) return StoredSeat{*code, *token};
   clear();
   return std::nullopt;
 }
@@ -60,8 +52,8 @@ std::optional<StoredSeat> load() {
 bool present() { return load().has_value(); }
 
 void clear() {
-  if (!Storage::getString(kUrl) && !Storage::getString(kCode) && !Storage::getString(kToken)) return;
-  Storage::remove(kUrl);
+  if (!Storage::getString(kOldUrl) && !Storage::getString(kCode) && !Storage::getString(kToken)) return;
+  Storage::remove(kOldUrl);
   Storage::remove(kCode);
   Storage::remove(kToken);
 }

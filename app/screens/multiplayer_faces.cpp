@@ -249,7 +249,8 @@ void MultiplayerPage::_rebuildLobby() {
     row.host = seat.seat == _hostSeat;
     row.you = seat.seat == _mySeat;
     row.name = seat.isAi ? s.mpComputerName(seat.seat + 1) : QString::fromStdString(seat.name);
-    if (row.you) row.name += s.mpYouSuffix();
+    // Isolated, a right-to-left name keeps the suffix after it, where the line's own direction puts it.
+    if (row.you) row.name = QChar(0x2068) + row.name + QChar(0x2069) + s.mpYouSuffix();
     _lobbyLayout->addWidget(new SeatRow(row, _lobby));
   }
   _lobbyLayout->addSpacing(10);

@@ -58,12 +58,18 @@ QString shortCardText(Card card) {
   const int rank = static_cast<int>(card.rank);
   return QString::fromUtf8(russian ? kRanksRu[rank] : kRanks[rank]) + QString::fromUtf8(kSuits[static_cast<int>(card.suit)]);
 }
+
+QString cardsText(const CardList& cards) {
+  QStringList names;
+  for (Card card : cards) names.append(shortCardText(card));
+  return names.join(", ");
+}
 }  // namespace
 
 MultiplayerPage::MultiplayerPage(QWidget* parent)
     : QWidget(parent), _narrator([this] { return _game ? _game->names() : QStringList(); }) {
   setObjectName("multiplayer");
-  _makeClient(GameSettings::instance().serverUrl);
+  _makeClient();
   // Closing the app keeps the seat of a running match for a return after the restart.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { _appQuitting = true; });
   // The countdown of the seat to act goes down by the second.
@@ -117,9 +123,9 @@ void MultiplayerPage::_tellTable() {
   if (_game && _paceOverride) _game->setPace(*_paceOverride);
 }
 
-void MultiplayerPage::_makeClient(const QString& url) {
-  if (_client) _client->dispose();
-  _client = std::make_unique<GameClient>(uiExecutor(), url);
+// Every opening goes to the server the app is told to use at that moment.
+void MultiplayerPage::_makeClient() {
+  _client = std::make_unique<GameClient>(uiExecutor(), [] { return GameSettings::instance().serverUrl; });
   connect(_client.get(), &GameClient::messageArrived, this, [this](const ServerMessage& m) { _onMessage(m); });
   connect(_client.get(), &GameClient::statusChanged, this, [this](ConnStatus s) { _onStatus(s); });
   connect(_client.get(), &GameClient::silenceChanged, this, [this] { _queueRebuild(); });
@@ -142,8 +148,7 @@ void MultiplayerPage::_shutdown() {
 // From the deal to the end of the match the seat is kept in the store.
 void MultiplayerPage::_keepSeat() {
   if (!_client->seatHeld() || _matchOver) return;
-  SeatStore::save({_client->url(), QString::fromStdString(*_client->roomCode()),
-                   QString::fromStdString(*_client->sessionToken())});
+  SeatStore::save({QString::fromStdString(*_client->roomCode()), QString::fromStdString(*_client->sessionToken())});
   _seatKept = true;
 }
 
@@ -238,7 +243,6 @@ void MultiplayerPage::join() {
 
 void MultiplayerPage::returnToTable(const StoredSeat& seat) {
   if (_connecting || _inRoom || _game) return;
-  if (seat.serverUrl != _client->url()) _makeClient(seat.serverUrl);
   _client->holdSeat(seat.code.toStdString(), seat.token.toStdString());
   launch(uiExecutor(), _return(this, _alive));
 }
@@ -410,10 +414,16 @@ void MultiplayerPage::_enterGame(const GameRules& rules) {
   _tellTable();
   auto computerName = [mySeat = _mySeat](int seat) { return S::of().mpComputerName((seat + mySeat) % 3 + 1); };
   _driver = std::make_unique<NetworkMatchDriver>(computerName, *_client, *_game, _mySeat, rules, uiExecutor());
-  _driver->onPlayedForYou = [this](const CardList& cards) {
-    QStringList names;
-    for (Card card : cards) names.append(shortCardText(card));
-    _notice(S::of().mpPlayedForYou(names.join(", ")));
+  _driver->onPlayedForYou = [this](const CardList& cards) { _notice(S::of().mpPlayedForYou(cardsText(cards))); };
+  _driver->onAnsweredForYou = [this](const NetworkMatchDriver::AnsweredForYou& answered) {
+    using Kind = NetworkMatchDriver::AnsweredForYou::Kind;
+    const S s = S::of();
+    switch (answered.kind) {
+      case Kind::take: return _notice(s.mpTimeRanOutTook());
+      case Kind::refuse: return _notice(s.mpTimeRanOutRefused());
+      case Kind::putBack: return _notice(s.mpTimeRanOutPutBack(cardsText(answered.cards)));
+      case Kind::play: return _notice(s.mpTimeRanOutPlayed(cardsText(answered.cards)));
+    }
   };
   _view->setGame(_game.get());
   _connecting = false;

@@ -107,7 +107,7 @@ class MultiplayerPage : public QWidget, public BackHandler {
   static Task<> _start(MultiplayerPage* page, std::shared_ptr<bool> alive, ClientMessage message);
   static Task<> _return(MultiplayerPage* page, std::shared_ptr<bool> alive);
   static Task<> _confirmLeave(MultiplayerPage* page, std::shared_ptr<bool> alive);
-  void _makeClient(const QString& url);
+  void _makeClient();
   void _keepSeat();
   void _forgetSeat();
   void _onMessage(const ServerMessage& message);

@@ -85,6 +85,8 @@ class CardTable : public QObject {
 
   Task<> pickForDiscard(Card card, int index);
   Task<> unpickForDiscard(Card card);
+  // A card shown ahead of an answer that did not count goes back to the hand.
+  void returnToHand(Card card);
   void repositionPicks(const CardList& picks);
 
   // With the seat that played it, the card wears that seat's name tag.

@@ -201,6 +201,16 @@ Task<> CardTable::unpickForDiscard(Card card) {
   co_return;
 }
 
+void CardTable::returnToHand(Card card) {
+  CardComponent* c = componentFor(card);
+  if (!c || c->seat == 0) return;
+  if (_lifted == c) _lifted = nullptr;
+  c->seat = 0;
+  c->playedBy = -1;
+  c->setSeatTag({});
+  positionElements();
+}
+
 void CardTable::repositionPicks(const CardList& picks) {
   for (int i = 0; i < static_cast<int>(picks.size()); ++i) {
     if (CardComponent* c = componentFor(picks[i])) c->order = i;

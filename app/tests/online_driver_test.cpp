@@ -42,6 +42,7 @@ class DriverTest : public StoreTest {
     view.setGame(game.get());
     auto computerName = [](int seat) { return QString("Computer %1").arg(seat + 1); };
     driver = std::make_unique<NetworkMatchDriver>(computerName, client, *game, mySeat, GameRules{}, uiExecutor());
+    driver->onAnsweredForYou = [this](const NetworkMatchDriver::AnsweredForYou& a) { answeredForYou.push_back(a); };
   }
   void deliver(const GameEvent& event) { driver->deliver(GameEventMsg{event}); }
   void deliver(const ServerMessage& message) { driver->deliver(message); }
@@ -61,6 +62,7 @@ class DriverTest : public StoreTest {
   TableView view;
   std::unique_ptr<Tolvan> game;
   std::unique_ptr<NetworkMatchDriver> driver;
+  std::vector<NetworkMatchDriver::AnsweredForYou> answeredForYou;
 };
 
 TEST_F(DriverTest, DealsPlaceholdersInNumberOrder) {
@@ -130,6 +132,141 @@ TEST_F(DriverTest, AnswersAPlayAtOnceAndResendsARepeatedRequest) {
   EXPECT_EQ(peer.frames()[1], peer.frames()[0]);
   ASSERT_TRUE(settle());
   EXPECT_FALSE(game->playQuestionPending());
+  EXPECT_TRUE(answeredForYou.empty()) << "the person's own card is no notice";
+}
+
+// The server answers for the person (the clock ran out): the open question
+// goes the moment the event arrives, however far behind the table is, a late
+// click or tap does nothing and sends nothing, and the person hears what
+// was decided for them.
+TEST_F(DriverTest, TheServersDecisionTakesBackTheOpenQuestionAtOnce) {
+  using Kind = NetworkMatchDriver::AnsweredForYou::Kind;
+  const CardList dealt = cards({1, 2, 3, 4, 5, 6, 17});
+  const CardList widow = cards({8, 16, 24});
+  CardList withWidow = dealt;
+  for (Card c : widow) withWidow.push_back(c);
+  TakeWidowRequest widowRequest;
+  widowRequest.id = 3;
+  widowRequest.hand = dealt;
+  widowRequest.widow = widow;
+  widowRequest.marks = {0, 0, 0};
+  DiscardRequest putBackRequest;
+  putBackRequest.id = 4;
+  putBackRequest.hand = withWidow;
+  putBackRequest.dealtHand = dealt;
+  putBackRequest.widow = widow;
+  struct Case {
+    const char* what;
+    std::vector<GameEvent> before;
+    AnyRequest request;
+    GameEvent decided;
+    Kind kind;
+    CardList reported;
+  };
+  const Case cases[] = {
+      {"play", {TrickStartEvent{0, 0}}, playRequest(5, dealt), CardPlayedEvent{0, card(3)}, Kind::play, cards({3})},
+      {"widow", {WidowOwnerEvent{0, widow}}, widowRequest, WidowDecisionEvent{0, false, 0}, Kind::refuse, {}},
+      {"put-back",
+       {WidowOwnerEvent{0, widow}, WidowDecisionEvent{0, true, 0}},
+       putBackRequest,
+       DiscardEvent{0, cards({1, 2, 3}), 0},
+       Kind::putBack,
+       cards({1, 2, 3})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver.reset();
+    game.reset();
+    answeredForYou.clear();
+    start();
+    deliver(DealEvent{dealt, 0});
+    for (const GameEvent& e : c.before) deliver(e);
+    deliver(DecisionRequestMsg{c.request});
+    ASSERT_TRUE(waitFor([&] { return driver->asking().has_value() && game->hintQuestion().has_value(); }));
+    // Halfway through choosing: a card raised, or two cards picked.
+    if (std::holds_alternative<DiscardRequest>(c.request)) {
+      game->toggleDiscardPick(card(16));
+      game->toggleDiscardPick(card(17));
+    }
+    const int framesBefore = peer.frames().size();
+    deliver(c.decided);
+    EXPECT_FALSE(game->playQuestionPending());
+    EXPECT_TRUE(!game->prompt() || game->prompt()->answered());
+    EXPECT_FALSE(game->tryPlay(card(17)));
+    game->confirmDiscard();
+    ASSERT_TRUE(settle());
+    QTest::qWait(20);
+    EXPECT_EQ(peer.frames().size(), framesBefore) << "nothing answers a settled question";
+    EXPECT_EQ(countAt(place::kPicked), 0);
+    EXPECT_EQ(placeOf(17), 0);
+    ASSERT_EQ(answeredForYou.size(), 1u);
+    EXPECT_EQ(answeredForYou[0].kind, c.kind);
+    EXPECT_EQ(answeredForYou[0].cards, c.reported);
+  }
+}
+
+// The person's click crossed the computer's answer: the card the server took
+// is the one on the trick, and the card shown ahead goes back to the hand.
+TEST_F(DriverTest, AnAnswerThatCrossedTheServersGoesBackToTheHand) {
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 17}), 0});
+  deliver(TrickStartEvent{0, 0});
+  deliver(DecisionRequestMsg{playRequest(12, cards({1, 2, 3, 4, 5, 6, 17}))});
+  ASSERT_TRUE(waitFor([&] { return game->playQuestionPending(); }));
+  ASSERT_TRUE(game->tryPlay(card(17)));
+  ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1 && driver->idle(); }));
+  ASSERT_EQ(placeOf(17), place::kTrick);
+  deliver(CardPlayedEvent{0, card(3)});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(placeOf(3), place::kTrick);
+  EXPECT_EQ(placeOf(17), 0);
+  EXPECT_EQ(countAt(place::kTrick), 1);
+  EXPECT_EQ(countAt(0), 6);
+  EXPECT_FALSE(game->observer()->ownCardShown().has_value());
+  ASSERT_EQ(answeredForYou.size(), 1u);
+  EXPECT_EQ(answeredForYou[0].cards, cards({3}));
+}
+
+// A request that waits behind the event that settles it is never asked.
+TEST_F(DriverTest, ARequestSettledBeforeItsTurnIsNeverAsked) {
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 17}), 0});
+  deliver(TrickStartEvent{0, 0});
+  deliver(DecisionRequestMsg{playRequest(12, cards({1, 2, 3, 4, 5, 6, 17}))});
+  deliver(CardPlayedEvent{0, card(3)});
+  bool asked = false;
+  ASSERT_TRUE(waitFor([&] {
+    asked |= game->playQuestionPending() || driver->asking().has_value();
+    return driver->idle() && game->loaded();
+  }));
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(peer.frames().isEmpty());
+  EXPECT_EQ(placeOf(3), place::kTrick);
+  EXPECT_EQ(answeredForYou.size(), 1u);
+}
+
+// A table that has fallen behind the server (here: every message older than
+// a short clock allows) replays at the zero pace until it has caught up, then
+// returns to the person's pace.
+TEST_F(DriverTest, ADriverThatFellBehindCatchesUpAtTheZeroPace) {
+  GameSettings::instance().setAnimationSpeed(AnimationSpeed::normal);
+  start();
+  deliver(DealEvent{cards({1, 2, 3, 4, 5, 6, 17}), 0});
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(driver->hurrying());
+  deliver(TurnEvent{2, false, 800});
+  deliver(TrickStartEvent{2, 0});
+  deliver(CardPlayedEvent{2, card(15)});
+  deliver(CardPlayedEvent{0, card(1)});
+  deliver(CardPlayedEvent{1, card(8)});
+  deliver(TrickWonEvent{1, 0});
+  uiExecutor().advanceClock(1000);
+  ASSERT_TRUE(settle());
+  EXPECT_GE(driver->hurried(), 5);
+  EXPECT_FALSE(driver->hurrying());
+  EXPECT_EQ(game->table()->pace(), GameSettings::instance().pace());
+  EXPECT_EQ(countAt(place::kCollected), 3);
+  EXPECT_EQ(driver->lags().size(), 7u);
 }
 
 TEST_F(DriverTest, AHiddenPutBackShowsThreeUnknownCardsOfThatSeat) {

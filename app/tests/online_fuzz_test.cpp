@@ -200,11 +200,7 @@ TEST_F(OnlineFuzz, MutatedServerFramesNeverStopTheTable) {
     for (int n : {2, 5, 9, 12, 16, 19, 23}) hand.push_back(*cardByNumber(n));
     peer.say(QString::fromStdString(gameStarted));
     peer.say(GameEventMsg{DealEvent{hand, 9}});
-    PlayRequest request;
-    request.id = 999999;
-    request.hand = hand;
-    request.legalCards = hand;
-    request.trickPoints = {0, 0, 0};
+    const PlayRequest request = playRequest(999999, hand);
     peer.say(DecisionRequestMsg{request});
     ASSERT_TRUE(waitFor([&] { return page.game() && page.game()->playQuestionPending(); }));
     CardList atSeat;

@@ -181,7 +181,8 @@ TEST_F(OnlinePage, CreatesATableDealsAndPlaysAMatchAgainstTwoComputers) {
     rows = page->findChildren<SeatRow*>();
     return !rows.isEmpty();
   }));
-  EXPECT_EQ(rows.front()->data().name, "Ann (you)");
+  // The name is isolated, so that a right-to-left one keeps " (you)" after it.
+  EXPECT_EQ(rows.front()->data().name, QString::fromUtf8("\u2068Ann\u2069 (you)"));
   EXPECT_TRUE(rows.front()->data().host);
 
   // Widgets added to a shown layout appear one event later than the rows were
@@ -551,7 +552,7 @@ TEST_F(OnlinePage, BackLeavesTheLobbyThenClosesTheForm) {
     for (auto* row : page->findChildren<SeatRow*>()) names.append(row->data().name);
     return names.size() == 3;
   }));
-  EXPECT_EQ(names, (QStringList{"Ann", "Computer 2", "Player (you)"}));
+  EXPECT_EQ(names, (QStringList{"Ann", "Computer 2", QString::fromUtf8("\u2068Player\u2069 (you)")}));
   // The same computer has the same name in the lobby, at the table and in every window.
   EXPECT_EQ(page->localNames(), (QStringList{"Player", "Ann", "Computer 2"}));
 

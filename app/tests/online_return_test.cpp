@@ -119,13 +119,16 @@ TEST_F(OnlineReturn, AKilledAppReturnsToItsSeatAndPlaysTheMatchToTheEnd) {
   QTemporaryDir folder;
   const QString code = killedMidMatch(folder.path(), server.url());
   ASSERT_FALSE(code.isEmpty()) << "the player never sat at a match";
+  // After the restart the app is told to use another address (in front of
+  // the same server): the return goes there, not where the seat was taken.
+  TcpRelay now(server.port());
+  GameSettings::instance().serverUrl = now.url();
 
   // The restarted app: the seat is in its store, readable by its owner alone.
   store.use(folder.path());
   const auto seat = SeatStore::load();
   ASSERT_TRUE(seat);
   EXPECT_EQ(seat->code, code);
-  EXPECT_EQ(seat->serverUrl, server.url());
   const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
   EXPECT_EQ(QFile::permissions(Storage::fileName()) & others, 0);
 
@@ -137,6 +140,7 @@ TEST_F(OnlineReturn, AKilledAppReturnsToItsSeatAndPlaysTheMatchToTheEnd) {
                       20000));
   MultiplayerPage& page = *onlinePage();
   EXPECT_EQ(page.code(), code);
+  EXPECT_EQ(now.accepted(), 1);
   EXPECT_EQ(page.seats().size(), 3u);
 
   for (int steps = 0; !page.game()->result(); ++steps) {
@@ -164,7 +168,7 @@ TEST_F(OnlineReturn, ARefusedReturnEndsWithANoticeAndForgetsTheSeat) {
   ASSERT_TRUE(waitFor([&] { return page->inRoom(); }));
   const Case cases[] = {{"gone", "ZZZZZZ"}, {"unknown token", page->code()}};
   for (const Case& c : cases) {
-    SeatStore::save({server.url(), c.code, QString(64, 'a')});
+    SeatStore::save({c.code, QString(64, 'a')});
     MultiplayerPage returning;
     returning.resize(1280, 720);
     returning.show();
@@ -175,7 +179,8 @@ TEST_F(OnlineReturn, ARefusedReturnEndsWithANoticeAndForgetsTheSeat) {
     EXPECT_FALSE(returning.inRoom()) << c.what;
   }
   // An unreachable server keeps the seat for another try.
-  SeatStore::save({"ws://127.0.0.1:1/", "QWE234", QString(64, 'b')});
+  GameSettings::instance().serverUrl = "ws://127.0.0.1:1/";
+  SeatStore::save({"QWE234", QString(64, 'b')});
   MultiplayerPage unreachable;
   unreachable.show();
   unreachable.returnToTable(*SeatStore::load());
@@ -198,9 +203,7 @@ class RoundBot : public QObject {
     _socket.open(QUrl(url));
   }
   bool gone() const { return _gone; }
-  StoredSeat seat(const QString& url) const {
-    return {url, QString::fromStdString(_code), QString::fromStdString(_token)};
-  }
+  StoredSeat seat() const { return {QString::fromStdString(_code), QString::fromStdString(_token)}; }
 
  private:
   void _say(const ClientMessage& message) { _socket.sendTextMessage(QString::fromStdString(encode(message))); }
@@ -239,8 +242,9 @@ TEST_F(OnlineReturn, ALongMatchCatchesUpInPiecesAndTheSeatKeepsItsFreshToken) {
   constexpr int kRounds = 120;
   RoundBot bot(server.url(), kRounds);
   ASSERT_TRUE(waitFor([&] { return bot.gone(); }, 120'000));
-  const StoredSeat away = bot.seat(server.url());
+  const StoredSeat away = bot.seat();
 
+  GameSettings::instance().serverUrl = server.url();
   MultiplayerPage page;
   page.resize(1280, 720);
   page.show();
@@ -269,16 +273,15 @@ TEST_F(OnlineReturn, ALongMatchCatchesUpInPiecesAndTheSeatKeepsItsFreshToken) {
 }
 
 TEST_F(OnlineReturn, TheStoreReadsOnlyAWholeWellFormedSeat) {
-  const StoredSeat good{"ws://127.0.0.1:8765/", "QWE234", QString(64, 'c')};
+  const StoredSeat good{"QWE234", QString(64, 'c')};
   SeatStore::save(good);
   EXPECT_EQ(SeatStore::load(), good);
   struct Case {
     const char* key;
     QString value;
   };
-  const Case cases[] = {{"mp_seat_url", "http://127.0.0.1/"}, {"mp_seat_url", "file:///etc/passwd"},
-                        {"mp_seat_code", "qwe 234"},          {"mp_seat_code", ""},
-                        {"mp_seat_token", "not hex"},         {"mp_seat_token", QString(400, 'd')}};
+  const Case cases[] = {{"mp_seat_code", "qwe 234"}, {"mp_seat_code", ""},
+                        {"mp_seat_token", "not hex"}, {"mp_seat_token", QString(400, 'd')}};
   for (const Case& c : cases) {
     SeatStore::save(good);
     Storage::putString(c.key, c.value);
@@ -288,6 +291,14 @@ TEST_F(OnlineReturn, TheStoreReadsOnlyAWholeWellFormedSeat) {
   SeatStore::save(good);
   Storage::remove("mp_seat_token");
   EXPECT_FALSE(SeatStore::load());
+  // A seat stored with the address of the node it was taken through keeps
+  // its code and token; the address goes, whatever it was.
+  for (const QString& old : {QString("ws://127.0.0.1:1/"), QString("file:///etc/passwd")}) {
+    SeatStore::save(good);
+    Storage::putString("mp_seat_url", old);
+    EXPECT_EQ(SeatStore::load(), good);
+    EXPECT_FALSE(Storage::getString("mp_seat_url").has_value());
+  }
 }
 
 }  // namespace

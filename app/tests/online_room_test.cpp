@@ -51,25 +51,11 @@ class OnlineRoom : public StoreTest {
     GameSettings::instance().setRules(rules);
   }
 
-  std::unique_ptr<MultiplayerPage> open(const QString& url, const QString& name) {
-    GameSettings::instance().serverUrl = url;
-    auto page = std::make_unique<MultiplayerPage>();
-    page->onClose = [] {};
-    page->resize(1280, 720);
-    page->show();
-    page->nameField()->setText(name);
-    return page;
-  }
+  std::unique_ptr<MultiplayerPage> open(const QString& url, const QString& name) { return openOnlinePageAs(url, name); }
 
   // Ann opens a table, Bo joins it through url; the third seat is the computer's.
   void seatAnnAndBo(const QString& annUrl, const QString& boUrl) {
-    ann = open(annUrl, "Ann");
-    ann->createRoom();
-    ASSERT_TRUE(waitFor([&] { return ann->inRoom(); }));
-    bo = open(boUrl, "Bo");
-    bo->codeField()->setText(ann->code());
-    bo->join();
-    ASSERT_TRUE(waitFor([&] { return bo->inRoom() && ann->seats().size() >= 2 && !ann->seats()[1].isAi; }));
+    ASSERT_TRUE(testing::seatAnnAndBo(ann, bo, annUrl, boUrl));
   }
 
   // Answers every question of pages until each shows the game-over panel.

@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -34,16 +36,59 @@ class ServerProcess {
     const auto match = QRegularExpression("listening on [0-9.]+:([0-9]+)").match(_output);
     _port = match.hasMatch() ? match.captured(1).toUShort() : 0;
   }
-  ~ServerProcess() {
+  ~ServerProcess() { kill(); }
+  quint16 port() const { return _port; }
+  QString url() const { return QString("ws://127.0.0.1:%1/").arg(_port); }
+  // Gone at once, as a node whose machine died.
+  void kill() {
+    if (_process.state() == QProcess::NotRunning) return;
     _process.kill();
     _process.waitForFinished(3000);
   }
-  quint16 port() const { return _port; }
-  QString url() const { return QString("ws://127.0.0.1:%1/").arg(_port); }
+  // What the server has logged so far.
+  QString log() {
+    _log += QString::fromUtf8(_process.readAllStandardError());
+    return _log;
+  }
 
  private:
   QProcess _process;
   QString _output;
+  QString _log;
+  quint16 _port = 0;
+};
+
+// A redis-server of its own on a free loopback port, without persistence;
+// port() is 0 when none could be started.
+class RedisProcess {
+ public:
+  RedisProcess() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    _process.setProgram("redis-server");
+    _process.setArguments({"--port", QString::number(port), "--bind", "127.0.0.1", "--save", "", "--appendonly",
+                           "no", "--dir", _folder.path()});
+    _process.start();
+    if (!_process.waitForStarted(3000)) return;
+    const bool up = waitFor([&] {
+      QTcpSocket socket;
+      socket.connectToHost(QHostAddress::LocalHost, port);
+      return socket.waitForConnected(100);
+    });
+    if (up) _port = port;
+  }
+  ~RedisProcess() {
+    _process.kill();
+    _process.waitForFinished(3000);
+  }
+  quint16 port() const { return _port; }
+  QString url() const { return QString("redis://127.0.0.1:%1").arg(_port); }
+
+ private:
+  QTemporaryDir _folder;
+  QProcess _process;
   quint16 _port = 0;
 };
 
@@ -77,6 +122,9 @@ class TcpRelay : public QObject {
   }
   QString url() const { return QString("ws://127.0.0.1:%1/").arg(_server.serverPort()); }
   int accepted() const { return _accepted; }
+  // New connections go there from now on, as behind a balancer that has
+  // taken a dead node out.
+  void setTarget(quint16 target) { _target = target; }
   // While frozen the server's bytes wait in the relay, as behind a stalled
   // server; thawing passes them on.
   void freeze(bool frozen) {
@@ -144,6 +192,16 @@ class FramePeer : public QObject {
   int _connections = 0;
 };
 
+// A play request for the person's seat in which every card of hand may be played.
+inline PlayRequest playRequest(std::int64_t id, const CardList& hand) {
+  PlayRequest request;
+  request.id = id;
+  request.hand = hand;
+  request.legalCards = hand;
+  request.trickPoints = {0, 0, 0};
+  return request;
+}
+
 // What the online tests play: English, at full speed, matches to three marks.
 inline void playShortOnlineMatches() {
   playAtFullSpeed();
@@ -161,6 +219,27 @@ inline std::unique_ptr<MultiplayerPage> openOnlinePage(const QString& url) {
   page->resize(1280, 720);
   page->show();
   return page;
+}
+
+// The online screen of a person called name, on a server's address.
+inline std::unique_ptr<MultiplayerPage> openOnlinePageAs(const QString& url, const QString& name) {
+  auto page = openOnlinePage(url);
+  page->onClose = [] {};
+  page->nameField()->setText(name);
+  return page;
+}
+
+// Ann opens a table through annUrl and Bo joins it through boUrl; the third
+// seat is the computer's. False when they are not both seated in time.
+inline bool seatAnnAndBo(std::unique_ptr<MultiplayerPage>& ann, std::unique_ptr<MultiplayerPage>& bo,
+                         const QString& annUrl, const QString& boUrl) {
+  ann = openOnlinePageAs(annUrl, "Ann");
+  ann->createRoom();
+  if (!waitFor([&] { return ann->inRoom(); })) return false;
+  bo = openOnlinePageAs(boUrl, "Bo");
+  bo->codeField()->setText(ann->code());
+  bo->join();
+  return waitFor([&] { return bo->inRoom() && ann->seats().size() >= 2 && !ann->seats()[1].isAi; });
 }
 
 }  // namespace tolvan::testing

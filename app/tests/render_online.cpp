@@ -83,6 +83,40 @@ int main(int argc, char** argv) {
         save(page.get(), out.filePath("online_game_" + tag + ".png"));
       }
       {
+        // The person's click crossed the computer's card, and the round ends:
+        // the card shown ahead is back in the hand, none is left on the felt.
+        FramePeer peer;
+        auto page = open(peer.url(), size);
+        page->createRoom();
+        waitFor([&] { return peer.frames().size() == 1; });
+        peer.say(RoomStateMsg{"K7PQ2M", {{0, "Player", false, true}}, 0, 0, false});
+        peer.say(GameStartedMsg{GameRules{}, "c0ffee"});
+        waitFor([&] { return page->game() && page->game()->loaded(); });
+        CardList hand;
+        for (int n : {24, 19, 15, 8, 4, 11, 2}) hand.push_back(*cardByNumber(n));
+        peer.say(GameEventMsg{DealEvent{hand, 0}});
+        peer.say(GameEventMsg{TrickStartEvent{0, 0}});
+        peer.say(DecisionRequestMsg{playRequest(1, hand)});
+        waitFor([&] { return page->game()->playQuestionPending(); });
+        page->game()->tryPlay(hand[0]);
+        peer.say(GameEventMsg{CardPlayedEvent{0, hand[3]}});
+        peer.say(GameEventMsg{CardPlayedEvent{1, *cardByNumber(9)}});
+        peer.say(GameEventMsg{CardPlayedEvent{2, *cardByNumber(16)}});
+        peer.say(GameEventMsg{TrickWonEvent{0, 0}});
+        peer.say(GameEventMsg{RoundFinishedEvent{0, false, {70, 30, 20}}});
+        peer.say(GameEventMsg{RoundScoredEvent{RoundRecord{0, false, 70, 50, {0, 0, 0}, {0, 0, 0}}}});
+        waitFor([&] { return currentQuestion(*page) == Question::roundResult; });
+        save(page.get(), out.filePath("online_round_over_" + tag + ".png"));
+      }
+      {
+        // A name written right to left keeps "(you)" after it.
+        auto page = open(server.url(), size);
+        page->nameField()->setText(QString::fromUtf8("سارة"));
+        page->createRoom();
+        waitFor([&] { return page->inRoom(); });
+        save(page.get(), out.filePath("online_lobby_rtl_" + tag + ".png"));
+      }
+      {
         FramePeer silent;
         auto page = open(silent.url(), size);
         page->createRoom();
@@ -101,7 +135,7 @@ int main(int argc, char** argv) {
       }
       {
         // The root menu after a restart, with a seat kept.
-        SeatStore::save({server.url(), "K7PQ2M", QString(64, 'a')});
+        SeatStore::save({"K7PQ2M", QString(64, 'a')});
         QWidget window;
         window.resize(size);
         auto* navigator = new Navigator(&window);
@@ -132,6 +166,8 @@ int main(int argc, char** argv) {
         QTest::qWait(1500);
         page->driver()->onPlayedForYou({*cardByNumber(24), *cardByNumber(8)});
         save(page.get(), out.filePath("online_played_for_you_" + tag + ".png"));
+        page->driver()->onAnsweredForYou({NetworkMatchDriver::AnsweredForYou::Kind::play, {*cardByNumber(24)}});
+        save(page.get(), out.filePath("online_time_ran_out_" + tag + ".png"));
       }
       if (size.width() == 1280) {
         const std::string salt(64, '7');

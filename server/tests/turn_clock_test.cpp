@@ -79,6 +79,36 @@ TEST_F(TurnClock, TheComputerAnswersATimedOutQuestionAndThreeInARowMakeTheSeatAw
   EXPECT_FALSE(b.last<ErrorMsg>());
 }
 
+// A click that crossed the computer's answer names a request that is settled:
+// the server refuses it, says so in its log, and the next question is the
+// person's as before.
+TEST_F(TurnClock, AnAnswerToASettledRequestIsRefusedAndLogged) {
+  RecordingPeer a, b;
+  const std::string code = create(a);
+  handle(b, JoinRoom{code, "Bob"});
+  handle(a, StartGame{});
+  const AnyRequest stale = *waitForRequest(b, a);
+  executor.advance(settings.turnMs + kThinkMs);  // the computer answers for him
+  b.answered.insert(requestBase(stale).id);
+  const std::size_t played = events<CardPlayedEvent>(a.frames).size();
+  setLogQuiet(false);
+  ::testing::internal::CaptureStderr();
+  handle(b, botAnswer(stale));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  setLogQuiet(true);
+  ASSERT_TRUE(b.last<ErrorMsg>());
+  EXPECT_TRUE(b.last<ErrorMsg>()->code == ErrorCode::illegalMove || b.last<ErrorMsg>()->code == ErrorCode::notYourTurn);
+  EXPECT_NE(log.find("seat 1 answered request " + std::to_string(requestBase(stale).id)), std::string::npos) << log;
+  EXPECT_EQ(events<CardPlayedEvent>(a.frames).size(), played);
+  const auto next = waitForRequest(b, a);
+  ASSERT_TRUE(next);
+  EXPECT_GT(requestBase(*next).id, requestBase(stale).id);
+  const std::size_t errors = all<ErrorMsg>(b.frames).size();
+  b.answered.insert(requestBase(*next).id);
+  handle(b, botAnswer(*next));
+  EXPECT_EQ(all<ErrorMsg>(b.frames).size(), errors);
+}
+
 TEST_F(TurnClock, ARejoinDuringATakeOverGivesTheQuestionBackToThePerson) {
   RecordingPeer a, b;
   const std::string code = create(a);
