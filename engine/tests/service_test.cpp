@@ -350,12 +350,11 @@ TEST_F(ServiceFixture, ABusyPoolSearchesCheaperBeforeItFallsBackAndCountsEachCar
                                          .maxWaitMs = 8});
   ASSERT_NE(service, nullptr);
   const PlayContext ctx = context();
-  PascalRandom random(3);
   std::vector<std::unique_ptr<NeuralSeat>> seats;
   std::vector<Completion<Card>> played;
   for (int i = 0; i < 3; ++i) {
     seats.push_back(std::make_unique<NeuralSeat>(PascalRandom(3), service));
-    seats.back()->setFallback(std::make_unique<BinaryAi>(random));
+    seats.back()->setFallback(std::make_unique<BinaryAi>());
     played.push_back(launch(executor, seats.back()->play(ctx)));
     executor.runUntilIdle();
   }
