@@ -1,5 +1,7 @@
 #include "kit/focus_ring.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWidget>
@@ -8,8 +10,43 @@
 
 namespace tolvan {
 
+namespace {
+
+constexpr const char* kQuiet = "tolvanQuietFocus";
+
+// Ends a quiet focus at the first key or when the focus leaves.
+class QuietFocusEnd : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool byTab = event->type() == QEvent::FocusIn &&
+                       static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason;
+    if (byTab || event->type() == QEvent::KeyPress || event->type() == QEvent::FocusOut) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->property(kQuiet).toBool()) {
+        widget->setProperty(kQuiet, false);
+        widget->update();
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void giveQuietFocus(QWidget* widget) {
+  if (!widget->findChild<QuietFocusEnd*>(QString(), Qt::FindDirectChildrenOnly)) {
+    widget->installEventFilter(new QuietFocusEnd(widget));
+  }
+  widget->setProperty(kQuiet, true);
+  widget->setFocus(Qt::OtherFocusReason);
+  widget->update();
+}
+
 void paintFocusRing(QPainter& p, const QWidget* widget, const QRectF& box, double radius, bool onLight) {
-  if (!widget->hasFocus()) return;
+  if (!widget->hasFocus() || widget->property(kQuiet).toBool()) return;
   constexpr double kWidth = 2;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);

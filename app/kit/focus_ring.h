@@ -18,5 +18,9 @@ void paintFocusRing(QPainter& p, const QWidget* widget, const QRectF& box, doubl
 bool isActivationKey(const QKeyEvent* event);
 // Reached by Tab (and Shift+Tab), never by a click.
 void makeKeyboardFocusable(QWidget* widget);
+// Gives widget the keyboard without drawing its ring, for a person who was
+// using the pointer: Return still presses it, and the ring shows from the
+// first key on (or whenever the focus comes back by Tab).
+void giveQuietFocus(QWidget* widget);
 
 }  // namespace tolvan
