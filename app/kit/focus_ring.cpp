@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QWidget>
 
 #include "kit/game_skin.h"
@@ -43,6 +44,16 @@ void giveQuietFocus(QWidget* widget) {
   widget->setProperty(kQuiet, true);
   widget->setFocus(Qt::OtherFocusReason);
   widget->update();
+}
+
+void addScreenKey(QWidget* screen, const QKeySequence& key, std::function<void()> action) {
+  auto* shortcut = new QShortcut(key, screen);
+  shortcut->setContext(Qt::WindowShortcut);
+  QObject::connect(shortcut, &QShortcut::activated, screen, std::move(action));
+}
+
+QString withKey(const QString& label, const QKeySequence& key) {
+  return label + " (" + key.toString(QKeySequence::NativeText) + ")";
 }
 
 void paintFocusRing(QPainter& p, const QWidget* widget, const QRectF& box, double radius, bool onLight) {

@@ -250,13 +250,10 @@ Task<void> MainMenuPage::_resume() {
 
 Task<void> MainMenuPage::_newGame() {
   auto alive = _alive;
-  const S s = S::of();
   if (_running != RunningGame::none || _saved) {
-    if (GameSettings::instance().confirmQuit()) {
-      Task<bool> ask = showAppConfirm(this, s.newGameTitle(), s.leaveGameBody(), s.menuNewGame());
-      const bool yes = co_await std::move(ask);
-      if (!yes || !*alive) co_return;
-    }
+    Task<bool> ask = confirmNewGame(this);
+    const bool yes = co_await std::move(ask);
+    if (!yes || !*alive) co_return;
   }
   if (_running != RunningGame::none) {
     Navigator::of(this)->pop(this, QVariant::fromValue(int(MenuOutcome::newGame)));
@@ -310,16 +307,10 @@ Task<void> MainMenuPage::_leave() {
 
 Task<void> MainMenuPage::_quitFlow() {
   auto alive = _alive;
-  if (GameSettings::instance().confirmQuit()) {
-    const S s = S::of();
-    const TableStrings& t = TableStrings::of();
-    // "Leave the game" only while there is a game to leave (running or kept to resume).
-    const bool game = state().canResume();
-    Task<bool> ask = showAppConfirm(this, game ? s.quitTitle() : tr8(t.quitTitle),
-                                    game ? s.quitMessage() : tr8(t.quitBody), s.quitConfirm());
-    const bool yes = co_await std::move(ask);
-    if (!yes || !*alive) co_return;
-  }
+  // The match is mentioned only while there is one (running or kept to resume).
+  Task<bool> ask = confirmQuit(this, state().canResume());
+  const bool yes = co_await std::move(ask);
+  if (!yes || !*alive) co_return;
   _quit(this);
 }
 

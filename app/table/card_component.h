@@ -69,6 +69,9 @@ class CardComponent : public QGraphicsObject {
   QString seatTag() const { return _seatTag; }
   void setSeatTag(const QString& name);
 
+  // The faces in another language's letters.
+  void setArt(TableArt art);
+
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

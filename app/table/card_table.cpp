@@ -341,6 +341,13 @@ void CardTable::setPlayerName(int seat, const QString& name) {
   _placeLabels();
 }
 
+void CardTable::setArt(TableArt art) {
+  _art = std::move(art);
+  for (CardComponent* c : _cards) c->setArt(_art);
+  _lastTrick->setArt(_art);
+  for (CardComponent* c : _lastTrick->cards()) c->setArt(_art);
+}
+
 void CardTable::setScores(const std::array<int, 3>& points) {
   for (int s = 0; s < 3; ++s) _labels[s]->setScore(points[s]);
   _placeLabels();
