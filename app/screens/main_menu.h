@@ -58,9 +58,14 @@ class MainMenuPage : public QWidget, public BackHandler {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
+  // Given the keyboard (opened, or a screen over it closed): the first entry takes it.
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void _rebuild();
+  bool _hasRoute(const QString& route) const;
+  void _openRules();
+  void _focusFirstEntry();
   QWidget* _title(int size);
   Task<void> _resume();
   Task<void> _newGame();

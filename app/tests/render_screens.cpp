@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
       window->activateWindow();
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
       save(window, out.filePath("menu_focus_" + tag + ".png"));
-      launch(uiExecutor(), showAppConfirm(window, "Quit", "Leave the game and close the app?", "Quit"));
+      launch(uiExecutor(), showAppConfirm(window, "Quit", "Close the app? Your match is kept, and you can resume it next time.", "Quit"));
       if (language == AppLanguage::russian) {
         DialogRoute::openOver(window)->close(std::nullopt);
         settle(100);
