@@ -71,6 +71,7 @@ class CardComponent : public QGraphicsObject {
 
   // The faces in another language's letters.
   void setArt(TableArt art);
+  const TableArt& art() const { return _art; }
 
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

@@ -3,12 +3,16 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tolvan {
 
 namespace {
 const QColor kBox(0x16, 0x1D, 0x0D, 0xE6);
 const QColor kBadge(0x8A, 0x5A, 0x22, 0xE6);
 const QColor kHighlight(0xE0, 0xA8, 0x68, 0x99);
+// The score is the round's card points, never marks: a small card stands before it.
+constexpr double kCardMarkWidth = 11;
 }  // namespace
 
 QFont PlayerInfo::labelFont() {
@@ -30,7 +34,7 @@ void PlayerInfo::setScore(int points) {
   _score = QString::number(points);
   const QFontMetricsF metrics(labelFont());
   prepareGeometryChange();
-  _boxWidth = metrics.horizontalAdvance(_score) + 4;
+  _boxWidth = kCardMarkWidth + metrics.horizontalAdvance(_score) + 4;
   _boxHeight = metrics.height() + 4;
   _relay();
 }
@@ -84,7 +88,13 @@ void PlayerInfo::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
   painter->setFont(labelFont());
   painter->setPen(Qt::white);
   const QFontMetricsF metrics(labelFont());
-  painter->drawText(QPointF(2, 2 + metrics.ascent()), _score);
+  painter->save();
+  painter->setPen(QPen(QColor(255, 255, 255, 170), 1.2));
+  painter->setBrush(Qt::NoBrush);
+  const double cardHeight = std::min(11.0, _boxHeight - 8);
+  painter->drawRoundedRect(QRectF(3.5, (_boxHeight - cardHeight) / 2, 7, cardHeight), 1.5, 1.5);
+  painter->restore();
+  painter->drawText(QPointF(2 + kCardMarkWidth, 2 + metrics.ascent()), _score);
   if (_soloist) {
     painter->setPen(Qt::NoPen);
     painter->setBrush(kBadge);
