@@ -15,15 +15,39 @@
 #include "core/texts.h"
 #include "core/window_place.h"
 #include "game_driver.h"
+#include "kit/buttons.h"
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
+#include "kit/scaffolds.h"
 #include "screens/main_menu.h"
 #include "screens/seat_narrator.h"
 #include "screen_teardown.h"
-#include "widget_test_support.h"
 
 namespace tolvan::testing {
 namespace {
+
+void passGuardDelay() { uiExecutor().advanceClock(600); }
+
+void tap(QWidget* w) {
+  ASSERT_TRUE(w) << "nothing to tap";
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+template <class Button = RaisedButton>
+Button* buttonLabelled(QWidget* root, const QString& label) {
+  for (Button* b : root->findChildren<Button*>()) {
+    if (b->label() == label && b->isVisible()) return b;
+  }
+  return nullptr;
+}
+
+QStringList accentLabels(QWidget* root) {
+  QStringList labels;
+  for (AccentButton* b : root->findChildren<AccentButton*>()) {
+    if (b->isVisible()) labels.append(b->label());
+  }
+  return labels;
+}
 
 class DesktopTest : public StoreTest {
  protected:

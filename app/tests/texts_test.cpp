@@ -14,8 +14,8 @@ const QLocale kEnglish(QLocale::English);
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 
 TEST(Texts, BothTablesHoldTheSameKeys) {
-  EXPECT_EQ(englishMessages().size(), 198u);
-  EXPECT_EQ(russianMessages().size(), 198u);
+  EXPECT_EQ(englishMessages().size(), 199u);
+  EXPECT_EQ(russianMessages().size(), 199u);
   for (const auto& [key, forms] : englishMessages()) EXPECT_TRUE(russianMessages().contains(key)) << key;
 }
 

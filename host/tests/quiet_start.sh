@@ -3,12 +3,19 @@
 # with 0 and leave standard error clean: no warning and no stack trace. The
 # only line allowed there is the notice that this build has no crash-report
 # collector, which a build without one always gives.
+#
+# A machine without a sound server (a build machine) adds two lines that say
+# so: the sound system's own notice and the game's line about its sounds.
 program="$1"
 errors="$(mktemp)"
-trap 'rm -f "$errors"' EXIT
+runtime="$(mktemp -d)"
+trap 'rm -rf "$errors" "$runtime"' EXIT
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$runtime}"
 "$program" --measure-startup 2>"$errors"
 status=$?
-if grep -v '^crash reporting unavailable: no crash-report endpoint in this build$' "$errors" | grep -q .; then
+if grep -v -x -e 'crash reporting unavailable: no crash-report endpoint in this build' \
+     -e 'Failed to preload audio: no audio output' \
+     -e 'PulseAudioService: pa_context_connect() failed' "$errors" | grep -q .; then
   echo "standard error is not clean:" >&2
   cat "$errors" >&2
   exit 1
