@@ -164,6 +164,14 @@ QWidget* MainMenuPage::_title(int size) {
 }
 
 void MainMenuPage::_rebuild() {
+  // A menu that another screen covers is built again when it shows: one laid
+  // out while hidden (a language chosen in the settings over it) came up
+  // blank but for its footer.
+  if (_scaffold && !isVisible()) {
+    _rebuildWhenShown = true;
+    return;
+  }
+  _rebuildWhenShown = false;
   const TableStrings& t = TableStrings::of();
   QList<MenuAction> actions;
   for (MenuEntry e : menuEntries(state(), _hasRoute("/game"), _hasRoute("/multiplayer"))) {
@@ -257,6 +265,10 @@ void MainMenuPage::focusInEvent(QFocusEvent* event) {
 bool MainMenuPage::event(QEvent* e) {
   if (e->type() == QEvent::ParentChange && _scaffold) _rebuild();
   return QWidget::event(e);
+}
+
+void MainMenuPage::showEvent(QShowEvent*) {
+  if (_rebuildWhenShown) _rebuild();
 }
 
 void MainMenuPage::resizeEvent(QResizeEvent*) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 
 #include "app.h"
@@ -122,7 +123,15 @@ TEST_F(DesktopTest, ALanguageChangeRedrawsEveryScreen) {
   tap(buttonLabelled(menu, "Settings"));
   ASSERT_TRUE(waitFor([&] { return nav.depth() == 2; }));
   ASSERT_TRUE(settledOn(*app, nav.top()));
-  GameSettings::instance().setLanguage(AppLanguage::russian);
+  // Chosen in the Language row by the keyboard, as a person would.
+  QWidget* row = nav.top()->findChild<QWidget*>("LanguageRow");
+  ASSERT_TRUE(row);
+  auto* combo = row->findChild<QComboBox*>();
+  ASSERT_TRUE(combo);
+  combo->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(combo, Qt::Key_Down);
+  ASSERT_EQ(GameSettings::instance().language(), AppLanguage::russian);
+  QTest::qWait(50);
   nav.back();
   ASSERT_TRUE(settledOn(*app, menu));
   EXPECT_EQ(accentLabels(menu), (QStringList{"Новая игра", "Играть по сети", "Настройки"}));
