@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QDebug>
 #include <QUrl>
@@ -65,8 +63,6 @@ void GameAudio::preload() {
   if (pool()) return;
   try {
     checkExists(moveUrl());
-    // Without an output every player would complain on its own; one line says it.
-    if (QMediaDevices::audioOutputs().isEmpty()) throw std::runtime_error("no audio output");
     auto p = std::make_unique<Pool>();
     for (int i = 0; i < kReadyPlayers; ++i) p->players.push_back(makePlayer());
     pool() = std::move(p);
@@ -79,8 +75,6 @@ void GameAudio::move(const TablePace& pace) {
   if (!pace.sound) return;
   if (!pool()) {
     preload();
-    // Nothing to play on: preloading has said so once.
-    if (QMediaDevices::audioOutputs().isEmpty()) return;
     try {
       checkExists(moveUrl());
       // One plain player for this sound; it deletes itself when done, and the

@@ -231,7 +231,7 @@ void CardTable::positionElements() {
   _placePicks();
   _placeTrick();
   _placeLabels();
-  _roundScore->setPos(_layout.handSpanRight(), _layout.userBadgeBottomY());
+  _roundScore->setPos(_layout.handSpanRight(), _layout.roundScoreBottomY());
   _placeBubbles();
   _placeBanner();
   _placeLastTrick();

@@ -203,8 +203,6 @@ TEST_F(ScreensTest, KeyboardAndClicksReachOnlyTheTopScreen) {
 
   navigator->pop(game);
   EXPECT_TRUE(menu->isVisible() && menu->isEnabled());
-  QWidget* focus = QApplication::focusWidget();
-  QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), newGame) << "the uncovered menu takes the keyboard, first action first";
 }
 

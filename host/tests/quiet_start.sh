@@ -4,8 +4,8 @@
 # only line allowed there is the notice that this build has no crash-report
 # collector, which a build without one always gives.
 #
-# A machine without a sound server (a build machine) adds two lines that say
-# so: the sound system's own notice and the game's line about its sounds.
+# A machine without a sound server or device (a build machine) adds the sound
+# system's own notices that say so; they are not the game's.
 program="$1"
 errors="$(mktemp)"
 runtime="$(mktemp -d)"
@@ -14,7 +14,7 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$runtime}"
 "$program" --measure-startup 2>"$errors"
 status=$?
 if grep -v -x -e 'crash reporting unavailable: no crash-report endpoint in this build' \
-     -e 'Failed to preload audio: no audio output' \
+     -e 'No audio device detected' \
      -e 'PulseAudioService: pa_context_connect() failed' "$errors" | grep -q .; then
   echo "standard error is not clean:" >&2
   cat "$errors" >&2
