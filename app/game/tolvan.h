@@ -59,6 +59,9 @@ struct TolvanOptions {
   std::optional<MatchSnapshot> snapshot;
   GameRules rules;
   bool network = false;
+  // A match resumed from its save finds the undo point again in the replayed
+  // decisions; one rebuilt by undo does not (undo goes one move at a time).
+  bool undoFromReplay = false;
 };
 
 class Tolvan : public QObject {

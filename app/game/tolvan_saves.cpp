@@ -17,7 +17,7 @@ void Tolvan::_persist() {
 // still leaves the save point it was taken at, so undo reaches back as far
 // as it would have in the match before it was left.
 void Tolvan::_replayed(int seat) {
-  if (seat != 0 || !replaying() || _options.network || !_snapshot || !_engine) return;
+  if (seat != 0 || !_options.undoFromReplay || !replaying() || _options.network || !_snapshot || !_engine) return;
   DecisionList decisions = _engine->decisions();
   if (decisions.empty()) return;
   decisions.pop_back();

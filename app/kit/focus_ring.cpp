@@ -22,9 +22,14 @@ class QuietFocusEnd : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool focusEvent = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+    const auto reason = focusEvent ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
     const bool byTab = event->type() == QEvent::FocusIn &&
-                       static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason;
-    if (byTab || event->type() == QEvent::KeyPress || event->type() == QEvent::FocusOut) {
+                       (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+    // Another window coming up front (or a popup) takes nothing from the quiet focus.
+    const bool leaves = event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason &&
+                        reason != Qt::PopupFocusReason;
+    if (byTab || leaves || event->type() == QEvent::KeyPress) {
       auto* widget = static_cast<QWidget*>(watched);
       if (widget->property(kQuiet).toBool()) {
         widget->setProperty(kQuiet, false);

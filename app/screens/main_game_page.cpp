@@ -126,9 +126,11 @@ void MainGamePage::_queueRebuild() {
 
 void MainGamePage::_createGame() {
   std::optional<SavedGame> save;
+  bool undone = false;
   if (_pendingSave) {
     save = std::move(_pendingSave);
     _pendingSave.reset();
+    undone = true;
   } else if (!_seed) {
     save = _resume;
   }
@@ -165,6 +167,7 @@ void MainGamePage::_createGame() {
     options.snapshot = save->match.snapshot;
   }
   options.rules = _dealtRules;
+  options.undoFromReplay = save && !undone;
   _game = std::make_unique<Tolvan>(std::move(options), uiExecutor());
   tellTable(_game.get(), *_view);
   _game->onDealt = [this, alive = _alive] {
