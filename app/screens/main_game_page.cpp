@@ -324,14 +324,16 @@ void MainGamePage::keyPressEvent(QKeyEvent* event) {
 
 void MainGamePage::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  if (_game && !_sheet && !_lesson) _giveKeysBack();
+  // Queued: the keyboard may be parked here in the middle of a rebuild.
+  if (_game && !_sheet && !_lesson) _giveKeysBack(false);
 }
 
 // The hand (or the panel's first button) takes the keyboard now, whatever held it.
-void MainGamePage::_giveKeysBack() {
+void MainGamePage::_giveKeysBack(bool now) {
   _focusedPanel = nullptr;
   _view->setFollowedQuestion(-1);
-  rebuild();
+  if (now) rebuild();
+  else _queueRebuild();
 }
 
 Task<void> MainGamePage::_askNewGame() {
@@ -377,7 +379,7 @@ void MainGamePage::showSheet() {
       rebuild();
       _scorepad->setFocus(Qt::TabFocusReason);
     } else {
-      _giveKeysBack();
+      _giveKeysBack(true);
     }
   }, this);
   _sheet->setGeometry(0, 0, width(), height());

@@ -96,7 +96,7 @@ class MainGamePage : public QWidget, public BackHandler {
   void _queueRebuild();
   void _openMenu();
   void _openRules();
-  void _giveKeysBack();
+  void _giveKeysBack(bool now);
   Task<void> _askNewGame();
   Task<void> _askQuit();
 
