@@ -357,7 +357,7 @@ void CardTable::setScores(const std::array<int, 3>& points) {
 void CardTable::setRoundScore(const QString& pairLabel, int pairPoints, const QString& soloLabel, int soloPoints,
                               const QString& title, bool visible) {
   _roundScore->set(pairLabel, pairPoints, soloLabel, soloPoints, title, visible);
-  _roundScore->setPos(_layout.handSpanRight(), _layout.userBadgeBottomY());
+  _roundScore->setPos(_layout.handSpanRight(), _layout.roundScoreBottomY());
 }
 
 void CardTable::setScreenSize(QSizeF size) {
