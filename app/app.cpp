@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QLibraryInfo>
@@ -20,6 +22,7 @@
 #include "core/game_settings.h"
 #include "core/installation_check.h"
 #include "core/texts.h"
+#include "core/window_place.h"
 #include "kit/boot_splash.h"
 #include "kit/game_skin.h"
 #include "kit/navigator.h"
@@ -113,6 +116,27 @@ void TolvanApp::_applySettings() {
   setWindowTitle(S::of().aboutAppName());
 }
 
+void TolvanApp::closeEvent(QCloseEvent* event) {
+  rememberWindow(*this);
+  QWidget::closeEvent(event);
+}
+
+// A key that reaches the window itself found no control to go to (the one
+// that held the keyboard was closed under the pointer): the top screen takes
+// the keyboard back and gets the key.
+void TolvanApp::keyPressEvent(QKeyEvent* event) {
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* top = _navigator->top();
+  if ((focus && focus != this) || !top || !top->isEnabled()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  top->setFocus(Qt::OtherFocusReason);
+  QWidget* target = QApplication::focusWidget();
+  if (target && target != this) QCoreApplication::sendEvent(target, event);
+  else event->ignore();
+}
+
 void TolvanApp::resizeEvent(QResizeEvent*) {
   _skin->setGeometry(rect());
   if (_splash) _splash->setGeometry(rect());
@@ -179,7 +203,8 @@ int appMain(QApplication& app, const AppStart& start) {
         window = new TolvanApp(start.showSplash && !measure);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setMinimumSize(start.minimumSize);
-        window->setGeometry(start.geometry);
+        // Where the person left it last time, else where the host would put it.
+        placeWindow(*window, start.geometry);
         if (measure) {
           QObject::connect(window, &TolvanApp::firstFrame, &app, [&clock] {
             std::printf("start-up to first frame: %lld ms\n", static_cast<long long>(clock.elapsed()));
@@ -208,6 +233,7 @@ int appMain(QApplication& app, const AppStart& start) {
       GameSettings::instance().crashReportsOn(), release);
   const int status = app.exec();
   // A window still open when the loop ends (an exit, not a close) goes now, while Qt is up.
+  if (window) rememberWindow(*window);
   delete window.data();
   return status;
 }

@@ -70,6 +70,15 @@ CrashReporter::CrashReporter(CrashReporterOptions options, QObject* parent)
   _network = new QNetworkAccessManager(this);
 }
 
+bool CrashReporter::available() {
+  try {
+    checkEndpoint(QUrl(QString::fromUtf8(build::kCrashEndpoint)));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 CrashReporter::~CrashReporter() {
   if (gCurrent == this) gCurrent = nullptr;
 }
@@ -93,7 +102,8 @@ void CrashReporter::run(const std::function<void()>& appRunner, bool consent, co
     });
     gCurrent->sendPendingCrashes();
   } catch (const std::exception& e) {
-    qDebug().noquote() << QString("crash reporting unavailable: ") + e.what() + "\n" + stackTrace();
+    // A build without a collector is normal: one quiet line, no trace.
+    qDebug().noquote() << QString("crash reporting unavailable: ") + e.what();
     appRunner();
     return;
   }

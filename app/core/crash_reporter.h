@@ -48,6 +48,9 @@ class CrashReporter : public QObject {
   // appRunner alone.
   static void run(const std::function<void()>& appRunner, bool consent, const QString& release);
   static CrashReporter* current();
+  // Whether this build has a collector that reports may go to; without one
+  // the settings offer no crash reports.
+  static bool available();
 
   void addBreadcrumb(const Breadcrumb& crumb);
   // Builds an event for an error nothing else handled and sends it (if _scrub lets it).

@@ -27,14 +27,15 @@ const TableStrings TableStrings::english{
     "The game closes. Anything unfinished is kept for next time.",
     "Reset settings and rules?",
     "Every setting goes back to how it started — and so do the house rules, which is the half of this people do "
-    "not expect. Any rule you have changed is set back to its default.",
+    "not expect. Any rule you have changed is set back to its default. Undo and the Suggest button stay as you "
+    "set them.",
     "Reset",
     "Reset settings",
     "Reset settings?",
     "Every setting goes back to how it started.",
     "End the game in progress?",
-    "The match was dealt under the current rules, and this is one of the things it cannot be changed to halfway "
-    "through. Changing it ends the game, and there will be nothing to resume.",
+    "A match keeps the opponents and the rules it was dealt with until it ends. Changing this setting ends the "
+    "match in progress, and there will be nothing to resume.",
     "Change it and end the game",
     "Changing the difficulty or a rule ends a game in progress.",
     "Network game in progress",
@@ -78,14 +79,15 @@ const TableStrings TableStrings::russian{
     "Игра закроется. Всё незаконченное сохранится до следующего раза.",
     "Сбросить настройки и правила?",
     "Все настройки вернутся к исходным — и домашние правила тоже, а вот этого обычно не ждут. Каждое правило, "
-    "которое вы меняли, снова станет таким, как по умолчанию.",
+    "которое вы меняли, снова станет таким, как по умолчанию. Отмена хода и кнопка подсказки останутся такими, "
+    "как вы их настроили.",
     "Сбросить",
     "Сбросить настройки",
     "Сбросить настройки?",
     "Все настройки вернутся к исходным.",
     "Завершить текущую игру?",
-    "Партия сдана по нынешним правилам, и это одна из вещей, которые нельзя поменять посреди игры. Если изменить "
-    "её, игра закончится и продолжить её будет нельзя.",
+    "Партия до конца идёт с теми соперниками и по тем правилам, с которыми она сдана. Если изменить эту "
+    "настройку, текущая партия закончится и продолжить её будет нельзя.",
     "Изменить и завершить игру",
     "Смена сложности или правила завершит текущую игру.",
     "Идёт сетевая игра",

@@ -37,7 +37,7 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(cardSuitSpades) X(cardTrump) X(commonBack) X(commonOk) X(discardByYou) X(discardReady)              \
   X(gameOverRematch) X(gameOverTitle) X(gameOverYouAreTheTolvan) X(handTitle) X(leaveGameBody) X(lessonTrumpsBody)  \
   X(lessonTrumpsOrder) X(lessonTrumpsTitle) X(menuHelp) X(menuNewGame) X(menuSwipeGotIt)              \
-  X(menuSwipeHint) X(menuTitle) X(menuWebsite) X(mpAiLevel) X(mpCancel) X(mpCodeCopied)              \
+  X(menuSwipeHint) X(menuTitle) X(menuWebsite) X(menuImprint) X(mpAiLevel) X(mpCancel) X(mpCodeCopied)              \
   X(mpConnecting) X(mpDefaultName) X(mpDisplayName) X(mpEnterCode) X(mpErrAlreadyStarted)            \
   X(mpErrBadName) X(mpErrDisconnected) X(mpErrGeneric) X(mpErrRateLimited) X(mpErrRejoin)            \
   X(mpErrRoomFull) X(mpErrRoomNotFound) X(mpErrServerFull) X(mpErrUnreachable) X(mpFairDeal)           \

@@ -55,6 +55,7 @@ Task<> TableObserver::onDeal(Deal deal) {
   _hands = deal.hands;
   _table.setSoloist(std::nullopt);
   _table.clearBubbles();
+  _bubbleTake = {};
   _pushScores();
   co_await _table.setDeal(deal.hands, deal.widow);
   if (!_replaying && _dealt) _dealt();
@@ -66,13 +67,14 @@ Task<> TableObserver::onWidowOwner(int owner, CardList w) {
   _table.setActiveSeat(owner);
   const bool seen = _handsKnown || owner == 0;
   const std::optional<Card> jack = seen ? Widow::decidingJack(_hands[owner]) : std::nullopt;
-  _table.setBanner(_narrator.widowOwner(owner, jack));
+  _say([this, owner, jack] { return _narrator.widowOwner(owner, jack); });
   co_await _pause();
 }
 
 Task<> TableObserver::onWidowDecision(int owner, bool take, SeatPoints points) {
-  if (owner != 0) _table.showBubble(owner, take ? _narrator.takeLabel() : _narrator.refuseLabel(), !take);
-  _table.setBanner(take ? _narrator.widowTaken(owner) : _narrator.widowRefused(owner));
+  if (_decided) _decided(owner);
+  if (owner != 0) _bubble(owner, take);
+  _say([this, owner, take] { return take ? _narrator.widowTaken(owner) : _narrator.widowRefused(owner); });
   _soloist = owner;
   _table.setSoloist(owner);
   if (_shown) _shown();
@@ -89,12 +91,13 @@ Task<> TableObserver::onWidowDecision(int owner, bool take, SeatPoints points) {
 }
 
 Task<> TableObserver::onDiscard(int owner, CardList cards, SeatPoints points) {
-  _table.setBanner(_narrator.discarded(owner));
+  if (_decided) _decided(owner);
+  _say([this, owner] { return _narrator.discarded(owner); });
   _points = points;
   _pushScores();
   const CardTable::Hold between = _sweepHold(owner);
   co_await _table.sweepToSeat(cards, owner, between);
-  _table.setBanner(std::nullopt);
+  _unsay();
   co_await _pause();
 }
 
@@ -102,17 +105,21 @@ Task<> TableObserver::onRoles(int s) {
   _soloist = s;
   _table.setSoloist(s);
   if (_shown) _shown();
-  _table.setBanner(std::nullopt);
+  _unsay();
   co_return;
 }
 
 Task<> TableObserver::onTrickStart(int leader, int trickIndex) {
-  if (trickIndex == 0) _table.clearBubbles();
+  if (trickIndex == 0) {
+    _table.clearBubbles();
+    _bubbleTake = {};
+  }
   _table.setActiveSeat(leader);
   co_return;
 }
 
 Task<> TableObserver::onCardPlayed(int seat, Card card, const Trick& trick) {
+  if (_decided) _decided(seat);
   _trick = trick;
   _table.setActiveSeat(seat);
   const int size = static_cast<int>(trick.plays.size());
@@ -138,11 +145,11 @@ Task<> TableObserver::onTrickWon(int winner, int trickPoints, SeatPoints points)
   _table.setActiveSeat(winner);
   _pushScores();
   if (trickPoints > 0) {
-    const QString text = _narrator.trickWon(winner, trickPoints);
     if (_replaying) {
-      _table.flashBanner(text);
+      _bannerWords = nullptr;
+      _table.flashBanner(_narrator.trickWon(winner, trickPoints));
     } else {
-      _table.setBanner(text);
+      _say([this, winner, trickPoints] { return _narrator.trickWon(winner, trickPoints); });
     }
   }
   if (!_replaying) {
@@ -151,7 +158,7 @@ Task<> TableObserver::onTrickWon(int winner, int trickPoints, SeatPoints points)
     } else {
       co_await _pause(_table.pace().trickHoldMs);
     }
-    _table.setBanner(std::nullopt);
+    _unsay();
   }
   co_await _table.collectTrick(winner);
 }
@@ -162,14 +169,36 @@ Task<> TableObserver::onRoundFinished() {
 }
 
 Task<> TableObserver::onRoundScored(RoundRecord record) {
-  _table.setBanner(_narrator.roundResult(record));
+  _say([this, record] { return _narrator.roundResult(record); });
   if (_roundScored) co_await _roundScored(record);
-  _table.setBanner(std::nullopt);
+  _unsay();
 }
 
 Task<> TableObserver::showOwnCard(Card card, int position) {
   _ownCardShown = card;
   co_await _table.playToTrick(card, position, 0);
+}
+
+void TableObserver::_say(std::function<QString()> words) {
+  _bannerWords = std::move(words);
+  _table.setBanner(_bannerWords());
+}
+
+void TableObserver::_unsay() {
+  _bannerWords = nullptr;
+  _table.setBanner(std::nullopt);
+}
+
+void TableObserver::_bubble(int seat, bool take) {
+  _bubbleTake[seat] = take;
+  _table.showBubble(seat, take ? _narrator.takeLabel() : _narrator.refuseLabel(), !take);
+}
+
+void TableObserver::retell() {
+  if (_bannerWords && _table.banner().isVisible()) _table.setBanner(_bannerWords());
+  for (int seat = 0; seat < 3; ++seat) {
+    if (_bubbleTake[seat] && _table.bubble(seat).isVisible()) _bubble(seat, *_bubbleTake[seat]);
+  }
 }
 
 }  // namespace tolvan

@@ -68,6 +68,11 @@ class TableObserver : public GameObserver {
   const std::optional<CompletedTrick>& lastTrick() const { return _lastTrick; }
   // Told whenever the points or the soloist change, so the screen can show them.
   void setShown(std::function<void()> shown) { _shown = std::move(shown); }
+  // After a change of language: the banner and the bubbles on the table are
+  // worded again by the narrator, in the words it now speaks.
+  void retell();
+  // Told after each decision of the round reached the table, with its seat.
+  void setDecided(std::function<void(int seat)> decided) { _decided = std::move(decided); }
 
  private:
   int _beat() const;
@@ -76,6 +81,10 @@ class TableObserver : public GameObserver {
   // What the sweep to a seat waits for between its flights.
   CardTable::Hold _sweepHold(int owner);
   void _pushScores();
+  // The banner, kept as its wording so that a change of language can say it again.
+  void _say(std::function<QString()> words);
+  void _unsay();
+  void _bubble(int seat, bool take);
 
   CardTable& _table;
   const TableNarrator& _narrator;
@@ -88,6 +97,9 @@ class TableObserver : public GameObserver {
   SeatPoints _points{};
   std::optional<int> _soloist;
   CardList _widow;
+  std::function<QString()> _bannerWords;
+  std::function<void(int)> _decided;
+  std::array<std::optional<bool>, 3> _bubbleTake{};  // a seat's answer shown in its bubble
   bool _replaying = false;
   std::optional<Card> _ownCardShown;
   bool _handsKnown = true;

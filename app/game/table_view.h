@@ -24,6 +24,9 @@ class TableView : public QGraphicsView {
   // The felt's colours, for the bare felt and wherever the scene does not reach.
   void setFelt(const TableLook& look);
   Tolvan* game() const { return _game; }
+  // The question the keyboard was last handed back for (see followPanelFocus).
+  int followedQuestion() const { return _followedQuestion; }
+  void setFollowedQuestion(int serial) { _followedQuestion = serial; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -46,6 +49,7 @@ class TableView : public QGraphicsView {
   QPoint _pressAt;
   bool _pressed = false;
   bool _dragging = false;
+  int _followedQuestion = -1;
 };
 
 }  // namespace tolvan

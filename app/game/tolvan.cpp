@@ -25,6 +25,9 @@ Tolvan::Tolvan(TolvanOptions options, Executor& executor)
     : _options(std::move(options)), _executor(executor), _loaded(_executor) {
   _rules = _options.snapshot ? _options.snapshot->rules : _options.rules;
   while (_options.names.size() < 3) _options.names.append(QString());
+  _language = GameSettings::instance().effectiveLocale().name().left(2);
+  // Connected after the application's own handler, so the new texts are in place.
+  connect(&GameSettings::instance(), &GameSettings::changed, this, [this] { _followLanguage(); });
 }
 
 Tolvan::~Tolvan() {
@@ -45,10 +48,10 @@ Task<> Tolvan::_load(QSizeF viewport) {
   _background = new Background();
   _background->setFelt(_look.feltCenter, _look.feltEdge);
   _scene.addItem(_background);
-  const QString language = GameSettings::instance().effectiveLocale().name().left(2);
+  _language = GameSettings::instance().effectiveLocale().name().left(2);
   // The art is usually warm from start-up; building it here keeps this step from
   // waiting on a load that might outlive the game.
-  TableArt art{CardArt::deckNow(language), CardArt::loadDeckSprites()};
+  TableArt art{CardArt::deckNow(_language), CardArt::loadDeckSprites()};
   _table = std::make_unique<CardTable>(_scene, _executor, art);
   _table->setLook(_look);
   _applyPace();
@@ -63,6 +66,7 @@ Task<> Tolvan::_load(QSizeF viewport) {
       [this](RoundRecord record) -> Task<> { co_await _roundScored(record); });
   _observer->setShown([this] { _changed(); });
   _observer->setTapsHold(!_options.network);
+  _observer->setDecided([this](int seat) { _replayed(seat); });
   _table->positionElements();
   _changed();
   _loaded.complete();
@@ -270,6 +274,19 @@ void Tolvan::abandon() {
     _prompt.reset();
   }
   if (_table) _table->silence();
+}
+
+// A change of language reaches the table at once: the corners of the cards,
+// the banner and bubbles, and the last trick's plate.
+void Tolvan::_followLanguage() {
+  const QString language = GameSettings::instance().effectiveLocale().name().left(2);
+  if (language == _language) return;
+  _language = language;
+  if (!_table) return;
+  _table->setArt(TableArt{CardArt::deckNow(_language), CardArt::loadDeckSprites()});
+  if (_observer) _observer->retell();
+  if (_input.lastTrickShown) showLastTrick(true);
+  _changed();
 }
 
 void Tolvan::renameSeat(int seat, const QString& name) {

@@ -59,6 +59,9 @@ struct TolvanOptions {
   std::optional<MatchSnapshot> snapshot;
   GameRules rules;
   bool network = false;
+  // A match resumed from its save finds the undo point again in the replayed
+  // decisions; one rebuilt by undo does not (undo goes one move at a time).
+  bool undoFromReplay = false;
 };
 
 class Tolvan : public QObject {
@@ -102,6 +105,8 @@ class Tolvan : public QObject {
   void setLook(const TableLook& look);
   void setControls(const PlayControls& controls) { _controls = controls; }
   void renameSeat(int seat, const QString& name);
+  // The language the table speaks and letters its cards in.
+  const QString& language() const { return _language; }
   void abandon();
   std::function<void()> onDealt;
 
@@ -181,6 +186,7 @@ class Tolvan : public QObject {
   Task<> _runMatch();
   void _endReplay();
   void _persist();
+  void _replayed(int seat);
   void _raise(std::shared_ptr<PromptBase> prompt);
   void _lower();
   Task<> _acknowledge();
@@ -197,6 +203,7 @@ class Tolvan : public QObject {
   bool _questionWaiting() const;
   std::vector<Card> _focusCandidates() const;
   void _refocus();
+  void _followLanguage();
 
   TolvanOptions _options;
   ScopedExecutor _executor;
@@ -210,6 +217,7 @@ class Tolvan : public QObject {
   TableLook _look;
   PlayControls _controls;
   bool _fastForward = false;  // replaying or catching up
+  QString _language;
 
   // The match.
   std::unique_ptr<PlayerController> _human;

@@ -13,6 +13,18 @@ void Tolvan::_persist() {
   if (_options.onPersist) _options.onPersist(*_snapshot, decisions);
 }
 
+// A resumed match replays the person's decisions without asking: each one
+// still leaves the save point it was taken at, so undo reaches back as far
+// as it would have in the match before it was left.
+void Tolvan::_replayed(int seat) {
+  if (seat != 0 || !_options.undoFromReplay || !replaying() || _options.network || !_snapshot || !_engine) return;
+  DecisionList decisions = _engine->decisions();
+  if (decisions.empty()) return;
+  decisions.pop_back();
+  _previousSave = _currentSave;
+  _currentSave = MatchSave{*_snapshot, decisions};
+}
+
 bool Tolvan::_questionWaiting() const {
   if (_playQuestion) return true;
   const bool question = _prompt && (_prompt->kind() == PromptKind::takeWidow || _prompt->kind() == PromptKind::discard);

@@ -1,5 +1,6 @@
 #include "kit/dialogs.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,6 +38,7 @@ int heightFor(QWidget* w, int width) {
 DialogRoute::DialogRoute(QWidget* window, QWidget* panel, Completion<std::optional<int>> result)
     : QWidget(window), _panel(panel), _result(std::move(result)) {
   setObjectName("DialogRoute");
+  _focusBefore = QApplication::focusWidget();
   _takeScrim();
   setGeometry(window->rect());
   panel->setParent(this);
@@ -84,6 +86,13 @@ void DialogRoute::close(std::optional<int> value) {
   parentWidget()->removeEventFilter(this);
   for (const QPointer<QWidget>& w : _disabled) {
     if (w) w->setEnabled(true);
+  }
+  // The keyboard goes back where it was, or to the window, whose top screen
+  // takes it: never left on the closed dialog.
+  if (_focusBefore && _focusBefore->isEnabled() && _focusBefore->isVisible()) {
+    _focusBefore->setFocus(Qt::OtherFocusReason);
+  } else if (hasFocus() || isAncestorOf(QApplication::focusWidget())) {
+    parentWidget()->setFocus(Qt::OtherFocusReason);
   }
   _result.complete(value);
   deleteLater();

@@ -41,6 +41,7 @@ class DialogRoute : public QWidget {
   QImage _scrim;
   Completion<std::optional<int>> _result;
   QList<QPointer<QWidget>> _disabled;
+  QPointer<QWidget> _focusBefore;  // gets the keyboard back when the dialog closes
   bool _closed = false;
 };
 

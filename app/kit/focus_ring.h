@@ -4,6 +4,11 @@
 // Enter or Space.
 #pragma once
 
+#include <functional>
+
+#include <QKeySequence>
+#include <QString>
+
 class QKeyEvent;
 class QPainter;
 class QRectF;
@@ -18,5 +23,14 @@ void paintFocusRing(QPainter& p, const QWidget* widget, const QRectF& box, doubl
 bool isActivationKey(const QKeyEvent* event);
 // Reached by Tab (and Shift+Tab), never by a click.
 void makeKeyboardFocusable(QWidget* widget);
+// Gives widget the keyboard without drawing its ring, for a person who was
+// using the pointer: Return still presses it, and the ring shows from the
+// first key on (or whenever the focus comes back by Tab).
+void giveQuietFocus(QWidget* widget);
+// A screen's own key: it works wherever the keyboard is in the window, as long
+// as the screen is shown and not covered (a dialog or another screen over it).
+void addScreenKey(QWidget* screen, const QKeySequence& key, std::function<void()> action);
+// "Undo (Ctrl+Z)": a control's tooltip that names its key.
+QString withKey(const QString& label, const QKeySequence& key);
 
 }  // namespace tolvan

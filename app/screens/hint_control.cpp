@@ -22,16 +22,16 @@ namespace {
 const QColor kAmber(0xE0, 0xA8, 0x68);
 }
 
-// A ring in the table's amber around a card, drawn over every card of the
-// table; it follows the card wherever it moves and goes with it.
+// A ring in the table's amber around a card, just above the card itself: the
+// cards that lie over it (its right-hand neighbours) stay whole, corner
+// letters included. It follows the card wherever it moves and goes with it.
 class HintMark : public QGraphicsObject {
  public:
   explicit HintMark(QGraphicsObject* card) : _card(card) {
     setAcceptedMouseButtons(Qt::NoButton);
-    setZValue(100000);
     card->scene()->addItem(this);
-    for (auto signal : {&QGraphicsObject::xChanged, &QGraphicsObject::yChanged, &QGraphicsObject::scaleChanged,
-                        &QGraphicsObject::rotationChanged}) {
+    for (auto signal : {&QGraphicsObject::xChanged, &QGraphicsObject::yChanged, &QGraphicsObject::zChanged,
+                        &QGraphicsObject::scaleChanged, &QGraphicsObject::rotationChanged}) {
       connect(card, signal, this, &HintMark::_follow);
     }
     connect(card, &QObject::destroyed, this, [this] { deleteLater(); });
@@ -56,6 +56,7 @@ class HintMark : public QGraphicsObject {
     prepareGeometryChange();
     _cardRect = _card->boundingRect();
     setTransform(_card->sceneTransform());
+    setZValue(_card->zValue() + 0.5);
   }
 
   QPointer<QGraphicsObject> _card;

@@ -18,6 +18,8 @@
 #include "async/launch.h"
 #include "game/table_view.h"
 #include "kit/dialogs.h"
+#include "kit/focus_ring.h"
+#include "screens/app_quit.h"
 #include "kit/game_panel.h"
 #include "kit/navigator.h"
 #include "screens/main_menu.h"
@@ -44,9 +46,9 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
   tellTable(nullptr, *_view);
   _scorepad = new TolvanScorepad(this);
   _scorepad->setOnTap([this] { showSheet(); });
-  _menuButton = new CornerButton(CornerIcon::menu, S::of().menuTitle(), [this] { _openMenu(); }, this);
+  _menuButton = new CornerButton(CornerIcon::menu, withKey(S::of().menuTitle(), Qt::Key_Escape), [this] { _openMenu(); }, this);
   _menuButton->setObjectName("menuButton");
-  _undoButton = new CornerButton(CornerIcon::undo, S::of().actionUndo(), [this] { undo(); }, this);
+  _undoButton = new CornerButton(CornerIcon::undo, withKey(S::of().actionUndo(), QKeySequence::Undo), [this] { undo(); }, this);
   _undoButton->setObjectName("undoButton");
   _lastTrickButton = new CornerButton(CornerIcon::lastTrick, S::of().playLastTrick(), [] {}, this);
   _lastTrickButton->setObjectName("lastTrickButton");
@@ -66,6 +68,15 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
                              if (_seed) MatchStatistics::hintUsed(*_seed, _dealtUnder);
                            }},
                           readModelAsset);
+  // The screen's keys, wherever the keyboard is while nothing covers the game.
+  addScreenKey(this, QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+    if (!_sheet && !_dialog) undo();
+  });
+  addScreenKey(this, QKeySequence(Qt::Key_F1), [this] { _openRules(); });
+  addScreenKey(this, QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
+    if (!_dialog) launch(uiExecutor(), _askNewGame());
+  });
+  addScreenKey(this, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { launch(uiExecutor(), _askQuit()); });
   connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
     // Felt, hand order, hints and speed show at once.
     tellTable(_game.get(), *_view);
@@ -115,9 +126,11 @@ void MainGamePage::_queueRebuild() {
 
 void MainGamePage::_createGame() {
   std::optional<SavedGame> save;
+  bool undone = false;
   if (_pendingSave) {
     save = std::move(_pendingSave);
     _pendingSave.reset();
+    undone = true;
   } else if (!_seed) {
     save = _resume;
   }
@@ -154,6 +167,7 @@ void MainGamePage::_createGame() {
     options.snapshot = save->match.snapshot;
   }
   options.rules = _dealtRules;
+  options.undoFromReplay = save && !undone;
   _game = std::make_unique<Tolvan>(std::move(options), uiExecutor());
   tellTable(_game.get(), *_view);
   _game->onDealt = [this, alive = _alive] {
@@ -163,6 +177,8 @@ void MainGamePage::_createGame() {
         _lesson->hide();
         _lesson->deleteLater();
         _lesson = nullptr;
+        _focusedPanel = nullptr;
+        _view->setFollowedQuestion(-1);
         _queueRebuild();
       }, this);
       _queueRebuild();
@@ -181,8 +197,8 @@ QStringList MainGamePage::_namesFor(std::int64_t seed) {
 
 // After a language change the seats, banners and panels speak the new one.
 void MainGamePage::_followLanguage() {
-  _menuButton->setLabel(S::of().menuTitle());
-  _undoButton->setLabel(S::of().actionUndo());
+  _menuButton->setLabel(withKey(S::of().menuTitle(), Qt::Key_Escape));
+  _undoButton->setLabel(withKey(S::of().actionUndo(), QKeySequence::Undo));
   _lastTrickButton->setLabel(S::of().playLastTrick());
   if (!_game || !_seed) return;
   const QStringList names = _namesFor(*_seed);
@@ -281,25 +297,58 @@ void MainGamePage::_openRules() {
   }
 }
 
+bool MainGamePage::handleBack() {
+  if (!_dialog) _openMenu();
+  return true;
+}
+
 void MainGamePage::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool plain = event->modifiers() == Qt::NoModifier;
+  // Esc means the menu on every state of the screen (loading, the lesson, a question).
+  if (key == Qt::Key_Escape && plain) {
+    handleBack();
+    return;
+  }
   if (_lesson || _sheet || _dialog || !_game) {
     QWidget::keyPressEvent(event);
     return;
   }
-  if (key == Qt::Key_Escape && plain) {
-    _openMenu();
-  } else if (key == Qt::Key_Z && event->modifiers() == Qt::ControlModifier) {
-    undo();
-  } else if (key == Qt::Key_F1 && plain) {
-    _openRules();
-  } else if ((key == Qt::Key_Left || key == Qt::Key_Right) && plain) {
+  if ((key == Qt::Key_Left || key == Qt::Key_Right) && plain) {
     _view->setFocus(Qt::OtherFocusReason);
     QCoreApplication::sendEvent(_view, event);
   } else {
     QWidget::keyPressEvent(event);
   }
+}
+
+void MainGamePage::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  // Queued: the keyboard may be parked here in the middle of a rebuild.
+  if (_game && !_sheet && !_lesson) _giveKeysBack(false);
+}
+
+// The hand (or the panel's first button) takes the keyboard now, whatever held it.
+void MainGamePage::_giveKeysBack(bool now) {
+  _focusedPanel = nullptr;
+  _view->setFollowedQuestion(-1);
+  if (now) rebuild();
+  else _queueRebuild();
+}
+
+Task<void> MainGamePage::_askNewGame() {
+  auto alive = _alive;
+  Task<bool> ask = confirmNewGame(this);
+  const bool yes = co_await std::move(ask);
+  if (yes && *alive) restart();
+}
+
+Task<void> MainGamePage::_askQuit() {
+  auto alive = _alive;
+  // The match stays stored: quitting keeps it to resume.
+  Task<bool> ask = confirmQuit(this, true);
+  const bool yes = co_await std::move(ask);
+  if (yes && *alive) quitApp(this);
 }
 
 std::vector<RoundRecord> MainGamePage::matchRounds() const {
@@ -326,8 +375,12 @@ void MainGamePage::showSheet() {
     _sheet->hide();
     _sheet->deleteLater();
     _sheet = nullptr;
-    rebuild();
-    if (fromPad) _scorepad->setFocus(Qt::TabFocusReason);
+    if (fromPad) {
+      rebuild();
+      _scorepad->setFocus(Qt::TabFocusReason);
+    } else {
+      _giveKeysBack(true);
+    }
   }, this);
   _sheet->setGeometry(0, 0, width(), height());
   _sheet->show();

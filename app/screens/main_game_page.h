@@ -17,6 +17,7 @@
 #include "ai/ai_difficulty.h"
 #include "async/task.h"
 #include "game/saved_game.h"
+#include "kit/navigator.h"
 #include "screens/seat_narrator.h"
 #include "rules/match_engine.h"
 #include "rules/rules.h"
@@ -34,7 +35,7 @@ class CornerButton;
 class Executor;
 class NeuralService;
 
-class MainGamePage : public QWidget {
+class MainGamePage : public QWidget, public BackHandler {
  public:
   explicit MainGamePage(std::optional<SavedGame> resume = std::nullopt, QWidget* parent = nullptr);
   ~MainGamePage() override;
@@ -67,12 +68,18 @@ class MainGamePage : public QWidget {
   // After the in-game menu closed with anything but a new game.
   void checkStaleRules();
   void rebuild();
+  // The system back action (Esc) opens the in-game menu: the game screen is
+  // left only through the menu.
+  bool handleBack() override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  // Esc opens the in-game menu, Ctrl+Z undoes, F1 opens the rules; Left and
-  // Right from a panel's button go back to the hand.
+  // Esc opens the in-game menu; Left and Right from a panel's button go back
+  // to the hand. Ctrl+Z, Ctrl+N, Ctrl+Q and F1 are the screen's keys.
   void keyPressEvent(QKeyEvent* event) override;
+  // The screen itself got the keyboard (a screen over it closed): it goes on
+  // to the hand or the panel.
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void _createGame();
@@ -89,6 +96,9 @@ class MainGamePage : public QWidget {
   void _queueRebuild();
   void _openMenu();
   void _openRules();
+  void _giveKeysBack(bool now);
+  Task<void> _askNewGame();
+  Task<void> _askQuit();
 
   std::optional<SavedGame> _resume;
   SeatNarrator _narrator;

@@ -1,6 +1,10 @@
 #include "screens/main_menu.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +21,7 @@
 #include "kit/about.h"
 #include "kit/buttons.h"
 #include "kit/dialogs.h"
+#include "kit/focus_ring.h"
 #include "kit/game_skin.h"
 #include "kit/scaffolds.h"
 #include "net/seat_store.h"
@@ -102,6 +107,14 @@ class FittedTitle : public QLabel {
 MainMenuPage::MainMenuPage(RunningGame running, QWidget* parent) : QWidget(parent), _running(running) {
   setObjectName("MainMenuPage");
   _quit = [](QWidget* w) { quitApp(w); };
+  addScreenKey(this, QKeySequence(Qt::Key_F1), [this] { _openRules(); });
+  addScreenKey(this, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { launch(uiExecutor(), _quitFlow()); });
+  addScreenKey(this, QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
+    const auto entries = menuEntries(state(), _hasRoute("/game"), _hasRoute("/multiplayer"));
+    if (std::find(entries.begin(), entries.end(), MenuEntry::newGame) != entries.end()) {
+      launch(uiExecutor(), _newGame());
+    }
+  });
   connect(&GameSettings::instance(), &GameSettings::changed, this, &MainMenuPage::_rebuild);
   if (_running == RunningGame::none) {
     connect(&MultiplayerSession::instance(), &MultiplayerSession::activeChanged, this,
@@ -151,12 +164,17 @@ QWidget* MainMenuPage::_title(int size) {
 }
 
 void MainMenuPage::_rebuild() {
+  // A menu that another screen covers is built again when it shows: one laid
+  // out while hidden (a language chosen in the settings over it) came up
+  // blank but for its footer.
+  if (_scaffold && !isVisible()) {
+    _rebuildWhenShown = true;
+    return;
+  }
+  _rebuildWhenShown = false;
   const TableStrings& t = TableStrings::of();
-  Navigator* nav = Navigator::of(this);
-  const bool hasGame = nav && nav->hasRoute("/game");
-  const bool hasOnline = nav && nav->hasRoute("/multiplayer");
   QList<MenuAction> actions;
-  for (MenuEntry e : menuEntries(state(), hasGame, hasOnline)) {
+  for (MenuEntry e : menuEntries(state(), _hasRoute("/game"), _hasRoute("/multiplayer"))) {
     switch (e) {
       case MenuEntry::returnToTable:
         actions.append({S::of().mpReturnToTable(), [this] { return _returnToTable(); }});
@@ -172,11 +190,11 @@ void MainMenuPage::_rebuild() {
     }
   }
   QPointer<MainMenuPage> self(this);
-  auto* rules = new CircleButton(Icon::question, QColor(0x4A4A4A), tr8(t.rules), [self] {
-    if (self && Navigator::of(self)) launch(uiExecutor(), Navigator::of(self)->pushNamed("/rules"));
+  auto* rules = new CircleButton(Icon::question, QColor(0x4A4A4A), withKey(tr8(t.rules), Qt::Key_F1), [self] {
+    if (self) self->_openRules();
   });
   rules->setObjectName("RulesButton");
-  auto* quit = new CircleButton(Icon::close, QColor(0xE53935), tr8(t.quit), [self] {
+  auto* quit = new CircleButton(Icon::close, QColor(0xE53935), withKey(tr8(t.quit), QKeySequence(Qt::CTRL | Qt::Key_Q)), [self] {
     if (self) launch(uiExecutor(), self->_quitFlow());
   });
   quit->setObjectName("QuitButton");
@@ -192,7 +210,7 @@ void MainMenuPage::_rebuild() {
   icons.append(quit);
   const QString website = websiteFor(S::of().localeName().section('_', 0, 0));
   const QString imprint = QString::fromUtf8(build::kImprintUrl);
-  QWidget* footer = makeMenuFooterLinks(new FooterLink("Impressum", [imprint] { openLink(imprint); }),
+  QWidget* footer = makeMenuFooterLinks(new FooterLink(S::of().menuImprint(), [imprint] { openLink(imprint); }),
                                         new FooterLink(S::of().menuWebsite(), [website] { openLink(website); }));
   if (!_note.isEmpty()) {
     auto* box = new QWidget;
@@ -209,6 +227,8 @@ void MainMenuPage::_rebuild() {
     column->addWidget(footer);
     footer = box;
   }
+  // The keyboard stays on the menu when it is built anew (a language change).
+  const bool hadKeys = _scaffold && _scaffold->isAncestorOf(QApplication::focusWidget());
   if (_scaffold) {
     _scaffold->hide();
     _scaffold->deleteLater();
@@ -216,12 +236,39 @@ void MainMenuPage::_rebuild() {
   _scaffold = new MenuScaffold(_title(30), _title(24), actions, icons, footer, this);
   _scaffold->setGeometry(rect());
   _scaffold->show();
+  if (hadKeys) _focusFirstEntry();
+}
+
+bool MainMenuPage::_hasRoute(const QString& route) const {
+  const Navigator* nav = Navigator::of(this);
+  return nav && nav->hasRoute(route);
+}
+
+void MainMenuPage::_openRules() {
+  if (Navigator* nav = Navigator::of(this); nav && nav->hasRoute("/rules")) {
+    launch(uiExecutor(), nav->pushNamed("/rules"));
+  }
+}
+
+// The first entry holds the keyboard, so Enter starts it; its ring shows from
+// the first key on.
+void MainMenuPage::_focusFirstEntry() {
+  if (_scaffold && !_scaffold->buttons().isEmpty()) giveQuietFocus(_scaffold->buttons().first());
+}
+
+void MainMenuPage::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) _focusFirstEntry();
 }
 
 // The entries depend on the routes of the navigator the page is placed in.
 bool MainMenuPage::event(QEvent* e) {
   if (e->type() == QEvent::ParentChange && _scaffold) _rebuild();
   return QWidget::event(e);
+}
+
+void MainMenuPage::showEvent(QShowEvent*) {
+  if (_rebuildWhenShown) _rebuild();
 }
 
 void MainMenuPage::resizeEvent(QResizeEvent*) {
@@ -250,13 +297,10 @@ Task<void> MainMenuPage::_resume() {
 
 Task<void> MainMenuPage::_newGame() {
   auto alive = _alive;
-  const S s = S::of();
   if (_running != RunningGame::none || _saved) {
-    if (GameSettings::instance().confirmQuit()) {
-      Task<bool> ask = showAppConfirm(this, s.newGameTitle(), s.leaveGameBody(), s.menuNewGame());
-      const bool yes = co_await std::move(ask);
-      if (!yes || !*alive) co_return;
-    }
+    Task<bool> ask = confirmNewGame(this);
+    const bool yes = co_await std::move(ask);
+    if (!yes || !*alive) co_return;
   }
   if (_running != RunningGame::none) {
     Navigator::of(this)->pop(this, QVariant::fromValue(int(MenuOutcome::newGame)));
@@ -310,16 +354,10 @@ Task<void> MainMenuPage::_leave() {
 
 Task<void> MainMenuPage::_quitFlow() {
   auto alive = _alive;
-  if (GameSettings::instance().confirmQuit()) {
-    const S s = S::of();
-    const TableStrings& t = TableStrings::of();
-    // "Leave the game" only while there is a game to leave (running or kept to resume).
-    const bool game = state().canResume();
-    Task<bool> ask = showAppConfirm(this, game ? s.quitTitle() : tr8(t.quitTitle),
-                                    game ? s.quitMessage() : tr8(t.quitBody), s.quitConfirm());
-    const bool yes = co_await std::move(ask);
-    if (!yes || !*alive) co_return;
-  }
+  // The match is mentioned only while there is one (running or kept to resume).
+  Task<bool> ask = confirmQuit(this, state().canResume());
+  const bool yes = co_await std::move(ask);
+  if (!yes || !*alive) co_return;
   _quit(this);
 }
 

@@ -57,10 +57,16 @@ class MainMenuPage : public QWidget, public BackHandler {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
+  // Given the keyboard (opened, or a screen over it closed): the first entry takes it.
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void _rebuild();
+  bool _hasRoute(const QString& route) const;
+  void _openRules();
+  void _focusFirstEntry();
   QWidget* _title(int size);
   Task<void> _resume();
   Task<void> _newGame();
@@ -78,6 +84,7 @@ class MainMenuPage : public QWidget, public BackHandler {
   MenuScaffold* _scaffold = nullptr;
   QuitAction _quit;
   QString _note;
+  bool _rebuildWhenShown = false;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

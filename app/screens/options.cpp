@@ -1,6 +1,7 @@
 #include "screens/options.h"
 
 #include "async/launch.h"
+#include "core/crash_reporter.h"
 #include "core/game_settings.h"
 #include "core/qt_executor.h"
 #include "core/table_strings.h"
@@ -131,11 +132,16 @@ QList<QWidget*> OptionsPage::_rows() {
                               [](bool on) { GameSettings::instance().setSoundOn(on); });
   auto* media = new PanelSection(s.settingsMedia(), {language, felt, speed, sound});
 
-  auto* crash = new SwitchRow(s.settingsCrashReports(), s.settingsCrashReportsSubtitle(), settings.crashReportsOn(),
-                              [](bool on) { GameSettings::instance().setCrashReportsOn(on); });
   auto* reset = makeRestoreDefaultsRow([gameplay] { gameplay([] { GameSettings::instance().resetToDefaults(); }); });
   reset->setObjectName("ResetRow");
-  auto* data = new PanelSection(tr8(t.data), {crash, reset});
+  QList<QWidget*> dataRows{reset};
+  // Reports that this build cannot send are not offered.
+  if (CrashReporter::available()) {
+    dataRows.prepend(new SwitchRow(s.settingsCrashReports(), s.settingsCrashReportsSubtitle(),
+                                   settings.crashReportsOn(),
+                                   [](bool on) { GameSettings::instance().setCrashReportsOn(on); }));
+  }
+  auto* data = new PanelSection(tr8(t.data), dataRows);
 
   QPointer<OptionsPage> self(this);
   auto* application = makeApplicationPanel([self] {

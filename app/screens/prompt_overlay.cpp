@@ -1,5 +1,7 @@
 #include "screens/prompt_overlay.h"
 
+#include <QApplication>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,6 +75,13 @@ QString marksColor(int change) {
 
 PromptOverlay::PromptOverlay(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
+// A panel that goes with the keyboard on it would pass the keyboard on as if
+// Tab had been pressed, and the hand would show its ring to a pointer player:
+// the screen holds it until the screen hands it on.
+void PromptOverlay::_parkKeyboard() {
+  if (parentWidget() && isAncestorOf(QApplication::focusWidget())) parentWidget()->setFocus(Qt::OtherFocusReason);
+}
+
 void PromptOverlay::rebuild(const PromptOverlayState& state, QSize screen) {
   const void* prompt = state.prompt.get();
   const QString language = S::of().localeName();
@@ -80,6 +89,7 @@ void PromptOverlay::rebuild(const PromptOverlayState& state, QSize screen) {
                        state.result.has_value() != _shownResult || language != _shownLanguage;
   if (changed) {
     if (_panel) {
+      _parkKeyboard();
       _panel->hide();
       _panel->deleteLater();
     }
@@ -97,6 +107,7 @@ void PromptOverlay::rebuild(const PromptOverlayState& state, QSize screen) {
     _shownLanguage = language;
   }
   if (!_panel) {
+    _parkKeyboard();
     hide();
     return;
   }

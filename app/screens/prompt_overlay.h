@@ -42,6 +42,7 @@ class PromptOverlay : public QWidget {
   QWidget* _acknowledge(std::shared_ptr<AcknowledgePrompt> prompt);
   QWidget* _roundResult(const PromptOverlayState& state, std::shared_ptr<RoundResultPrompt> prompt);
   QWidget* _gameOver(const PromptOverlayState& state);
+  void _parkKeyboard();
 
   QWidget* _panel = nullptr;
   const void* _shownPrompt = nullptr;

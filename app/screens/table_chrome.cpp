@@ -7,6 +7,7 @@
 #include "game/table_view.h"
 #include "game/tolvan.h"
 #include "kit/buttons.h"
+#include "kit/focus_ring.h"
 #include "screens/scorepad.h"
 
 namespace tolvan {
@@ -57,9 +58,9 @@ namespace tolvan {
 
 void followPanelFocus(const Tolvan& game, const PromptOverlay& overlay, TableView& view, QWidget*& shown) {
   QWidget* panel = overlay.isVisible() ? overlay.panel() : nullptr;
-  if (panel == shown) return;
+  if (panel == shown && game.questionSerial() == view.followedQuestion()) return;
   shown = panel;
-  if (!game.keyboardInUse()) return;
+  view.setFollowedQuestion(game.questionSerial());
   QWidget* first = nullptr;
   if (panel) {
     for (RaisedButton* b : panel->findChildren<RaisedButton*>()) {
@@ -69,7 +70,10 @@ void followPanelFocus(const Tolvan& game, const PromptOverlay& overlay, TableVie
       }
     }
   }
-  if (first) first->setFocus(Qt::TabFocusReason);
+  // Whatever a click left the focus on (a button that is gone, Suggest), the
+  // keyboard comes back here: a pointer player just sees no ring.
+  if (first && game.keyboardInUse()) first->setFocus(Qt::TabFocusReason);
+  else if (first) giveQuietFocus(first);
   else view.setFocus(Qt::OtherFocusReason);
 }
 

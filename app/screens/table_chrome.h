@@ -20,8 +20,10 @@ void tellTable(Tolvan* game, TableView& view);
 
 void layOutTable(Tolvan& game, TableView& view, TolvanScorepad& scorepad, QSize screen, double chromeWidth);
 
-// A keyboard player's focus follows the panels: onto a new panel's first
-// button, back to the hand when the panel goes. shown is the panel last seen.
+// The keyboard follows the panels and the questions: onto a new panel's first
+// button, back to the hand when the panel goes or a new question is asked.
+// shown is the panel last seen; a null one with the view's followed question
+// reset hands the keyboard back now.
 void followPanelFocus(const Tolvan& game, const PromptOverlay& overlay, TableView& view, QWidget*& shown);
 
 // The prompt, names, picks, put-back count and result; the actions are the screen's.

@@ -114,6 +114,11 @@ void CardComponent::shake() {
 
 bool CardComponent::shaking() const { return _shake && _shake->state() == QAbstractAnimation::Running; }
 
+void CardComponent::setArt(TableArt art) {
+  _art = std::move(art);
+  update();
+}
+
 void CardComponent::setSeatTag(const QString& name) {
   if (_seatTag == name) return;
   prepareGeometryChange();

@@ -69,6 +69,10 @@ class CardComponent : public QGraphicsObject {
   QString seatTag() const { return _seatTag; }
   void setSeatTag(const QString& name);
 
+  // The faces in another language's letters.
+  void setArt(TableArt art);
+  const TableArt& art() const { return _art; }
+
   QRectF boundingRect() const override;
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

@@ -231,7 +231,7 @@ void CardTable::positionElements() {
   _placePicks();
   _placeTrick();
   _placeLabels();
-  _roundScore->setPos(_layout.handSpanRight(), _layout.userBadgeBottomY());
+  _roundScore->setPos(_layout.handSpanRight(), _layout.roundScoreBottomY());
   _placeBubbles();
   _placeBanner();
   _placeLastTrick();
@@ -341,6 +341,13 @@ void CardTable::setPlayerName(int seat, const QString& name) {
   _placeLabels();
 }
 
+void CardTable::setArt(TableArt art) {
+  _art = std::move(art);
+  for (CardComponent* c : _cards) c->setArt(_art);
+  _lastTrick->setArt(_art);
+  for (CardComponent* c : _lastTrick->cards()) c->setArt(_art);
+}
+
 void CardTable::setScores(const std::array<int, 3>& points) {
   for (int s = 0; s < 3; ++s) _labels[s]->setScore(points[s]);
   _placeLabels();
@@ -350,7 +357,7 @@ void CardTable::setScores(const std::array<int, 3>& points) {
 void CardTable::setRoundScore(const QString& pairLabel, int pairPoints, const QString& soloLabel, int soloPoints,
                               const QString& title, bool visible) {
   _roundScore->set(pairLabel, pairPoints, soloLabel, soloPoints, title, visible);
-  _roundScore->setPos(_layout.handSpanRight(), _layout.userBadgeBottomY());
+  _roundScore->setPos(_layout.handSpanRight(), _layout.roundScoreBottomY());
 }
 
 void CardTable::setScreenSize(QSizeF size) {

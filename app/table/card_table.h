@@ -103,6 +103,8 @@ class CardTable : public QObject {
   void setBanner(const std::optional<QString>& text);
   void flashBanner(const QString& text);
   void setPlayerName(int seat, const QString& name);
+  // Every card, shown or to come, takes this art (the corners' letters follow the language).
+  void setArt(TableArt art);
   void setScores(const std::array<int, 3>& points);
   void setRoundScore(const QString& pairLabel, int pairPoints, const QString& soloLabel, int soloPoints,
                      const QString& title, bool visible);

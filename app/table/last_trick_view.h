@@ -23,6 +23,8 @@ struct LastTrickShown {
 class LastTrickView : public QGraphicsItem {
  public:
   explicit LastTrickView(TableArt art);
+  // The art of the cards shown from the next show on.
+  void setArt(TableArt art) { _art = std::move(art); }
   // Rebuilds the cards for what is shown, at the table's card scale s, on a
   // plate at least minWidth wide.
   void show(const LastTrickShown& shown, double s, double minWidth);

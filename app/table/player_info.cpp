@@ -3,12 +3,16 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tolvan {
 
 namespace {
 const QColor kBox(0x16, 0x1D, 0x0D, 0xE6);
 const QColor kBadge(0x8A, 0x5A, 0x22, 0xE6);
 const QColor kHighlight(0xE0, 0xA8, 0x68, 0x99);
+// The score is the round's card points, never marks: a small card stands before it.
+constexpr double kCardMarkWidth = 13;
 }  // namespace
 
 QFont PlayerInfo::labelFont() {
@@ -30,7 +34,7 @@ void PlayerInfo::setScore(int points) {
   _score = QString::number(points);
   const QFontMetricsF metrics(labelFont());
   prepareGeometryChange();
-  _boxWidth = metrics.horizontalAdvance(_score) + 4;
+  _boxWidth = kCardMarkWidth + metrics.horizontalAdvance(_score) + 4;
   _boxHeight = metrics.height() + 4;
   _relay();
 }
@@ -84,7 +88,21 @@ void PlayerInfo::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
   painter->setFont(labelFont());
   painter->setPen(Qt::white);
   const QFontMetricsF metrics(labelFont());
-  painter->drawText(QPointF(2, 2 + metrics.ascent()), _score);
+  // Two small cards, fanned: what the number counts.
+  painter->save();
+  const double cardHeight = std::min(10.0, _boxHeight - 8);
+  const QRectF card(0, -cardHeight / 2, 6.5, cardHeight);
+  painter->setPen(QPen(kBox, 0.8));
+  painter->setBrush(QColor(0xF2, 0xEF, 0xE2, 0xD0));
+  for (const auto& [x, angle] : {std::pair{4.5, -12.0}, std::pair{7.0, 10.0}}) {
+    painter->save();
+    painter->translate(x, _boxHeight / 2 + 0.5);
+    painter->rotate(angle);
+    painter->drawRoundedRect(card, 1.2, 1.2);
+    painter->restore();
+  }
+  painter->restore();
+  painter->drawText(QPointF(2 + kCardMarkWidth, 2 + metrics.ascent()), _score);
   if (_soloist) {
     painter->setPen(Qt::NoPen);
     painter->setBrush(kBadge);

@@ -1,5 +1,5 @@
-// A seat's label: a dark box with the seat's card points, the soloist mark
-// and the name; the whole label is outlined in amber while its seat acts.
+// A seat's label: a dark box with a small card and the seat's card points of the round
+// (never marks), the soloist mark and the name; the whole label is outlined in amber while its seat acts.
 // Opponents' names are cut with an ellipsis to the slot the table gives them.
 #pragma once
 

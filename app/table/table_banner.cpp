@@ -31,8 +31,12 @@ void TextPlate::_clear() {
   setVisible(false);
 }
 
+// Text measured at one scale can come out wider once the view zooms the
+// table; the margin takes that in, so a plate that changes or goes leaves
+// none of its old text behind under the next one.
 QRectF TextPlate::boundingRect() const {
-  return QRectF(-_size.width() / 2 - 2, -_size.height() / 2 - 2, _size.width() + 4, _size.height() + 4);
+  const double mx = 4 + _size.width() * 0.08;
+  return QRectF(-_size.width() / 2 - mx, -_size.height() / 2 - 4, _size.width() + 2 * mx, _size.height() + 8);
 }
 
 void TextPlate::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

@@ -5,6 +5,7 @@
 // the side buttons at the left ("chrome") and the scorepad band at the top.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 namespace tolvan {
@@ -52,6 +53,8 @@ struct TableLayout {
   double bannerCenterY(double bannerHeight) const;
   double userBadgeCenterY() const { return userHandY() - 36; }
   double userBadgeBottomY() const { return userHandY() - 18; }
+  // The round's score board stands clear of a raised card of the hand (32s up).
+  double roundScoreBottomY() const { return std::min(userBadgeBottomY(), userHandY() - 32 * scale - 6); }
   double aboveHandY() const { return userHandY() - 12; }
   double belowTableCardsY() const;
   double handOverlapStep() const { return cardWidth() * 0.8; }

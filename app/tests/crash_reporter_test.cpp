@@ -129,8 +129,10 @@ TEST(CrashReporterTest, WithoutAnEndpointTheAppRunsAndTheLogSaysWhy) {
   bool ran = false;
   CrashReporter::run([&] { ran = true; }, true, "tolvan@unknown");
   EXPECT_TRUE(ran);
-  ASSERT_FALSE(log.lines().isEmpty());
-  EXPECT_TRUE(log.lines()[0].startsWith("crash reporting unavailable: "));
+  // One quiet line: a build without a collector is normal, not a fault to trace.
+  ASSERT_EQ(log.lines().size(), 1) << log.lines().join("\n").toStdString();
+  EXPECT_EQ(log.lines()[0], "crash reporting unavailable: no crash-report endpoint in this build");
+  EXPECT_FALSE(CrashReporter::available());
 }
 
 TEST(CrashReporterTest, ReleaseName) {

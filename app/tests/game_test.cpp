@@ -133,8 +133,8 @@ TEST_F(GameScreen, LeavingAndResumingFindsTheSameHandAndQuestion) {
   EXPECT_EQ(userHand(*resumed->game()), hand);
   EXPECT_EQ(legalCards(*resumed->game()), legal);
   EXPECT_FALSE(resumed->game()->table()->pace().still()) << "the replay's zero pace ends with it";
-  // A resumed game has no undo point until the next question arrives.
-  EXPECT_FALSE(resumed->game()->canUndo());
+  // The save holds the person's last decision: undo takes it back after a resume too.
+  EXPECT_TRUE(resumed->game()->canUndo());
 }
 
 // Sizes that add up to 24 cards but that the deal does not follow used to
@@ -463,7 +463,7 @@ TEST_F(GameScreen, ALanguageChangeMidGameReachesNamesPanelAndTooltips) {
   EXPECT_EQ(page->game()->names(), page->names());
   ASSERT_TRUE(waitFor([&] { return button(*page, "widowTake") != nullptr; }));
   EXPECT_EQ(static_cast<RaisedButton*>(button(*page, "widowTake"))->label(), S::of().widowTake());
-  EXPECT_EQ(button(*page, "menuButton")->toolTip(), S::of().menuTitle());
+  EXPECT_EQ(button(*page, "menuButton")->toolTip(), S::of().menuTitle() + " (Esc)");
   GameSettings::instance().setLanguage(AppLanguage::english);
   S::load(GameSettings::instance().effectiveLocale());
   ASSERT_TRUE(waitFor([&] { return page->names() == english; })) << "the same two figures, back in English";

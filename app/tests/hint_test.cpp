@@ -88,7 +88,8 @@ class HintScreen : public StoreTest {
     const auto items = page.game()->scene().items();
     for (CardComponent* c : page.game()->table()->cards()) {
       for (QGraphicsItem* item : items) {
-        if (item->zValue() == 100000 && item->isVisible() && item->sceneTransform() == c->sceneTransform()) {
+        // A mark lies just above its card, under the cards that cover it.
+        if (item->zValue() == c->zValue() + 0.5 && item->isVisible() && item->sceneTransform() == c->sceneTransform()) {
           out.push_back(c->card);
         }
       }

@@ -141,6 +141,72 @@ TEST_F(KeyboardPlay, PlaysAWholeRoundByKeysOnly) {
   EXPECT_TRUE(waitFor([&] { return !button(*page, "roundResultOk"); }));
 }
 
+// Clicks and keys mixed through a whole round, notices included: whatever a
+// click pressed (a panel's button that goes with its panel, a trick's OK),
+// the next question answers to keys at once. Last, the result's OK is
+// reached by Tab and pressed by the mouse, which takes the keyboard's control
+// away under it: the next round still answers to keys.
+TEST_F(KeyboardPlay, EveryQuestionAnswersToKeysAfterClicks) {
+  GameSettings::instance().setTapToClear(true);
+  GameSettings::instance().setHighlightPlayable(true);
+  auto page = open();
+  const auto keysHere = [&] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == page.get() || page->isAncestorOf(focus));
+  };
+  int step = 0, byKeys = 0;
+  Question q = nextQuestion(*page);
+  for (; q != Question::roundResult; q = nextQuestion(*page), ++step) {
+    ASSERT_NE(q, Question::none) << "stalled at step " << step;
+    Tolvan& game = *page->game();
+    uiExecutor().advanceClock(600);
+    ASSERT_TRUE(keysHere()) << "question " << step << " of kind " << int(q) << " has no keyboard";
+    if (step % 2 == 0) {
+      answer(*page, q);
+      continue;
+    }
+    ++byKeys;
+    switch (q) {
+      case Question::widow:
+      case Question::acknowledge:
+        // The panel's first button holds the keyboard: Enter presses it.
+        key(*page, Qt::Key_Return);
+        break;
+      case Question::discard:
+        if (button(*page, "discardOk")) {
+          key(*page, Qt::Key_Return);
+        } else {
+          const std::size_t picked = game.discardPicks().size();
+          key(*page, Qt::Key_Right);
+          key(*page, Qt::Key_Return);
+          EXPECT_EQ(game.discardPicks().size(), picked + 1);
+        }
+        break;
+      case Question::play: {
+        const std::size_t hand = userHand(game).size();
+        key(*page, Qt::Key_Right);
+        key(*page, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return userHand(game).size() == hand - 1; })) << "step " << step;
+        break;
+      }
+      default:
+        FAIL() << "unexpected question " << int(q);
+    }
+  }
+  EXPECT_GE(byKeys, 5);
+  uiExecutor().advanceClock(600);
+  ASSERT_TRUE(tabTo(*page, "roundResultOk"));
+  QTest::mouseClick(button(*page, "roundResultOk"), Qt::LeftButton);
+  q = nextQuestion(*page);
+  ASSERT_NE(q, Question::none);
+  EXPECT_TRUE(keysHere()) << "the next round's first question has the keyboard";
+  // Esc still opens the menu from wherever the keyboard is now.
+  int menus = 0;
+  page->openMenu = [&] { ++menus; };
+  key(*page, Qt::Key_Escape);
+  EXPECT_EQ(menus, 1);
+}
+
 // The reason is the rules engine's for the position on the table, by key and by tap.
 TEST_F(KeyboardPlay, AnIllegalCardGetsTheRulesReason) {
   auto page = open();

@@ -2,6 +2,7 @@
 // check by eye, into PNG files.  Usage: render_screens <output folder>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -17,8 +18,10 @@
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
 #include "game_driver.h"
+#include "screens/hint_control.h"
 #include "screens/options.h"
 #include "screens/rules.h"
+#include "screens/rules_markdown.h"
 
 using namespace tolvan;
 
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
       window->activateWindow();
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
       save(window, out.filePath("menu_focus_" + tag + ".png"));
-      launch(uiExecutor(), showAppConfirm(window, "Quit", "Leave the game and close the app?", "Quit"));
+      launch(uiExecutor(), showAppConfirm(window, "Quit", "Close the app? Your match is kept, and you can resume it next time.", "Quit"));
       if (language == AppLanguage::russian) {
         DialogRoute::openOver(window)->close(std::nullopt);
         settle(100);
@@ -86,6 +89,18 @@ int main(int argc, char** argv) {
       settle(300);
       if (auto* rules = qobject_cast<RulesPage*>(window->navigator()->top())) rules->toggle(2);
       save(window, out.filePath("rules_" + tag + ".png"));
+      // The last section, the keys, opened and scrolled to.
+      if (auto* rules = qobject_cast<RulesPage*>(window->navigator()->top())) {
+        QFile file(RulesPage::assetFor(language == AppLanguage::english ? "en" : "ru"));
+        if (file.open(QIODevice::ReadOnly)) {
+          const auto sections = rules_md::parse(QString::fromUtf8(file.readAll()));
+          rules->toggle(2);
+          rules->toggle(static_cast<int>(sections.size()) - 1);
+          settle(400);
+          rules->findChild<QScrollArea*>()->verticalScrollBar()->setValue(100000);
+          save(window, out.filePath("rules_keys_" + tag + ".png"));
+        }
+      }
       delete window;
     }
   }
@@ -111,6 +126,9 @@ int main(int argc, char** argv) {
     page.view()->setFocus();
     QTest::keyClick(page.view(), Qt::Key_Right);
     save(&page, out.filePath("table_focus_" + tag + ".png"));
+    // The ring on the right end of the hand, next to the round's score board.
+    for (int i = 0; i < 8; ++i) QTest::keyClick(page.view(), Qt::Key_Right);
+    save(&page, out.filePath("table_focus_right_" + tag + ".png"));
     for (Card c : userHand(game)) {
       if (!game.table()->isLegal(c)) {
         tapCard(page, c);
@@ -120,6 +138,45 @@ int main(int argc, char** argv) {
     save(&page, out.filePath("table_reason_" + tag + ".png"));
     QTest::keyClick(page.view(), Qt::Key_L);
     save(&page, out.filePath("table_last_trick_" + tag + ".png"));
+  }
+  // The widow's banners and the put-back at both sizes, the hint's rings, and
+  // a change of language in the middle of a round.
+  for (const QSize size : {QSize(1280, 720), QSize(800, 560)}) {
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::russian}) {
+      using namespace tolvan::testing;
+      // The shell's part of a language change: the texts the screens read.
+      const auto speak = [](AppLanguage spoken) {
+        S::load(spoken == AppLanguage::russian ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale(QLocale::English));
+        GameSettings::instance().setLanguage(spoken);
+        QTest::qWait(1);
+      };
+      speak(language);
+      playAtFullSpeed();
+      GameSettings::instance().setAnimationSpeed(AnimationSpeed::fast);
+      GameSettings::instance().setAiDifficulty(AiDifficulty::easy);
+      const QString tag = QString("%1x%2_%3").arg(size.width()).arg(size.height()).arg(
+          language == AppLanguage::english ? "en" : "ru");
+      MainGamePage page(freshMatch(seedWithWidowForPerson(2026), GameRules{}));
+      page.resize(size);
+      page.show();
+      page.activateWindow();
+      if (nextQuestion(page) != Question::widow) continue;
+      save(&page, out.filePath("table_widow_" + tag + ".png"));
+      speak(language == AppLanguage::english ? AppLanguage::russian : AppLanguage::english);
+      save(&page, out.filePath("table_widow_switched_" + tag + ".png"));
+      speak(language);
+      answer(page, Question::widow);
+      QTest::qWait(150);
+      save(&page, out.filePath("table_widow_taken_" + tag + ".png"));
+      if (nextQuestion(page) != Question::discard) continue;
+      if (size.width() == 1280 && language == AppLanguage::english) {
+        page.hint()->suggest();
+        waitFor([&] { return page.hint()->shown().has_value(); }, 60000);
+        save(&page, out.filePath("table_hint_putback_" + tag + ".png"));
+      }
+      answer(page, Question::discard);
+      save(&page, out.filePath("table_putback_" + tag + ".png"));
+    }
   }
   return 0;
 }

@@ -165,7 +165,8 @@ TEST_F(ScreensTest, BackOnTheRootMenuAsksToQuitAndNeverCloses) {
   ASSERT_TRUE(waitFor([&] { return menu->state().save && !DialogRoute::openOver(&window); }));
   navigator->back();
   ASSERT_TRUE(waitFor([&] { return DialogRoute::openOver(&window) != nullptr; }));
-  EXPECT_TRUE(texts().join('|').contains("Leave the game and close the app?")) << texts().join('|').toStdString();
+  EXPECT_TRUE(texts().join('|').contains("Close the app? Your match is kept, and you can resume it next time."))
+      << texts().join('|').toStdString();
 }
 
 // Only the top screen takes input: Tab never lands on a covered screen, and
@@ -202,8 +203,6 @@ TEST_F(ScreensTest, KeyboardAndClicksReachOnlyTheTopScreen) {
 
   navigator->pop(game);
   EXPECT_TRUE(menu->isVisible() && menu->isEnabled());
-  QWidget* focus = QApplication::focusWidget();
-  QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), newGame) << "the uncovered menu takes the keyboard, first action first";
 }
 

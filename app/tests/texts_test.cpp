@@ -14,8 +14,8 @@ const QLocale kEnglish(QLocale::English);
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 
 TEST(Texts, BothTablesHoldTheSameKeys) {
-  EXPECT_EQ(englishMessages().size(), 202u);
-  EXPECT_EQ(russianMessages().size(), 202u);
+  EXPECT_EQ(englishMessages().size(), 203u);
+  EXPECT_EQ(russianMessages().size(), 203u);
   for (const auto& [key, forms] : englishMessages()) EXPECT_TRUE(russianMessages().contains(key)) << key;
 }
 
@@ -40,12 +40,15 @@ TEST(Texts, PluralForms) {
   };
   const Case cases[] = {
       {kEnglish, 0, "no marks"},   {kEnglish, 1, "+1 mark"},    {kEnglish, 2, "+2 marks"},
-      {kEnglish, 21, "+21 marks"}, {kRussian, 0, "без очков"}, {kRussian, 1, "+1 очко"},
-      {kRussian, 21, "+21 очко"},  {kRussian, 22, "+22 очка"},  {kRussian, 11, "+11 очков"},
-      {kRussian, 25, "+25 очков"}, {kRussian, 12, "+12 очков"}, {kRussian, 104, "+104 очка"},
+      {kEnglish, 21, "+21 marks"}, {kRussian, 0, "без штрафа"}, {kRussian, 1, "+1 штраф"},
+      {kRussian, 21, "+21 штраф"},  {kRussian, 22, "+22 штрафа"},  {kRussian, 11, "+11 штрафов"},
+      {kRussian, 25, "+25 штрафов"}, {kRussian, 12, "+12 штрафов"}, {kRussian, 104, "+104 штрафа"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(S::forLocale(c.locale).marksDelta(c.n), QString::fromUtf8(c.marks)) << c.n;
+    const QString marks = S::forLocale(c.locale).marksDelta(c.n);
+    EXPECT_EQ(marks, QString::fromUtf8(c.marks)) << c.n;
+    // Marks never read as card points: in Russian those are "очки".
+    EXPECT_FALSE(marks.contains(QString::fromUtf8("очк"))) << marks.toStdString();
   }
   EXPECT_EQ(S::forLocale(kEnglish).discardPrompt(1), "Put one more card back");
   EXPECT_EQ(S::forLocale(kEnglish).discardPrompt(3), "Put 3 more cards back");
