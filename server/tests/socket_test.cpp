@@ -1,13 +1,16 @@
 // The real tolvan-server on an ephemeral port of 127.0.0.1, driven by real
 // WebSocket clients: whole matches, quick match, a drop and a rejoin, and bad
 // frames of every kind answered while the match goes on.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "fair_deal.h"
 #include "server_test_support.h"
@@ -249,18 +252,33 @@ TEST(ServerSockets, FramesPastTheByteLimitAndFloodsCloseTheConnection) {
   }
   {
     WsClient flood(server.port());
-    for (int i = 0; i < 300; ++i) flood.sendText(R"({"v":2,"type":"leaveRoom"})");
-    const auto firstNotInRoom = flood.nextError();
-    EXPECT_EQ(firstNotInRoom.code, ErrorCode::notInRoom);
-    bool limited = false;
-    for (int i = 0; i < 10 && !limited; ++i) limited = flood.nextError().code == ErrorCode::rateLimited;
-    EXPECT_TRUE(limited);
-    EXPECT_TRUE(flood.closedByServer());
+    // The server cuts a flood off at once, with no closing handshake and
+    // nothing more sent: a later frame meets a closed connection, or the
+    // client reads to the end. (That it answers an unasked run of frames
+    // with "rate_limited" before cutting it off is the hostile clients' test.)
+    bool cut = false;
+    try {
+      for (int i = 0; i < 300; ++i) flood.sendText(R"({"v":2,"type":"leaveRoom"})");
+    } catch (const boost::system::system_error&) {
+      cut = true;
+    }
+    EXPECT_TRUE(cut || flood.closedByServer());
   }
-  // The server still serves, within three connections from one address.
-  WsClient one(server.port()), two(server.port()), three(server.port());
-  one.send(CreateRoom{"Ann", 0, GameRules{}});
-  EXPECT_EQ(one.nextOf<RoomStateMsg>().seats.size(), 3u);
+  // The server still serves, within three connections from one address. The
+  // cut-off connection counts until the server has let it go, which may be a
+  // moment after the client saw it closed.
+  std::vector<std::unique_ptr<WsClient>> three;
+  for (int attempt = 0; attempt < 200 && three.size() < 3; ++attempt) {
+    try {
+      while (three.size() < 3) three.push_back(std::make_unique<WsClient>(server.port()));
+    } catch (const boost::system::system_error&) {
+      three.clear();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ASSERT_EQ(three.size(), 3u);
+  three[0]->send(CreateRoom{"Ann", 0, GameRules{}});
+  EXPECT_EQ(three[0]->nextOf<RoomStateMsg>().seats.size(), 3u);
   EXPECT_THROW(WsClient(server.port(), 5).next(), std::exception);
 }
 
