@@ -48,7 +48,15 @@ std::optional<PlayContext> redealt(const PlayContext& ctx, PascalRandom& random)
       return ((belief.possible[static_cast<std::size_t>(a)] & Belief::bit(c)) != 0) +
              ((belief.possible[static_cast<std::size_t>(b)] & Belief::bit(c)) != 0);
     };
-    std::stable_sort(hidden.begin(), hidden.end(), [&](Card x, Card y) { return choices(x) < choices(y); });
+    // Fewest choices first, in the shuffled order within each count (a stable
+    // sort by bucket, with no temporary buffer).
+    CardList byChoices;
+    for (int n = 0; n <= 2; ++n) {
+      for (Card c : hidden) {
+        if (choices(c) == n) byChoices.push_back(c);
+      }
+    }
+    hidden = byChoices;
     Hands hands = *ctx.hands;
     std::array<std::size_t, 3> want{};
     for (int s : {a, b}) {

@@ -88,6 +88,13 @@ TEST(Descriptors, TheServerTakesItsWholeLimitAndKeepsItsConnectionsWithinIt) {
 }
 
 TEST(Descriptors, OutOfDescriptorsNewcomersAreToldAtOnceAndTheLogSaysItOnce) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  // The sanitizer's runtime opens descriptors of its own, so a server squeezed
+  // to its last one fails elsewhere than in accept.
+  GTEST_SKIP() << "not under AddressSanitizer";
+#endif
+#endif
   ServerProcess server;
   WsClient playing(server.port());
   playing.send(CreateRoom{"Ann", 0, GameRules{}});
