@@ -10,12 +10,14 @@ using namespace strategies;
 
 namespace {
 
+// The cards numbered above bound.
+CardMask aboveMask(int bound) { return bound >= kDeckSize ? 0 : kFullDeck & ~((CardMask{1} << bound) - 1); }
+
 // Whether the seat may hold a card numbered above bound, as far as the belief knows.
 bool mayHoldAbove(const Belief& belief, int seat, int bound) {
   const auto s = static_cast<std::size_t>(seat);
   if (belief.count[s] <= 0) return false;
-  const CardMask above = bound >= kDeckSize ? 0 : kFullDeck & ~((CardMask{1} << bound) - 1);
-  return (belief.possible[s] & above) != 0;
+  return (belief.possible[s] & aboveMask(bound)) != 0;
 }
 
 // Cheapest first: plain before trump, then fewer points, then the lower number.
@@ -50,8 +52,7 @@ bool topTrump(const Belief& belief, int seat, Card card) {
   for (int s = 0; s < 3; ++s) {
     if (s != seat) others |= belief.possible[static_cast<std::size_t>(s)];
   }
-  const CardMask above = kFullDeck & ~((CardMask{1} << card.number()) - 1);
-  return (others & above) == 0;
+  return (others & aboveMask(card.number())) == 0;
 }
 
 }  // namespace
