@@ -248,7 +248,14 @@ Peer* Table::rejoin(Peer& peer, int seat) {
     // Every person can check the deals of a match that ended while away.
     if (_finished) _send(seat, SeedRevealMsg{_seed, _secret});
     // Everyone's countdown starts again with the question back in the person's hands.
-    if (clockRestarted) _emitAll(TurnEvent{seat, false, _settings.turnMs});
+    if (clockRestarted) {
+      _emitAll(TurnEvent{seat, false, _settings.turnMs});
+    } else if (s.pending && !s.pending->takeover) {
+      // The clock ran on while the person was gone: their window counts down
+      // what is left of it, not the turn the catch-up replayed.
+      const std::int64_t left = std::max<std::int64_t>(0, s.turnClockUntil - _executor.nowMs());
+      _send(seat, GameEventMsg{TurnEvent{seat, false, left}});
+    }
   }
   return displaced;
 }

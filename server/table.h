@@ -122,6 +122,7 @@ class Table : public std::enable_shared_from_this<Table> {
     std::int64_t graceUntil = 0;  // when the computer takes over a dropped person's seat
     bool rematch = false;         // wants another match once this one is over
     TimerHandle turnClock;  // runs while the person is asked
+    std::int64_t turnClockUntil = 0;  // when that clock answers for the person
     int timeouts = 0;       // the person's questions in a row that the clock ran out on
     std::optional<Pending> pending;
     std::vector<std::string> roundLog;  // this seat's event frames of the round in progress

@@ -229,6 +229,7 @@ Task<> Table::_takeOver(std::weak_ptr<Table> weak, std::shared_ptr<ComputerPlaye
 void Table::_armTurnClock(int seat, std::int64_t ms) {
   Seat& s = _seats[seat];
   const std::int64_t id = s.pending->id;
+  s.turnClockUntil = _executor.nowMs() + ms;
   std::weak_ptr<Table> weak = weak_from_this();
   s.turnClock = _executor.postAfter(ms, [weak, seat, id] {
     if (auto table = weak.lock()) table->_turnTimedOut(seat, id);

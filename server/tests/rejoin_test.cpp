@@ -1,6 +1,7 @@
 // Coming back to a seat on the real tolvan-server: a long match's catch-up
-// in pieces that each fit a frame, a token that takes a seat back only once,
-// and the reveal for a seat that comes back to a finished match.
+// in pieces that each fit a frame, an open question with what is left of its
+// clock, a token that takes a seat back only once, and the reveal for a seat
+// that comes back to a finished match.
 #include <gtest/gtest.h>
 
 #include "fair_deal.h"
@@ -99,6 +100,35 @@ TEST(Rejoin, ALongMatchCatchesUpInPiecesThatEachFitAFrame) {
       EXPECT_TRUE(all<ErrorMsg>(back.received).empty());
     }
   }
+}
+
+// The person's clock runs on while they are gone: back in time, the repeated
+// question comes with what is left of it, which the window counts down.
+TEST(Rejoin, AQuestionStillOpenComesBackWithWhatIsLeftOfItsClock) {
+  constexpr std::int64_t kTurnMs = 60'000;
+  ServerProcess server({"--turn-ms", std::to_string(kTurnMs)});
+  WsClient a(server.port());
+  a.send(CreateRoom{"Ann", 0, GameRules{}});
+  const std::string token = a.nextOf<SessionTokenMsg>().token;
+  const std::string code = a.nextOf<RoomStateMsg>().code;
+  a.send(StartGame{});
+  const std::int64_t asked = requestBase(a.nextOf<DecisionRequestMsg>().request).id;
+  a.dropConnection();
+
+  WsClient back(server.port(), 5);
+  back.send(Rejoin{code, token});
+  back.nextOf<ResyncEndMsg>();
+  EXPECT_EQ(requestBase(back.nextOf<DecisionRequestMsg>().request).id, asked);
+  std::optional<TurnEvent> turn;
+  while (!turn) {
+    const GameEventMsg event = back.nextOf<GameEventMsg>();
+    if (const auto* t = std::get_if<TurnEvent>(&event.event)) turn = *t;
+  }
+  EXPECT_EQ(turn->seat, 0);
+  EXPECT_FALSE(turn->thinking);
+  ASSERT_TRUE(turn->deadlineMs);
+  EXPECT_GT(*turn->deadlineMs, 0);
+  EXPECT_LE(*turn->deadlineMs, kTurnMs);
 }
 
 TEST(Rejoin, ATokenTakesTheSeatBackOnceAndTheSeatHoldsAFreshOne) {
