@@ -225,6 +225,11 @@ TEST(ServerSockets, BadFramesAreAnsweredWithTheirCodesWhileTheMatchGoesOn) {
     a.sendText(text);
     EXPECT_EQ(a.nextError().code, code) << text.substr(0, 40);
   }
+  // An answer to a request that is not the open one is named in the log.
+  EXPECT_NE(server.log().find("seat 0 answered request " + std::to_string(id + 7) + ", not the open " +
+                              std::to_string(id) + "; refused"),
+            std::string::npos)
+      << server.log();
   // An answer of the wrong kind, an illegal card, then a right answer.
   if (const auto* play = std::get_if<PlayRequest>(&request.request)) {
     a.send(TakeWidowAnswer{id, true});
