@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "app_test_support.h"
 #include "net/network_driver.h"
@@ -140,6 +141,9 @@ class OnlineClock : public StoreTest {
       ASSERT_LT(steps, 200000) << "the match did not end";
       QCoreApplication::processEvents();
       ASSERT_NE(currentQuestion(*ann), Question::acknowledge) << "an online notice waits for a tap";
+      if (const QString notice = noticeText(*ann); notice.startsWith("Time ran out — the computer ")) {
+        annTimeNotices.insert(notice);
+      }
       checkWindow(*ann, *annRecord);
       checkWindow(*bo, *boRecord);
       if (HasFatalFailure()) return;
@@ -161,6 +165,7 @@ class OnlineClock : public StoreTest {
   std::unique_ptr<MultiplayerPage> bo;
   std::unique_ptr<ServerRecord> annRecord;
   std::unique_ptr<ServerRecord> boRecord;
+  std::set<QString> annTimeNotices;  // what Ann's window said the clock did for her
 };
 
 TEST_F(OnlineClock, APersonWhoNeverAnswersSeesTheServersMatchWithTapToClearOnAndOff) {
@@ -184,6 +189,9 @@ TEST_F(OnlineClock, APersonWhoNeverAnswersSeesTheServersMatchWithTapToClearOnAnd
     EXPECT_EQ(static_cast<int>(ann->driver()->history().size()), annRecord->rounds());
     // The server's clock answered for Ann, and her window said so.
     EXPECT_TRUE(server.log().contains("ran out of time"));
+    EXPECT_TRUE(std::any_of(annTimeNotices.begin(), annTimeNotices.end(), [](const QString& notice) {
+      return notice.startsWith("Time ran out — the computer played ") && notice.endsWith(" for you");
+    })) << annTimeNotices.size() << " notices of the clock in Ann's window";
     // Ann's window never sent an answer to a question that was no longer open.
     EXPECT_FALSE(server.log().contains(QString("seat %1 answered").arg(ann->mySeat())));
     reportLag(tapToClear ? "tap to clear on, 300 ms clock" : "tap to clear off, 300 ms clock");
@@ -191,6 +199,7 @@ TEST_F(OnlineClock, APersonWhoNeverAnswersSeesTheServersMatchWithTapToClearOnAnd
     bo.reset();
     annRecord.reset();
     boRecord.reset();
+    annTimeNotices.clear();
   }
 }
 
