@@ -1,6 +1,6 @@
 #include "net/fair_deal_check.h"
 
-#include "fair_deal.h"
+#include "fairness/fair_deal.h"
 
 namespace tolvan {
 
@@ -15,10 +15,10 @@ std::uint32_t maskOf(const CardList& cards) {
 bool dealsMatch(std::string_view commitment, std::int64_t seed, std::string_view salt, int mySeat,
                 const std::map<int, SeenRound>& rounds) {
   if (mySeat < 0 || mySeat > 2) return false;
-  if (server::seedCommitment(seed, salt) != commitment) return false;
-  if (seed != static_cast<std::int64_t>(server::computerSeedOf(salt))) return false;
+  if (seedCommitment(seed, salt) != commitment) return false;
+  if (seed != static_cast<std::int64_t>(computerSeedOf(salt))) return false;
   for (const auto& [round, seen] : rounds) {
-    const std::optional<Deal> deal = server::fairDeal(salt, round);
+    const std::optional<Deal> deal = fairDeal(salt, round);
     if (!deal) return false;
     const std::uint32_t widow = maskOf(deal->widow);
     if (seen.hand != maskOf(deal->hands[static_cast<std::size_t>(mySeat)])) return false;

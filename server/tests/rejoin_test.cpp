@@ -3,7 +3,7 @@
 // and the reveal for a seat that comes back to a finished match.
 #include <gtest/gtest.h>
 
-#include "fair_deal.h"
+#include "fairness/fair_deal.h"
 #include "server_test_support.h"
 
 namespace tolvan::server {
