@@ -36,9 +36,9 @@ bool sameCards(CardList a, CardList b) {
 
 bool fits(const CardList& cards, int size) {
   if (static_cast<int>(cards.size()) != size) return false;
-  std::uint32_t seen = 0;
+  CardMask seen = 0;
   for (Card card : cards) {
-    const std::uint32_t bit = 1u << card.number();
+    const CardMask bit = cardBit(card);
     if (seen & bit) return false;
     seen |= bit;
   }
@@ -270,7 +270,7 @@ Task<> NetworkMatchDriver::_replay(GameEvent event) {
   } else if (auto* played = std::get_if<CardPlayedEvent>(&event)) {
     _checkPlay(played->seat, played->card);
     _checkAnsweredForYou(event);
-    _playedInRound |= 1u << played->card.number();
+    _playedInRound |= cardBit(played->card);
     if (played->seat != 0) {
       _ensureCardAt(played->card, played->seat);
       _markKnown(played->card);
@@ -414,7 +414,7 @@ void NetworkMatchDriver::_checkPlay(int seat, Card card) const {
     require(!_trick->complete(), "a fourth card in one trick");
     for (const PlayedCard& play : _trick->plays) require(play.seat != seat, "a seat played twice to one trick");
   }
-  require(!(_playedInRound & (1u << card.number())), "a card played twice in one round");
+  require(!(_playedInRound & cardBit(card)), "a card played twice in one round");
   if (seat == 0) {
     const std::optional<Card> shown = _game.observer()->ownCardShown();
     require(_isAt(card, 0) || shown == card, "the person played a card they do not hold");

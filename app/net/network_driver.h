@@ -104,8 +104,8 @@ class NetworkMatchDriver {
   void _ensureCardAt(Card card, int place);
   CardList _placeholdersIn(int seat) const;
   void _setCatchingUp(bool on);
-  bool _isKnown(Card card) const { return _known & (1u << card.number()); }
-  void _markKnown(Card card) { _known |= 1u << card.number(); }
+  bool _isKnown(Card card) const { return _known & cardBit(card); }
+  void _markKnown(Card card) { _known |= cardBit(card); }
 
   ComputerName _computerName;
   GameClient& _client;
@@ -131,8 +131,8 @@ class NetworkMatchDriver {
   int _catchUps = 0;
   std::vector<RoundRecord> _history;
   std::optional<int> _resyncRounds;  // the records the catch-up in progress announced
-  std::uint32_t _known = 0;
-  std::uint32_t _playedInRound = 0;
+  CardMask _known = 0;
+  CardMask _playedInRound = 0;
   SeatPoints _points{};  // the round's card points, summed from the server's events
   std::optional<Trick> _trick;
   std::vector<PlayedCard> _played;

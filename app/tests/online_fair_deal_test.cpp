@@ -12,12 +12,6 @@
 namespace tolvan::testing {
 namespace {
 
-std::uint32_t maskOf(const CardList& cards) {
-  std::uint32_t mask = 0;
-  for (Card card : cards) mask |= 1u << card.number();
-  return mask;
-}
-
 class OnlineFairDeal : public StoreTest {
  protected:
   void SetUp() override {
@@ -65,7 +59,7 @@ TEST_F(OnlineFairDeal, ARealMatchIsVerifiedAndEveryTamperedRevealIsAMismatch) {
   auto foreignPlay = log.rounds();
   const Deal first = *fairDeal(reveal->salt, foreignPlay.begin()->first);
   const int other = (me + 1) % 3;
-  foreignPlay.begin()->second.plays[other] |= maskOf(first.hands[me]) & ~maskOf(first.hands[other]);
+  foreignPlay.begin()->second.plays[other] |= cardMask(first.hands[me]) & ~cardMask(first.hands[other]);
   struct Case {
     const char* what;
     std::string commitment;
@@ -100,7 +94,7 @@ TEST_F(OnlineFairDeal, ATamperedRevealShowsMismatchInThePanel) {
   ASSERT_TRUE(waitFor([&] { return page->game() && page->game()->loaded(); }));
   const Deal honest = *fairDeal(salt, 0);
   const Deal dealt = *fairDeal(std::string(64, '8'), 0);
-  ASSERT_NE(maskOf(honest.hands[0]), maskOf(dealt.hands[0]));
+  ASSERT_NE(cardMask(honest.hands[0]), cardMask(dealt.hands[0]));
   peer.say(GameEventMsg{DealEvent{dealt.hands[0], 0}});
   peer.say(SeedRevealMsg{seed, salt});
   ASSERT_TRUE(waitFor([&] { return page->fairDeal().verdict() != FairDealVerdict::pending; }));
