@@ -93,9 +93,26 @@ class NetworkMatchDriver {
   Task<> _pump();
   Task<> _handle(ServerMessage message);
   Task<> _replay(GameEvent event);
+  Task<> _show(const DealEvent& deal);
+  Task<> _show(const WidowOwnerEvent& owner);
+  Task<> _show(const WidowDecisionEvent& decision);
+  Task<> _show(const DiscardEvent& discard);
+  Task<> _show(const RolesEvent& roles);
+  Task<> _show(const TrickStartEvent& start);
+  Task<> _show(const CardPlayedEvent& played);
+  Task<> _show(const TrickWonEvent& won);
+  Task<> _show(const RoundFinishedEvent& finished);
+  Task<> _show(const RoundScoredEvent& scored);
+  Task<> _show(const MatchFinishedEvent& finished);
+  Task<> _show(const TurnEvent& turn);
   Task<> _onRequest(AnyRequest request);
   void _settleQuestions();
-  void _checkAnsweredForYou(const GameEvent& event);
+  // Whether a decision of the person's seat that shows was theirs.
+  bool _answerPending() const { return !_catchingUp && _requestHandled; }
+  void _checkAnsweredForYou(const WidowDecisionEvent& decision);
+  void _checkAnsweredForYou(const DiscardEvent& discard);
+  void _checkAnsweredForYou(const CardPlayedEvent& played);
+  void _settleAnswer(const std::optional<AnsweredForYou>& made);
   void _applyPace();
   void _checkPlay(int seat, Card card) const;
   void _checkPutBack(int seat, const CardList& cards) const;
