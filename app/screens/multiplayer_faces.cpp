@@ -64,30 +64,60 @@ QLineEdit* field(QLineEdit* old, Icon icon, const QString& placeholder, const Ga
 
 // ----- the form -----
 
+// Everything with words is made again, so a change of language shows at once;
+// the fields keep what was typed in them.
 void MultiplayerPage::_buildForm() {
-  if (!_felt) {
-    _felt = new FeltBackground(this);
-    _scroll = new QScrollArea(this);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-    _view = new TableView(this);
-    tellTable(nullptr, *_view);
-    _scorepad = new TolvanScorepad(this);
-    _overlay = new PromptOverlay(this);
-    _banner = new ReconnectingBanner(this);
-    _silence = new ReconnectingBanner(this);
-    _silence->setObjectName("silenceBanner");
-    _presence = new ReconnectingBanner(this);
-    _presence->setObjectName("presenceLine");
-    _presence->setSpinning(false);
-  }
-  const GameSkin& skin = GameSkin::of(this);
-  const S s = S::of();
-  const TableStrings& t = TableStrings::of();
+  if (!_felt) _buildSurfaces();
+  _buildCorners();
+  auto* content = new QWidget;
+  QVBoxLayout* column = _buildPanel(content);
+  QWidget* inner = column->parentWidget();
 
-  // Everything with words is made again, so a change of language shows at once.
+  _form = new QWidget(inner);
+  auto* form = new QVBoxLayout(_form);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setSpacing(8);
+  _addFormHeading(form);
+  _addNameField(form);
+  _addSkillChips(form);
+  _addConnectingRow(form);
+  _addStartButtons(form);
+  column->addWidget(_form);
+
+  _lobby = new QWidget(inner);
+  _lobbyLayout = new QVBoxLayout(_lobby);
+  _lobbyLayout->setContentsMargins(0, 0, 0, 0);
+  _lobbyLayout->setSpacing(8);
+  column->addWidget(_lobby);
+
+  QWidget* old = _scroll->takeWidget();
+  _scroll->setWidget(content);
+  delete old;  // the old fields go with it
+}
+
+// The parts made once: the felt, the scrolling page, the table and its layers.
+void MultiplayerPage::_buildSurfaces() {
+  _felt = new FeltBackground(this);
+  _scroll = new QScrollArea(this);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setWidgetResizable(true);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  _view = new TableView(this);
+  tellTable(nullptr, *_view);
+  _scorepad = new TolvanScorepad(this);
+  _overlay = new PromptOverlay(this);
+  _banner = new ReconnectingBanner(this);
+  _silence = new ReconnectingBanner(this);
+  _silence->setObjectName("silenceBanner");
+  _presence = new ReconnectingBanner(this);
+  _presence->setObjectName("presenceLine");
+  _presence->setSpinning(false);
+}
+
+// The corner buttons of the form and of the game view, and the banners' words.
+void MultiplayerPage::_buildCorners() {
+  const S s = S::of();
   delete _back;
   _back = new CircleButton(Icon::back, QColor(0x4A4A4A), s.commonBack(), [this] {
     if (_inRoom) leaveRoom();
@@ -98,8 +128,10 @@ void MultiplayerPage::_buildForm() {
   _menuButton->setObjectName("menuButton");
   _banner->setText(s.mpReconnecting());
   _silence->setText(s.mpServerSilent());
+}
 
-  auto* content = new QWidget;
+// The centred panel on the page; returns the column the form and the lobby go in.
+QVBoxLayout* MultiplayerPage::_buildPanel(QWidget* content) {
   auto* page = new QVBoxLayout(content);
   _pageLayout = page;
   page->setContentsMargins(16, 76, 16, 24);
@@ -115,18 +147,21 @@ void MultiplayerPage::_buildForm() {
   centre->addStretch(1);
   centre->addWidget(_panel, 100);
   centre->addStretch(1);
+  return column;
+}
 
-  QLineEdit* oldName = _nameField;
-  QLineEdit* oldCode = _codeField;
-  _form = new QWidget(inner);
-  auto* form = new QVBoxLayout(_form);
-  form->setContentsMargins(0, 0, 0, 0);
-  form->setSpacing(8);
-  _formTitle = textLabel(tr8(t.onlineTitle), skin.title(24, QFont::Black), skin.textColor, _form);
+void MultiplayerPage::_addFormHeading(QVBoxLayout* form) {
+  const GameSkin& skin = GameSkin::of(this);
+  _formTitle = textLabel(tr8(TableStrings::of().onlineTitle), skin.title(24, QFont::Black), skin.textColor, _form);
   form->addWidget(_formTitle);
-  _formModes = textLabel(s.mpModes(), skin.body(14), skin.mutedColor, _form);
+  _formModes = textLabel(S::of().mpModes(), skin.body(14), skin.mutedColor, _form);
   form->addWidget(_formModes);
   form->addSpacing(10);
+}
+
+void MultiplayerPage::_addNameField(QVBoxLayout* form) {
+  const GameSkin& skin = GameSkin::of(this);
+  const S s = S::of();
   auto* nameRow = new QHBoxLayout;
   _nameLabel = textLabel(s.mpDisplayName(), skin.body(13, QFont::DemiBold), skin.mutedColor, _form);
   nameRow->addWidget(_nameLabel, 1);
@@ -136,7 +171,7 @@ void MultiplayerPage::_buildForm() {
   _nameCount->setWordWrap(false);
   nameRow->addWidget(_nameCount);
   form->addLayout(nameRow);
-  _nameField = field(oldName, Icon::person, s.mpDisplayName(), skin, _form);
+  _nameField = field(_nameField, Icon::person, s.mpDisplayName(), skin, _form);
   _nameField->setObjectName("nameField");
   _nameField->setMaxLength(kNameLimit);
   // An emptied field goes back to following the language.
@@ -149,6 +184,11 @@ void MultiplayerPage::_buildForm() {
   count();
   form->addWidget(_nameField);
   form->addSpacing(10);
+}
+
+void MultiplayerPage::_addSkillChips(QVBoxLayout* form) {
+  const GameSkin& skin = GameSkin::of(this);
+  const S s = S::of();
   _skillLabel = textLabel(s.mpAiLevel(), skin.body(13, QFont::DemiBold), skin.mutedColor, _form);
   form->addWidget(_skillLabel);
   _chips = new ChoiceChips({s.settingsDifficultyEasy(), s.settingsDifficultyNormal(), s.settingsDifficultyHard(),
@@ -160,7 +200,11 @@ void MultiplayerPage::_buildForm() {
                            }, _form);
   form->addWidget(_chips);
   form->addSpacing(16);
+}
 
+void MultiplayerPage::_addConnectingRow(QVBoxLayout* form) {
+  const GameSkin& skin = GameSkin::of(this);
+  const S s = S::of();
   _connectingRow = new QWidget(_form);
   auto* waiting = new QHBoxLayout(_connectingRow);
   waiting->setContentsMargins(0, 4, 0, 4);
@@ -173,7 +217,12 @@ void MultiplayerPage::_buildForm() {
   auto* cancel = new TextButton(s.mpCancel(), skin.accent, [this] { cancelConnecting(); }, _connectingRow);
   waiting->addWidget(cancel);
   form->addWidget(_connectingRow);
+}
 
+// Open a table, take a quick match, or join one by its code.
+void MultiplayerPage::_addStartButtons(QVBoxLayout* form) {
+  const GameSkin& skin = GameSkin::of(this);
+  const TableStrings& t = TableStrings::of();
   _buttons = new QWidget(_form);
   auto* buttons = new QVBoxLayout(_buttons);
   buttons->setContentsMargins(0, 0, 0, 0);
@@ -189,7 +238,7 @@ void MultiplayerPage::_buildForm() {
   buttons->addSpacing(4);
   auto* joinRow = new QHBoxLayout;
   joinRow->setSpacing(10);
-  _codeField = field(oldCode, Icon::key, tr8(t.roomCode), skin, _buttons);
+  _codeField = field(_codeField, Icon::key, tr8(t.roomCode), skin, _buttons);
   _codeField->setObjectName("codeField");
   _codeField->setMaxLength(12);
   connect(_codeField, &QLineEdit::returnPressed, this, [this] { join(); });
@@ -200,17 +249,6 @@ void MultiplayerPage::_buildForm() {
   joinRow->addWidget(joinButton);
   buttons->addLayout(joinRow);
   form->addWidget(_buttons);
-  column->addWidget(_form);
-
-  _lobby = new QWidget(inner);
-  _lobbyLayout = new QVBoxLayout(_lobby);
-  _lobbyLayout->setContentsMargins(0, 0, 0, 0);
-  _lobbyLayout->setSpacing(8);
-  column->addWidget(_lobby);
-
-  QWidget* old = _scroll->takeWidget();
-  _scroll->setWidget(content);
-  delete old;  // the old fields go with it
 }
 
 void MultiplayerPage::_retranslateForm() { _buildForm(); }

@@ -128,6 +128,14 @@ class MultiplayerPage : public QWidget, public BackHandler {
 
   // Faces (multiplayer_faces.cpp).
   void _buildForm();
+  void _buildSurfaces();
+  void _buildCorners();
+  QVBoxLayout* _buildPanel(QWidget* content);
+  void _addFormHeading(QVBoxLayout* form);
+  void _addNameField(QVBoxLayout* form);
+  void _addSkillChips(QVBoxLayout* form);
+  void _addConnectingRow(QVBoxLayout* form);
+  void _addStartButtons(QVBoxLayout* form);
   void _retranslateForm();
   QString _quickMatchTerms() const;
   void _rebuildLobby();
