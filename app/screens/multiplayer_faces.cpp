@@ -1,4 +1,5 @@
-// The online screen's three faces: the form, the lobby and the game view.
+// The online screen's three faces: the form, the lobby and the game view, each
+// drawn from the page's OnlineSession.
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,7 +121,7 @@ void MultiplayerPage::_buildCorners() {
   const S s = S::of();
   delete _back;
   _back = new CircleButton(Icon::back, QColor(0x4A4A4A), s.commonBack(), [this] {
-    if (_inRoom) leaveRoom();
+    if (_session->inRoom()) leaveRoom();
     else _close();
   }, this);
   delete _menuButton;
@@ -270,7 +271,8 @@ void MultiplayerPage::_rebuildLobby() {
   auto* share = textLabel(s.mpShareCode(), skin.body(15), skin.mutedColor, _lobby);
   share->setAlignment(Qt::AlignCenter);
   _lobbyLayout->addWidget(share);
-  auto* code = new RoomCode(_code, [this] { copyCode(); }, _lobby);
+  const OnlineSession& session = *_session;
+  auto* code = new RoomCode(session.code(), [this] { copyCode(); }, _lobby);
   code->setObjectName("roomCode");
   _lobbyLayout->addWidget(code);
   if (const QString line = terms(); !line.isEmpty()) {
@@ -280,19 +282,19 @@ void MultiplayerPage::_rebuildLobby() {
     _lobbyLayout->addWidget(termsLabel);
   }
   _lobbyLayout->addSpacing(6);
-  for (const SeatDto& seat : _seats) {
+  for (const SeatDto& seat : session.seats()) {
     SeatRowData row;
     row.serverSeat = seat.seat;
     row.computer = seat.isAi;
-    row.host = seat.seat == _hostSeat;
-    row.you = seat.seat == _mySeat;
+    row.host = seat.seat == session.hostSeat();
+    row.you = seat.seat == session.mySeat();
     row.name = seat.isAi ? s.mpComputerName(seat.seat + 1) : QString::fromStdString(seat.name);
     // Isolated, a right-to-left name keeps the suffix after it, where the line's own direction puts it.
     if (row.you) row.name = QChar(0x2068) + row.name + QChar(0x2069) + s.mpYouSuffix();
     _lobbyLayout->addWidget(new SeatRow(row, _lobby));
   }
   _lobbyLayout->addSpacing(10);
-  if (_mySeat == _hostSeat) {
+  if (session.mySeat() == session.hostSeat()) {
     _lobbyLayout->addWidget(new DialogButton(s.mpStartGame(), [this] { deal(); }, _lobby));
     auto* hint = textLabel(s.mpStartGameHint(), skin.body(13), skin.mutedColor, _lobby);
     hint->setAlignment(Qt::AlignCenter);
@@ -310,8 +312,8 @@ void MultiplayerPage::_rebuildLobby() {
 // ----- rebuilding -----
 
 void MultiplayerPage::rebuild() {
-  if (_closed) return;
-  const bool playing = _game != nullptr;
+  if (_session->closed()) return;
+  const bool playing = _session->game() != nullptr;
   _felt->setVisible(!playing);
   _scroll->setVisible(!playing);
   _back->setVisible(!playing);
@@ -327,11 +329,11 @@ void MultiplayerPage::rebuild() {
   _banner->hide();
   _silence->hide();
   _presence->hide();
-  _form->setVisible(!_inRoom);
-  _lobby->setVisible(_inRoom);
-  _connectingRow->setVisible(_connecting);
-  _buttons->setVisible(!_connecting);
-  if (_inRoom) _rebuildLobby();
+  _form->setVisible(!_session->inRoom());
+  _lobby->setVisible(_session->inRoom());
+  _connectingRow->setVisible(_session->connecting());
+  _buttons->setVisible(!_session->connecting());
+  if (_session->inRoom()) _rebuildLobby();
   _layoutPanel();
 }
 
@@ -348,22 +350,23 @@ void MultiplayerPage::_layoutPanel() {
 // Laid out like the main game screen, with the narrower chrome of an online table.
 void MultiplayerPage::_layoutGame() {
   const int W = width();
-  layOutTable(*_game, *_view, *_scorepad, size(), 64);
+  Tolvan& game = *_session->game();
+  layOutTable(game, *_view, *_scorepad, size(), 64);
   _menuButton->move(12, 12);
   _menuButton->raise();
 
-  PromptOverlayState state = promptStateOf(*_game);
+  PromptOverlayState state = promptStateOf(game);
   state.confirmDiscard = [this] {
-    if (_game) _game->confirmDiscard();
+    if (Tolvan* playing = _session->game()) playing->confirmDiscard();
   };
   state.toMenu = [this] { leaveGame(); };
   state.rematch = [this] { playAgain(); };
   _overlay->rebuild(state, size());
-  followPanelFocus(*_game, *_overlay, *_view, _focusedPanel);
+  followPanelFocus(game, *_overlay, *_view, _focusedPanel);
 
-  const ConnStatus status = _client->status();
+  const ConnStatus status = _session->client().status();
   const bool lost = status == ConnStatus::reconnecting || status == ConnStatus::disconnected;
-  const bool silent = !lost && _client->serverSilent();
+  const bool silent = !lost && _session->client().serverSilent();
   int top = 12 + _scorepad->height() + 8;
   _banner->setVisible(lost);
   _silence->setVisible(silent);
@@ -379,13 +382,15 @@ void MultiplayerPage::_layoutGame() {
 // The seat to act is named at the left edge, clear of the table's own lines
 // under the scorepad and of the trick in the middle.
 void MultiplayerPage::_showPresence() {
-  const bool show = _acting && !_matchOver && !(_game && _game->result());
+  const OnlineSession& session = *_session;
+  const std::optional<Acting>& acting = session.acting();
+  const bool show = acting && !session.matchOver() && !(session.game() && session.game()->result());
   _presence->setVisible(show);
   if (!show) return;
-  const int local = rotateSeat(_acting->serverSeat, _mySeat);
-  const QStringList names = _game->names();
+  const int local = rotateSeat(acting->serverSeat, session.mySeat());
+  const QStringList names = session.game()->names();
   const QString name = local >= 0 && local < names.size() ? names[local] : QString();
-  _presence->setText(actingLine(*_acting, _acting->serverSeat == _mySeat, name, uiExecutor().nowMs(), S::of()));
+  _presence->setText(actingLine(*acting, acting->serverSeat == session.mySeat(), name, uiExecutor().nowMs(), S::of()));
   _presence->move(12, height() * 36 / 100);
   _presence->raise();
 }
