@@ -13,7 +13,7 @@
 #include "frame_writer.h"
 #include "protocol/wire.h"
 #include "server_log.h"
-#include "sodium_text.h"
+#include "fairness/sodium_text.h"
 
 namespace tolvan::server {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "sodium_text.h"
+#include "fairness/sodium_text.h"
 
 namespace tolvan::server {
 

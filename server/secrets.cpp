@@ -1,6 +1,6 @@
 #include "secrets.h"
 
-#include "sodium_text.h"
+#include "fairness/sodium_text.h"
 
 namespace tolvan::server {
 namespace {
@@ -24,6 +24,15 @@ std::string newRoomCode() {
 }
 
 std::string newToken() { return randomHex(32); }
+
+std::string newMatchSecret() {
+  ensureSodium();
+  std::array<unsigned char, 32> secret{};
+  randombytes_buf(secret.data(), secret.size());
+  std::string hex = hexOf(secret.data(), secret.size());
+  sodium_memzero(secret.data(), secret.size());
+  return hex;
+}
 
 TokenHash hashToken(std::string_view token) {
   TokenHash h{};

@@ -1,5 +1,6 @@
-// Table codes and session tokens (kept only as their hash) from the
-// cryptographic random source; the match secret is fair_deal's.
+// Table codes, session tokens (kept only as their hash) and match secrets
+// from the cryptographic random source; what a secret deals is the engine's
+// fair deal.
 #pragma once
 
 #include <array>
@@ -18,6 +19,8 @@ inline constexpr std::size_t kCodeLength = 6;
 std::string newRoomCode();
 // 256 random bits as 64 hex digits.
 std::string newToken();
+// A match's secret: 256 bits as 64 lower-case hex digits.
+std::string newMatchSecret();
 TokenHash hashToken(std::string_view token);
 bool sameHash(const TokenHash& a, const TokenHash& b);
 

@@ -20,7 +20,7 @@
 #include "peer.h"
 #include "protocol/messages.h"
 #include "rules/match_engine.h"
-#include "fair_deal.h"
+#include "fairness/fair_deal.h"
 #include "secrets.h"
 #include "server_settings.h"
 

@@ -10,7 +10,7 @@
 
 #include <QObject>
 
-#include "core/integrity_manifest.h"
+#include "integrity/integrity_manifest.h"
 
 namespace tolvan {
 

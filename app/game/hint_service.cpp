@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/ai_seats.h"
+#include "rules/widow.h"
 
 namespace tolvan {
 
@@ -16,10 +17,7 @@ std::optional<Hint> hintOfAnswer(const Json& request, int answer) {
         const DiscardContext ctx = discardContextOf(request);
         if (answer <= 0) return std::nullopt;
         const CardList cards = cardsOfMask(answer);
-        const bool fromHand = std::all_of(cards.begin(), cards.end(), [&](Card c) {
-          return std::find(ctx.hand.begin(), ctx.hand.end(), c) != ctx.hand.end();
-        });
-        if (static_cast<int>(cards.size()) != ctx.rules.widowSize || !fromHand) return std::nullopt;
+        if (putBackRefusal(ctx.hand, cards, ctx.rules)) return std::nullopt;
         return Hint{HintKind::discard, false, cards};
       }
       case HintKind::play: {

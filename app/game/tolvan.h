@@ -116,7 +116,6 @@ class Tolvan : public QObject {
   Task<Card> askPlay(PlayContext context);
 
   // Save points and undo (tolvan_saves.cpp).
-  const std::optional<MatchSave>& previousSave() const { return _previousSave; }
   const std::optional<MatchSave>& currentSave() const { return _currentSave; }
   // Where undo goes: the save point of the person's last answered question.
   // While a question waits that is the one before it; once it is answered
@@ -142,7 +141,6 @@ class Tolvan : public QObject {
   void tapUp(QPointF point);
   void dragUpdate(QPointF point);
   void dragEnd();
-  void dragCancel();
   void confirmDiscard();
   void toggleDiscardPick(Card card);
 

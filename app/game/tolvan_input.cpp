@@ -54,7 +54,6 @@ void Tolvan::dragUpdate(QPointF point) {
 
 void Tolvan::tapUp(QPointF point) { _release(point); }
 void Tolvan::dragEnd() { _release(_input.pointer); }
-void Tolvan::dragCancel() { _release(std::nullopt); }
 
 void Tolvan::_release(std::optional<QPointF> point) {
   if (!_table) return;

@@ -33,8 +33,6 @@ int heightFor(QWidget* w, int width) {
 
 }  // namespace
 
-// Route.
-
 DialogRoute::DialogRoute(QWidget* window, QWidget* panel, Completion<std::optional<int>> result)
     : QWidget(window), _panel(panel), _result(std::move(result)) {
   setObjectName("DialogRoute");
@@ -160,8 +158,6 @@ Task<void> showAppInfo(QWidget* context, QString title, QString message) {
   });
   co_await std::move(dialog);
 }
-
-// Panel.
 
 DialogPanel::DialogPanel(const QString& title, QWidget* content, const QList<QWidget*>& actions, QWidget* parent)
     : QWidget(parent) {

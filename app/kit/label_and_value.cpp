@@ -67,17 +67,9 @@ void LabelAndValue::setGeometry(const QRect& rect) {
   const auto startX = [&](int w) { return rtl ? r.right() + 1 - w : r.left(); };
   const auto endX = [&](int w) { return rtl ? r.left() : r.right() + 1 - w; };
   if (fitsOneLine(r.width())) {
-    const int lineH = std::max(label.height(), value.height());
-    const auto y = [&](int h) {
-      switch (_alignment) {
-        case Alignment::start: return r.top();
-        case Alignment::center: return r.top() + (lineH - h) / 2;
-        case Alignment::end: return r.top() + lineH - h;
-      }
-      return r.top();
-    };
-    if (_items.size() > 0) _items[0]->setGeometry(QRect(startX(label.width()), y(label.height()), label.width(), label.height()));
-    if (_items.size() > 1) _items[1]->setGeometry(QRect(endX(value.width()), y(value.height()), value.width(), value.height()));
+    // Both tops on the line's top.
+    if (_items.size() > 0) _items[0]->setGeometry(QRect(startX(label.width()), r.top(), label.width(), label.height()));
+    if (_items.size() > 1) _items[1]->setGeometry(QRect(endX(value.width()), r.top(), value.width(), value.height()));
   } else {
     if (_items.size() > 0) _items[0]->setGeometry(QRect(startX(label.width()), r.top(), label.width(), label.height()));
     if (_items.size() > 1) {

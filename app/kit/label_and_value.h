@@ -10,13 +10,11 @@ namespace tolvan {
 class LabelAndValue : public QLayout {
   Q_OBJECT
  public:
-  enum class Alignment { start, center, end };
   static constexpr int kSpacing = 12;
   static constexpr int kRunSpacing = 6;
 
   LabelAndValue(QWidget* label, QWidget* value, QWidget* parent = nullptr);
   ~LabelAndValue() override;
-  void setVerticalAlignment(Alignment a) { _alignment = a; }
 
   void addItem(QLayoutItem* item) override;
   int count() const override;
@@ -34,7 +32,6 @@ class LabelAndValue : public QLayout {
  private:
   QSize _childSize(int index, int maxWidth) const;
   QList<QLayoutItem*> _items;
-  Alignment _alignment = Alignment::start;
 };
 
 }  // namespace tolvan

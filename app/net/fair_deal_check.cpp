@@ -1,31 +1,23 @@
 #include "net/fair_deal_check.h"
 
-#include "fair_deal.h"
+#include "fairness/fair_deal.h"
 
 namespace tolvan {
-
-namespace {
-std::uint32_t maskOf(const CardList& cards) {
-  std::uint32_t mask = 0;
-  for (Card card : cards) mask |= 1u << card.number();
-  return mask;
-}
-}  // namespace
 
 bool dealsMatch(std::string_view commitment, std::int64_t seed, std::string_view salt, int mySeat,
                 const std::map<int, SeenRound>& rounds) {
   if (mySeat < 0 || mySeat > 2) return false;
-  if (server::seedCommitment(seed, salt) != commitment) return false;
-  if (seed != static_cast<std::int64_t>(server::computerSeedOf(salt))) return false;
+  if (seedCommitment(seed, salt) != commitment) return false;
+  if (seed != static_cast<std::int64_t>(computerSeedOf(salt))) return false;
   for (const auto& [round, seen] : rounds) {
-    const std::optional<Deal> deal = server::fairDeal(salt, round);
+    const std::optional<Deal> deal = fairDeal(salt, round);
     if (!deal) return false;
-    const std::uint32_t widow = maskOf(deal->widow);
-    if (seen.hand != maskOf(deal->hands[static_cast<std::size_t>(mySeat)])) return false;
+    const CardMask widow = cardMask(deal->widow);
+    if (seen.hand != cardMask(deal->hands[static_cast<std::size_t>(mySeat)])) return false;
     if (seen.widow && *seen.widow != widow) return false;
     // The soloist may play what they took from the widow.
     for (std::size_t seat = 0; seat < 3; ++seat) {
-      if (seen.plays[seat] & ~(maskOf(deal->hands[seat]) | widow)) return false;
+      if (seen.plays[seat] & ~(cardMask(deal->hands[seat]) | widow)) return false;
     }
   }
   return true;
@@ -40,14 +32,14 @@ void FairDealLog::note(const ServerMessage& message, int mySeat) {
     if (const auto* deal = std::get_if<DealEvent>(&event->event)) {
       if (deal->round < 0) return;
       _round = deal->round;
-      _rounds[_round].hand = maskOf(deal->hand);
+      _rounds[_round].hand = cardMask(deal->hand);
     } else if (_round < 0) {
       return;
     } else if (const auto* owner = std::get_if<WidowOwnerEvent>(&event->event)) {
-      if (owner->widow) _rounds[_round].widow = maskOf(*owner->widow);
+      if (owner->widow) _rounds[_round].widow = cardMask(*owner->widow);
     } else if (const auto* played = std::get_if<CardPlayedEvent>(&event->event)) {
       if (played->seat >= 0 && played->seat < 3) {
-        _rounds[_round].plays[static_cast<std::size_t>(played->seat)] |= 1u << played->card.number();
+        _rounds[_round].plays[static_cast<std::size_t>(played->seat)] |= cardBit(played->card);
       }
     }
   } else if (const auto* reveal = std::get_if<SeedRevealMsg>(&message)) {

@@ -1,8 +1,8 @@
 // What this client saw of an online match's deals, and their check once the
 // server reveals the match's secret: the commitment sent before the first
 // card must be the hash of the reveal, and every hand, widow and card seen
-// must come from the deals that secret makes. Cards are kept as bit sets by
-// number, so a catch-up that replays a round notes nothing twice.
+// must come from the deals that secret makes. Cards are kept as card masks,
+// so a catch-up that replays a round notes nothing twice.
 #pragma once
 
 #include <array>
@@ -20,9 +20,9 @@ enum class FairDealVerdict { pending, verified, mismatch };
 
 // One round as seen from one seat (server seats).
 struct SeenRound {
-  std::uint32_t hand = 0;
-  std::optional<std::uint32_t> widow;
-  std::array<std::uint32_t, 3> plays{};
+  CardMask hand = 0;
+  std::optional<CardMask> widow;
+  std::array<CardMask, 3> plays{};
   friend bool operator==(const SeenRound&, const SeenRound&) = default;
 };
 

@@ -207,7 +207,7 @@ void GameClient::_heard() {
 void GameClient::_ping() {
   if (!_ready || !_socket) return;
   _socket->ping();
-  if (_executor.nowMs() - _lastHeardMs > _silenceMs) _setSilent(true);
+  if (_executor.nowMs() - _lastHeardMs > kSilenceMs) _setSilent(true);
 }
 
 void GameClient::_setSilent(bool silent) {

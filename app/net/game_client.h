@@ -57,7 +57,6 @@ class GameClient : public QObject {
   // While connected the client pings the server at the WebSocket level; a
   // server that has said nothing, pong or frame, for this long is silent.
   bool serverSilent() const { return _silent; }
-  void setSilenceMs(std::int64_t ms) { _silenceMs = ms; }
 
   // The delay before reconnection attempt n (0 for the first): 500 ms doubling, at most 10 s.
   static std::int64_t reconnectDelayMs(int attempt);
@@ -95,7 +94,7 @@ class GameClient : public QObject {
   int _attempts = 0;
   TimerHandle _timer;
   QTimer* _pings;  // a Qt timer: the executor's timers are the reconnection's alone
-  std::int64_t _silenceMs = 5'000;
+  static constexpr std::int64_t kSilenceMs = 5'000;
   std::int64_t _lastHeardMs = 0;
   bool _silent = false;
   std::optional<Completion<void>> _attempt;

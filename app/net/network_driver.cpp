@@ -36,9 +36,9 @@ bool sameCards(CardList a, CardList b) {
 
 bool fits(const CardList& cards, int size) {
   if (static_cast<int>(cards.size()) != size) return false;
-  std::uint32_t seen = 0;
+  CardMask seen = 0;
   for (Card card : cards) {
-    const std::uint32_t bit = 1u << card.number();
+    const CardMask bit = cardBit(card);
     if (seen & bit) return false;
     seen |= bit;
   }
@@ -200,115 +200,143 @@ Deal NetworkMatchDriver::placeholderDeal(const CardList& hand) {
   return deal;
 }
 
+// One handler per kind of event, each awaiting what the table shows of it.
 Task<> NetworkMatchDriver::_replay(GameEvent event) {
+  Task<> shown = std::visit([this](const auto& e) { return _show(e); }, event);
+  co_await std::move(shown);
+}
+
+Task<> NetworkMatchDriver::_show(const DealEvent& deal) {
+  require(fits(deal.hand, _rules.cardsPerHand), "a dealt hand that does not fit the rules");
+  _trick.reset();
+  _known = 0;
+  _playedInRound = 0;
+  _round = deal.round;
+  _points = {0, 0, 0};
+  if (!_catchingUp) _liveRound = _round;
+  for (Card card : deal.hand) _markKnown(card);
+  _game.table()->setActiveSeat(std::nullopt);
   TableObserver& observer = *_game.observer();
-  CardTable& table = *_game.table();
-  if (auto* deal = std::get_if<DealEvent>(&event)) {
-    require(fits(deal->hand, _rules.cardsPerHand), "a dealt hand that does not fit the rules");
-    _trick.reset();
-    _known = 0;
-    _playedInRound = 0;
-    _round = deal->round;
-    _points = {0, 0, 0};
-    if (!_catchingUp) _liveRound = _round;
-    for (Card card : deal->hand) _markKnown(card);
-    table.setActiveSeat(std::nullopt);
-    observer.setHandsKnown(false);  // the other hands are stand-ins
-    Task<> dealing = observer.onDeal(placeholderDeal(deal->hand));
-    co_await std::move(dealing);
-  } else if (auto* owner = std::get_if<WidowOwnerEvent>(&event)) {
-    CardList widow;
-    if (owner->widow) {
-      require(fits(*owner->widow, _rules.widowSize), "a widow that does not fit the rules");
-      for (Card card : *owner->widow) require(!_inPersonsHand(card), "a widow card in the person's hand");
-      for (Card card : *owner->widow) {
-        _ensureCardAt(card, place::kWidow);
-        _markKnown(card);
-      }
-      widow = *owner->widow;
-    } else {
-      widow = table.cardsAt(place::kWidow);
+  observer.setHandsKnown(false);  // the other hands are stand-ins
+  Task<> dealing = observer.onDeal(placeholderDeal(deal.hand));
+  co_await std::move(dealing);
+}
+
+Task<> NetworkMatchDriver::_show(const WidowOwnerEvent& owner) {
+  CardList widow;
+  if (owner.widow) {
+    require(fits(*owner.widow, _rules.widowSize), "a widow that does not fit the rules");
+    for (Card card : *owner.widow) require(!_inPersonsHand(card), "a widow card in the person's hand");
+    for (Card card : *owner.widow) {
+      _ensureCardAt(card, place::kWidow);
+      _markKnown(card);
     }
-    Task<> shown = observer.onWidowOwner(owner->seat, widow);
-    co_await std::move(shown);
-  } else if (auto* decision = std::get_if<WidowDecisionEvent>(&event)) {
-    // The server tells each event's points: a refused widow's are the owner's.
-    _checkAnsweredForYou(event);
-    if (!decision->taken) _points[decision->seat] += decision->points;
-    Task<> shown = observer.onWidowDecision(decision->seat, decision->taken, _points);
-    co_await std::move(shown);
-  } else if (auto* discard = std::get_if<DiscardEvent>(&event)) {
-    if (discard->cards) {
-      _checkPutBack(discard->seat, *discard->cards);
-      if (discard->seat != 0) {
-        for (Card card : *discard->cards) _ensureCardAt(card, discard->seat);
-      } else {
-        // Picks of an answer the server did not take go back to the hand.
-        for (Card card : table.cardsAt(place::kPicked)) {
-          if (std::find(discard->cards->begin(), discard->cards->end(), card) == discard->cards->end()) {
-            table.returnToHand(card);
-          }
+    widow = *owner.widow;
+  } else {
+    widow = _game.table()->cardsAt(place::kWidow);
+  }
+  Task<> shown = _game.observer()->onWidowOwner(owner.seat, widow);
+  co_await std::move(shown);
+}
+
+Task<> NetworkMatchDriver::_show(const WidowDecisionEvent& decision) {
+  // The server tells each event's points: a refused widow's are the owner's.
+  _checkAnsweredForYou(decision);
+  if (!decision.taken) _points[decision.seat] += decision.points;
+  Task<> shown = _game.observer()->onWidowDecision(decision.seat, decision.taken, _points);
+  co_await std::move(shown);
+}
+
+Task<> NetworkMatchDriver::_show(const DiscardEvent& discard) {
+  CardTable& table = *_game.table();
+  if (discard.cards) {
+    _checkPutBack(discard.seat, *discard.cards);
+    if (discard.seat != 0) {
+      for (Card card : *discard.cards) _ensureCardAt(card, discard.seat);
+    } else {
+      // Picks of an answer the server did not take go back to the hand.
+      for (Card card : table.cardsAt(place::kPicked)) {
+        if (std::find(discard.cards->begin(), discard.cards->end(), card) == discard.cards->end()) {
+          table.returnToHand(card);
         }
       }
-    } else {
-      require(discard->seat != 0, "the person's own put-back without its cards");
     }
-    _checkAnsweredForYou(event);
-    const CardList cards = discard->cards ? *discard->cards : _placeholdersIn(discard->seat);
-    for (Card card : cards) _markKnown(card);
-    _points[discard->seat] += discard->points;
-    Task<> shown = observer.onDiscard(discard->seat, cards, _points);
-    co_await std::move(shown);
-  } else if (auto* roles = std::get_if<RolesEvent>(&event)) {
-    Task<> shown = observer.onRoles(roles->soloistSeat);
-    co_await std::move(shown);
-  } else if (auto* start = std::get_if<TrickStartEvent>(&event)) {
-    require(!_trick || _trick->plays.empty(), "a new trick before the last one was won");
-    _trick = Trick{start->leader, _rules, {}};
-    Task<> shown = observer.onTrickStart(start->leader, start->trickIndex);
-    co_await std::move(shown);
-  } else if (auto* played = std::get_if<CardPlayedEvent>(&event)) {
-    _checkPlay(played->seat, played->card);
-    _checkAnsweredForYou(event);
-    _playedInRound |= 1u << played->card.number();
-    if (played->seat != 0) {
-      _ensureCardAt(played->card, played->seat);
-      _markKnown(played->card);
-    }
-    if (!_trick) _trick = Trick{played->seat, _rules, {}};
-    _trick->add(played->seat, played->card);
-    _played.push_back({played->seat, played->card});
-    if (_catchingUp && played->seat == 0 && !_personPlays.contains({_round, played->card.number()})) {
-      _awayPlays.push_back(played->card);
-    }
-    const Trick trick = *_trick;
-    Task<> shown = observer.onCardPlayed(played->seat, played->card, trick);
-    co_await std::move(shown);
-  } else if (auto* won = std::get_if<TrickWonEvent>(&event)) {
-    _points[won->seat] += won->points;
-    Task<> shown = observer.onTrickWon(won->seat, won->points, _points);
-    co_await std::move(shown);
-    _trick.reset();
-  } else if (auto* finished = std::get_if<RoundFinishedEvent>(&event)) {
-    // The round's totals, the soloist's put-back included, which a defender
-    // learns only now.
-    _points = pointsOf(finished->pointsPerSeat);
-    observer.showTotals(_points);
-    Task<> shown = observer.onRoundFinished();
-    co_await std::move(shown);
-  } else if (auto* scored = std::get_if<RoundScoredEvent>(&event)) {
-    _history.push_back(scored->record);
-    Task<> shown = observer.onRoundScored(scored->record);
-    co_await std::move(shown);
-  } else if (auto* finished = std::get_if<MatchFinishedEvent>(&event)) {
-    const MatchResult result{finished->tolvan, marksOf(finished->marks)};
-    table.setActiveSeat(std::nullopt);
-    Task<> shown = observer.onRoundFinished();
-    co_await std::move(shown);
-    _game.finish(result);
-  } else if (auto* turn = std::get_if<TurnEvent>(&event)) {
-    if (turn->seat != 0) table.setActiveSeat(turn->seat);
+  } else {
+    require(discard.seat != 0, "the person's own put-back without its cards");
   }
+  _checkAnsweredForYou(discard);
+  const CardList cards = discard.cards ? *discard.cards : _placeholdersIn(discard.seat);
+  for (Card card : cards) _markKnown(card);
+  _points[discard.seat] += discard.points;
+  Task<> shown = _game.observer()->onDiscard(discard.seat, cards, _points);
+  co_await std::move(shown);
+}
+
+Task<> NetworkMatchDriver::_show(const RolesEvent& roles) {
+  Task<> shown = _game.observer()->onRoles(roles.soloistSeat);
+  co_await std::move(shown);
+}
+
+Task<> NetworkMatchDriver::_show(const TrickStartEvent& start) {
+  require(!_trick || _trick->plays.empty(), "a new trick before the last one was won");
+  _trick = Trick{start.leader, _rules, {}};
+  Task<> shown = _game.observer()->onTrickStart(start.leader, start.trickIndex);
+  co_await std::move(shown);
+}
+
+Task<> NetworkMatchDriver::_show(const CardPlayedEvent& played) {
+  _checkPlay(played.seat, played.card);
+  _checkAnsweredForYou(played);
+  _playedInRound |= cardBit(played.card);
+  if (played.seat != 0) {
+    _ensureCardAt(played.card, played.seat);
+    _markKnown(played.card);
+  }
+  if (!_trick) _trick = Trick{played.seat, _rules, {}};
+  _trick->add(played.seat, played.card);
+  _played.push_back({played.seat, played.card});
+  if (_catchingUp && played.seat == 0 && !_personPlays.contains({_round, played.card.number()})) {
+    _awayPlays.push_back(played.card);
+  }
+  const Trick trick = *_trick;
+  Task<> shown = _game.observer()->onCardPlayed(played.seat, played.card, trick);
+  co_await std::move(shown);
+}
+
+Task<> NetworkMatchDriver::_show(const TrickWonEvent& won) {
+  _points[won.seat] += won.points;
+  Task<> shown = _game.observer()->onTrickWon(won.seat, won.points, _points);
+  co_await std::move(shown);
+  _trick.reset();
+}
+
+Task<> NetworkMatchDriver::_show(const RoundFinishedEvent& finished) {
+  // The round's totals, the soloist's put-back included, which a defender
+  // learns only now.
+  _points = pointsOf(finished.pointsPerSeat);
+  TableObserver& observer = *_game.observer();
+  observer.showTotals(_points);
+  Task<> shown = observer.onRoundFinished();
+  co_await std::move(shown);
+}
+
+Task<> NetworkMatchDriver::_show(const RoundScoredEvent& scored) {
+  _history.push_back(scored.record);
+  Task<> shown = _game.observer()->onRoundScored(scored.record);
+  co_await std::move(shown);
+}
+
+Task<> NetworkMatchDriver::_show(const MatchFinishedEvent& finished) {
+  const MatchResult result{finished.tolvan, marksOf(finished.marks)};
+  _game.table()->setActiveSeat(std::nullopt);
+  Task<> shown = _game.observer()->onRoundFinished();
+  co_await std::move(shown);
+  _game.finish(result);
+}
+
+Task<> NetworkMatchDriver::_show(const TurnEvent& turn) {
+  if (turn.seat != 0) _game.table()->setActiveSeat(turn.seat);
+  co_return;
 }
 
 Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
@@ -384,26 +412,32 @@ Task<> NetworkMatchDriver::_onRequest(AnyRequest request) {
 
 // A decision of the person's seat that is not the person's answer was the
 // server's: the clock ran out, or the computer stood in for an away seat.
-void NetworkMatchDriver::_checkAnsweredForYou(const GameEvent& event) {
-  if (_catchingUp || !_requestHandled) return;
-  const ClientMessage* mine = _personsAnswer ? &*_personsAnswer : nullptr;
-  std::optional<AnsweredForYou> made;
-  if (const auto* decision = std::get_if<WidowDecisionEvent>(&event); decision && decision->seat == 0) {
-    const auto* take = mine ? std::get_if<TakeWidowAnswer>(mine) : nullptr;
-    if (!take || take->take != decision->taken) {
-      made = AnsweredForYou{decision->taken ? AnsweredForYou::Kind::take : AnsweredForYou::Kind::refuse, {}};
-    }
-  } else if (const auto* discard = std::get_if<DiscardEvent>(&event); discard && discard->seat == 0 && discard->cards) {
-    const auto* putBack = mine ? std::get_if<DiscardAnswer>(mine) : nullptr;
-    if (!putBack || !sameCards(putBack->cards, *discard->cards)) {
-      made = AnsweredForYou{AnsweredForYou::Kind::putBack, *discard->cards};
-    }
-  } else if (const auto* played = std::get_if<CardPlayedEvent>(&event); played && played->seat == 0) {
-    const auto* play = mine ? std::get_if<PlayAnswer>(mine) : nullptr;
-    if (!play || play->card != played->card) made = AnsweredForYou{AnsweredForYou::Kind::play, {played->card}};
-  } else {
-    return;  // not a decision of the person's seat
-  }
+void NetworkMatchDriver::_checkAnsweredForYou(const WidowDecisionEvent& decision) {
+  if (decision.seat != 0 || !_answerPending()) return;
+  const auto* take = _personsAnswer ? std::get_if<TakeWidowAnswer>(&*_personsAnswer) : nullptr;
+  const bool same = take && take->take == decision.taken;
+  _settleAnswer(same ? std::nullopt
+                     : std::optional(AnsweredForYou{
+                           decision.taken ? AnsweredForYou::Kind::take : AnsweredForYou::Kind::refuse, {}}));
+}
+
+void NetworkMatchDriver::_checkAnsweredForYou(const DiscardEvent& discard) {
+  if (discard.seat != 0 || !discard.cards || !_answerPending()) return;
+  const auto* putBack = _personsAnswer ? std::get_if<DiscardAnswer>(&*_personsAnswer) : nullptr;
+  const bool same = putBack && sameCards(putBack->cards, *discard.cards);
+  _settleAnswer(same ? std::nullopt : std::optional(AnsweredForYou{AnsweredForYou::Kind::putBack, *discard.cards}));
+}
+
+void NetworkMatchDriver::_checkAnsweredForYou(const CardPlayedEvent& played) {
+  if (played.seat != 0 || !_answerPending()) return;
+  const auto* play = _personsAnswer ? std::get_if<PlayAnswer>(&*_personsAnswer) : nullptr;
+  const bool same = play && play->card == played.card;
+  _settleAnswer(same ? std::nullopt : std::optional(AnsweredForYou{AnsweredForYou::Kind::play, {played.card}}));
+}
+
+// A decision of the person's seat has shown: what they answered is settled,
+// and one the server made in their place is reported.
+void NetworkMatchDriver::_settleAnswer(const std::optional<AnsweredForYou>& made) {
   _requestHandled = false;
   _personsAnswer.reset();
   if (made && onAnsweredForYou) onAnsweredForYou(*made);
@@ -414,7 +448,7 @@ void NetworkMatchDriver::_checkPlay(int seat, Card card) const {
     require(!_trick->complete(), "a fourth card in one trick");
     for (const PlayedCard& play : _trick->plays) require(play.seat != seat, "a seat played twice to one trick");
   }
-  require(!(_playedInRound & (1u << card.number())), "a card played twice in one round");
+  require(!(_playedInRound & cardBit(card)), "a card played twice in one round");
   if (seat == 0) {
     const std::optional<Card> shown = _game.observer()->ownCardShown();
     require(_isAt(card, 0) || shown == card, "the person played a card they do not hold");

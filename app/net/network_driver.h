@@ -93,9 +93,26 @@ class NetworkMatchDriver {
   Task<> _pump();
   Task<> _handle(ServerMessage message);
   Task<> _replay(GameEvent event);
+  Task<> _show(const DealEvent& deal);
+  Task<> _show(const WidowOwnerEvent& owner);
+  Task<> _show(const WidowDecisionEvent& decision);
+  Task<> _show(const DiscardEvent& discard);
+  Task<> _show(const RolesEvent& roles);
+  Task<> _show(const TrickStartEvent& start);
+  Task<> _show(const CardPlayedEvent& played);
+  Task<> _show(const TrickWonEvent& won);
+  Task<> _show(const RoundFinishedEvent& finished);
+  Task<> _show(const RoundScoredEvent& scored);
+  Task<> _show(const MatchFinishedEvent& finished);
+  Task<> _show(const TurnEvent& turn);
   Task<> _onRequest(AnyRequest request);
   void _settleQuestions();
-  void _checkAnsweredForYou(const GameEvent& event);
+  // Whether a decision of the person's seat that shows was theirs.
+  bool _answerPending() const { return !_catchingUp && _requestHandled; }
+  void _checkAnsweredForYou(const WidowDecisionEvent& decision);
+  void _checkAnsweredForYou(const DiscardEvent& discard);
+  void _checkAnsweredForYou(const CardPlayedEvent& played);
+  void _settleAnswer(const std::optional<AnsweredForYou>& made);
   void _applyPace();
   void _checkPlay(int seat, Card card) const;
   void _checkPutBack(int seat, const CardList& cards) const;
@@ -104,8 +121,8 @@ class NetworkMatchDriver {
   void _ensureCardAt(Card card, int place);
   CardList _placeholdersIn(int seat) const;
   void _setCatchingUp(bool on);
-  bool _isKnown(Card card) const { return _known & (1u << card.number()); }
-  void _markKnown(Card card) { _known |= 1u << card.number(); }
+  bool _isKnown(Card card) const { return _known & cardBit(card); }
+  void _markKnown(Card card) { _known |= cardBit(card); }
 
   ComputerName _computerName;
   GameClient& _client;
@@ -131,8 +148,8 @@ class NetworkMatchDriver {
   int _catchUps = 0;
   std::vector<RoundRecord> _history;
   std::optional<int> _resyncRounds;  // the records the catch-up in progress announced
-  std::uint32_t _known = 0;
-  std::uint32_t _playedInRound = 0;
+  CardMask _known = 0;
+  CardMask _playedInRound = 0;
   SeatPoints _points{};  // the round's card points, summed from the server's events
   std::optional<Trick> _trick;
   std::vector<PlayedCard> _played;

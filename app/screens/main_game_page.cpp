@@ -371,7 +371,7 @@ void MainGamePage::showSheet() {
   if (_sheet || !_game) return;
   // Opened from the keyboard, the keyboard goes back to the pad.
   const bool fromPad = _scorepad->hasFocus();
-  _sheet = new ScoreSheet(_names, matchRounds(), [this, fromPad] {
+  _sheet = new ScoreSheet(_names, matchRounds(), _game->rules(), [this, fromPad] {
     _sheet->hide();
     _sheet->deleteLater();
     _sheet = nullptr;

@@ -1,4 +1,5 @@
-// The online screen's three faces: the form, the lobby and the game view.
+// The online screen's three faces: the form, the lobby and the game view, each
+// drawn from the page's OnlineSession.
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,33 +65,63 @@ QLineEdit* field(QLineEdit* old, Icon icon, const QString& placeholder, const Ga
 
 // ----- the form -----
 
+// Everything with words is made again, so a change of language shows at once;
+// the fields keep what was typed in them.
 void MultiplayerPage::_buildForm() {
-  if (!_felt) {
-    _felt = new FeltBackground(this);
-    _scroll = new QScrollArea(this);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-    _view = new TableView(this);
-    tellTable(nullptr, *_view);
-    _scorepad = new TolvanScorepad(this);
-    _overlay = new PromptOverlay(this);
-    _banner = new ReconnectingBanner(this);
-    _silence = new ReconnectingBanner(this);
-    _silence->setObjectName("silenceBanner");
-    _presence = new ReconnectingBanner(this);
-    _presence->setObjectName("presenceLine");
-    _presence->setSpinning(false);
-  }
-  const GameSkin& skin = GameSkin::of(this);
-  const S s = S::of();
-  const TableStrings& t = TableStrings::of();
+  if (!_felt) _buildSurfaces();
+  _buildCorners();
+  auto* content = new QWidget;
+  QVBoxLayout* column = _buildPanel(content);
+  QWidget* inner = column->parentWidget();
 
-  // Everything with words is made again, so a change of language shows at once.
+  _form = new QWidget(inner);
+  auto* form = new QVBoxLayout(_form);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setSpacing(8);
+  _addFormHeading(form);
+  _addNameField(form);
+  _addSkillChips(form);
+  _addConnectingRow(form);
+  _addStartButtons(form);
+  column->addWidget(_form);
+
+  _lobby = new QWidget(inner);
+  _lobbyLayout = new QVBoxLayout(_lobby);
+  _lobbyLayout->setContentsMargins(0, 0, 0, 0);
+  _lobbyLayout->setSpacing(8);
+  column->addWidget(_lobby);
+
+  QWidget* old = _scroll->takeWidget();
+  _scroll->setWidget(content);
+  delete old;  // the old fields go with it
+}
+
+// The parts made once: the felt, the scrolling page, the table and its layers.
+void MultiplayerPage::_buildSurfaces() {
+  _felt = new FeltBackground(this);
+  _scroll = new QScrollArea(this);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setWidgetResizable(true);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  _view = new TableView(this);
+  tellTable(nullptr, *_view);
+  _scorepad = new TolvanScorepad(this);
+  _overlay = new PromptOverlay(this);
+  _banner = new ReconnectingBanner(this);
+  _silence = new ReconnectingBanner(this);
+  _silence->setObjectName("silenceBanner");
+  _presence = new ReconnectingBanner(this);
+  _presence->setObjectName("presenceLine");
+  _presence->setSpinning(false);
+}
+
+// The corner buttons of the form and of the game view, and the banners' words.
+void MultiplayerPage::_buildCorners() {
+  const S s = S::of();
   delete _back;
   _back = new CircleButton(Icon::back, QColor(0x4A4A4A), s.commonBack(), [this] {
-    if (_inRoom) leaveRoom();
+    if (_session->inRoom()) leaveRoom();
     else _close();
   }, this);
   delete _menuButton;
@@ -98,8 +129,10 @@ void MultiplayerPage::_buildForm() {
   _menuButton->setObjectName("menuButton");
   _banner->setText(s.mpReconnecting());
   _silence->setText(s.mpServerSilent());
+}
 
-  auto* content = new QWidget;
+// The centred panel on the page; returns the column the form and the lobby go in.
+QVBoxLayout* MultiplayerPage::_buildPanel(QWidget* content) {
   auto* page = new QVBoxLayout(content);
   _pageLayout = page;
   page->setContentsMargins(16, 76, 16, 24);
@@ -115,18 +148,21 @@ void MultiplayerPage::_buildForm() {
   centre->addStretch(1);
   centre->addWidget(_panel, 100);
   centre->addStretch(1);
+  return column;
+}
 
-  QLineEdit* oldName = _nameField;
-  QLineEdit* oldCode = _codeField;
-  _form = new QWidget(inner);
-  auto* form = new QVBoxLayout(_form);
-  form->setContentsMargins(0, 0, 0, 0);
-  form->setSpacing(8);
-  _formTitle = textLabel(tr8(t.onlineTitle), skin.title(24, QFont::Black), skin.textColor, _form);
+void MultiplayerPage::_addFormHeading(QVBoxLayout* form) {
+  const GameSkin& skin = GameSkin::of(this);
+  _formTitle = textLabel(tr8(TableStrings::of().onlineTitle), skin.title(24, QFont::Black), skin.textColor, _form);
   form->addWidget(_formTitle);
-  _formModes = textLabel(s.mpModes(), skin.body(14), skin.mutedColor, _form);
+  _formModes = textLabel(S::of().mpModes(), skin.body(14), skin.mutedColor, _form);
   form->addWidget(_formModes);
   form->addSpacing(10);
+}
+
+void MultiplayerPage::_addNameField(QVBoxLayout* form) {
+  const GameSkin& skin = GameSkin::of(this);
+  const S s = S::of();
   auto* nameRow = new QHBoxLayout;
   _nameLabel = textLabel(s.mpDisplayName(), skin.body(13, QFont::DemiBold), skin.mutedColor, _form);
   nameRow->addWidget(_nameLabel, 1);
@@ -136,7 +172,7 @@ void MultiplayerPage::_buildForm() {
   _nameCount->setWordWrap(false);
   nameRow->addWidget(_nameCount);
   form->addLayout(nameRow);
-  _nameField = field(oldName, Icon::person, s.mpDisplayName(), skin, _form);
+  _nameField = field(_nameField, Icon::person, s.mpDisplayName(), skin, _form);
   _nameField->setObjectName("nameField");
   _nameField->setMaxLength(kNameLimit);
   // An emptied field goes back to following the language.
@@ -149,6 +185,11 @@ void MultiplayerPage::_buildForm() {
   count();
   form->addWidget(_nameField);
   form->addSpacing(10);
+}
+
+void MultiplayerPage::_addSkillChips(QVBoxLayout* form) {
+  const GameSkin& skin = GameSkin::of(this);
+  const S s = S::of();
   _skillLabel = textLabel(s.mpAiLevel(), skin.body(13, QFont::DemiBold), skin.mutedColor, _form);
   form->addWidget(_skillLabel);
   _chips = new ChoiceChips({s.settingsDifficultyEasy(), s.settingsDifficultyNormal(), s.settingsDifficultyHard(),
@@ -160,7 +201,11 @@ void MultiplayerPage::_buildForm() {
                            }, _form);
   form->addWidget(_chips);
   form->addSpacing(16);
+}
 
+void MultiplayerPage::_addConnectingRow(QVBoxLayout* form) {
+  const GameSkin& skin = GameSkin::of(this);
+  const S s = S::of();
   _connectingRow = new QWidget(_form);
   auto* waiting = new QHBoxLayout(_connectingRow);
   waiting->setContentsMargins(0, 4, 0, 4);
@@ -173,7 +218,12 @@ void MultiplayerPage::_buildForm() {
   auto* cancel = new TextButton(s.mpCancel(), skin.accent, [this] { cancelConnecting(); }, _connectingRow);
   waiting->addWidget(cancel);
   form->addWidget(_connectingRow);
+}
 
+// Open a table, take a quick match, or join one by its code.
+void MultiplayerPage::_addStartButtons(QVBoxLayout* form) {
+  const GameSkin& skin = GameSkin::of(this);
+  const TableStrings& t = TableStrings::of();
   _buttons = new QWidget(_form);
   auto* buttons = new QVBoxLayout(_buttons);
   buttons->setContentsMargins(0, 0, 0, 0);
@@ -189,7 +239,7 @@ void MultiplayerPage::_buildForm() {
   buttons->addSpacing(4);
   auto* joinRow = new QHBoxLayout;
   joinRow->setSpacing(10);
-  _codeField = field(oldCode, Icon::key, tr8(t.roomCode), skin, _buttons);
+  _codeField = field(_codeField, Icon::key, tr8(t.roomCode), skin, _buttons);
   _codeField->setObjectName("codeField");
   _codeField->setMaxLength(12);
   connect(_codeField, &QLineEdit::returnPressed, this, [this] { join(); });
@@ -200,17 +250,6 @@ void MultiplayerPage::_buildForm() {
   joinRow->addWidget(joinButton);
   buttons->addLayout(joinRow);
   form->addWidget(_buttons);
-  column->addWidget(_form);
-
-  _lobby = new QWidget(inner);
-  _lobbyLayout = new QVBoxLayout(_lobby);
-  _lobbyLayout->setContentsMargins(0, 0, 0, 0);
-  _lobbyLayout->setSpacing(8);
-  column->addWidget(_lobby);
-
-  QWidget* old = _scroll->takeWidget();
-  _scroll->setWidget(content);
-  delete old;  // the old fields go with it
 }
 
 void MultiplayerPage::_retranslateForm() { _buildForm(); }
@@ -232,7 +271,8 @@ void MultiplayerPage::_rebuildLobby() {
   auto* share = textLabel(s.mpShareCode(), skin.body(15), skin.mutedColor, _lobby);
   share->setAlignment(Qt::AlignCenter);
   _lobbyLayout->addWidget(share);
-  auto* code = new RoomCode(_code, [this] { copyCode(); }, _lobby);
+  const OnlineSession& session = *_session;
+  auto* code = new RoomCode(session.code(), [this] { copyCode(); }, _lobby);
   code->setObjectName("roomCode");
   _lobbyLayout->addWidget(code);
   if (const QString line = terms(); !line.isEmpty()) {
@@ -242,19 +282,19 @@ void MultiplayerPage::_rebuildLobby() {
     _lobbyLayout->addWidget(termsLabel);
   }
   _lobbyLayout->addSpacing(6);
-  for (const SeatDto& seat : _seats) {
+  for (const SeatDto& seat : session.seats()) {
     SeatRowData row;
     row.serverSeat = seat.seat;
     row.computer = seat.isAi;
-    row.host = seat.seat == _hostSeat;
-    row.you = seat.seat == _mySeat;
+    row.host = seat.seat == session.hostSeat();
+    row.you = seat.seat == session.mySeat();
     row.name = seat.isAi ? s.mpComputerName(seat.seat + 1) : QString::fromStdString(seat.name);
     // Isolated, a right-to-left name keeps the suffix after it, where the line's own direction puts it.
     if (row.you) row.name = QChar(0x2068) + row.name + QChar(0x2069) + s.mpYouSuffix();
     _lobbyLayout->addWidget(new SeatRow(row, _lobby));
   }
   _lobbyLayout->addSpacing(10);
-  if (_mySeat == _hostSeat) {
+  if (session.mySeat() == session.hostSeat()) {
     _lobbyLayout->addWidget(new DialogButton(s.mpStartGame(), [this] { deal(); }, _lobby));
     auto* hint = textLabel(s.mpStartGameHint(), skin.body(13), skin.mutedColor, _lobby);
     hint->setAlignment(Qt::AlignCenter);
@@ -272,8 +312,8 @@ void MultiplayerPage::_rebuildLobby() {
 // ----- rebuilding -----
 
 void MultiplayerPage::rebuild() {
-  if (_closed) return;
-  const bool playing = _game != nullptr;
+  if (_session->closed()) return;
+  const bool playing = _session->game() != nullptr;
   _felt->setVisible(!playing);
   _scroll->setVisible(!playing);
   _back->setVisible(!playing);
@@ -289,11 +329,11 @@ void MultiplayerPage::rebuild() {
   _banner->hide();
   _silence->hide();
   _presence->hide();
-  _form->setVisible(!_inRoom);
-  _lobby->setVisible(_inRoom);
-  _connectingRow->setVisible(_connecting);
-  _buttons->setVisible(!_connecting);
-  if (_inRoom) _rebuildLobby();
+  _form->setVisible(!_session->inRoom());
+  _lobby->setVisible(_session->inRoom());
+  _connectingRow->setVisible(_session->connecting());
+  _buttons->setVisible(!_session->connecting());
+  if (_session->inRoom()) _rebuildLobby();
   _layoutPanel();
 }
 
@@ -310,22 +350,23 @@ void MultiplayerPage::_layoutPanel() {
 // Laid out like the main game screen, with the narrower chrome of an online table.
 void MultiplayerPage::_layoutGame() {
   const int W = width();
-  layOutTable(*_game, *_view, *_scorepad, size(), 64);
+  Tolvan& game = *_session->game();
+  layOutTable(game, *_view, *_scorepad, size(), 64);
   _menuButton->move(12, 12);
   _menuButton->raise();
 
-  PromptOverlayState state = promptStateOf(*_game);
+  PromptOverlayState state = promptStateOf(game);
   state.confirmDiscard = [this] {
-    if (_game) _game->confirmDiscard();
+    if (Tolvan* playing = _session->game()) playing->confirmDiscard();
   };
   state.toMenu = [this] { leaveGame(); };
   state.rematch = [this] { playAgain(); };
   _overlay->rebuild(state, size());
-  followPanelFocus(*_game, *_overlay, *_view, _focusedPanel);
+  followPanelFocus(game, *_overlay, *_view, _focusedPanel);
 
-  const ConnStatus status = _client->status();
+  const ConnStatus status = _session->client().status();
   const bool lost = status == ConnStatus::reconnecting || status == ConnStatus::disconnected;
-  const bool silent = !lost && _client->serverSilent();
+  const bool silent = !lost && _session->client().serverSilent();
   int top = 12 + _scorepad->height() + 8;
   _banner->setVisible(lost);
   _silence->setVisible(silent);
@@ -341,13 +382,15 @@ void MultiplayerPage::_layoutGame() {
 // The seat to act is named at the left edge, clear of the table's own lines
 // under the scorepad and of the trick in the middle.
 void MultiplayerPage::_showPresence() {
-  const bool show = _acting && !_matchOver && !(_game && _game->result());
+  const OnlineSession& session = *_session;
+  const std::optional<Acting>& acting = session.acting();
+  const bool show = acting && !session.matchOver() && !(session.game() && session.game()->result());
   _presence->setVisible(show);
   if (!show) return;
-  const int local = rotateSeat(_acting->serverSeat, _mySeat);
-  const QStringList names = _game->names();
+  const int local = rotateSeat(acting->serverSeat, session.mySeat());
+  const QStringList names = session.game()->names();
   const QString name = local >= 0 && local < names.size() ? names[local] : QString();
-  _presence->setText(actingLine(*_acting, _acting->serverSeat == _mySeat, name, uiExecutor().nowMs(), S::of()));
+  _presence->setText(actingLine(*acting, acting->serverSeat == session.mySeat(), name, uiExecutor().nowMs(), S::of()));
   _presence->move(12, height() * 36 / 100);
   _presence->raise();
 }

@@ -2,9 +2,9 @@
 // strength of the computer players and opens, joins or quick-matches into a
 // table; the lobby with the table's code and seats where the host deals; and
 // the game view, where the server's match is played on the same table and
-// overlays as a local one. It owns the connection for its whole life, turns
-// server errors into short notices and hosts the game object and the network
-// match driver while a game runs.
+// overlays as a local one. It draws an OnlineSession (the connection, the
+// table's state and the running game, net/online_session.h), shows its
+// notices, and keeps what the person types and chooses.
 #pragma once
 
 #include <functional>
@@ -18,10 +18,7 @@
 #include "async/task.h"
 #include "core/table_pace.h"
 #include "kit/navigator.h"
-#include "net/fair_deal_check.h"
-#include "net/game_client.h"
-#include "net/seat_store.h"
-#include "screens/multiplayer_presence.h"
+#include "net/online_session.h"
 #include "screens/seat_narrator.h"
 
 class QLabel;
@@ -72,9 +69,10 @@ class MultiplayerPage : public QWidget, public BackHandler {
   void overridePace(std::optional<TablePace> pace);
 
   // Read by tests and the screenshot tool.
-  GameClient& client() { return *_client; }
-  Tolvan* game() const { return _game.get(); }
-  NetworkMatchDriver* driver() const { return _driver.get(); }
+  OnlineSession& session() { return *_session; }
+  GameClient& client() { return _session->client(); }
+  Tolvan* game() const { return _session->game(); }
+  NetworkMatchDriver* driver() const { return _session->driver(); }
   TableView* view() const { return _view; }
   PromptOverlay* overlay() const { return _overlay; }
   ReconnectingBanner* banner() const { return _banner; }
@@ -85,18 +83,18 @@ class MultiplayerPage : public QWidget, public BackHandler {
   QLabel* nameCount() const { return _nameCount; }
   QLineEdit* codeField() const { return _codeField; }
   ChoiceChips* chips() const { return _chips; }
-  bool connecting() const { return _connecting; }
-  bool inRoom() const { return _inRoom; }
-  bool matchOver() const { return _matchOver; }
-  const QString& code() const { return _code; }
-  int mySeat() const { return _mySeat; }
+  bool connecting() const { return _session->connecting(); }
+  bool inRoom() const { return _session->inRoom(); }
+  bool matchOver() const { return _session->matchOver(); }
+  const QString& code() const { return _session->code(); }
+  int mySeat() const { return _session->mySeat(); }
   int aiSkill() const { return _aiSkill; }
-  const std::vector<SeatDto>& seats() const { return _seats; }
-  bool rematchAsked() const { return _rematchAsked; }
+  const std::vector<SeatDto>& seats() const { return _session->seats(); }
+  bool rematchAsked() const { return _session->rematchAsked(); }
   // The table's terms as its server told them ("" from a server that does not).
   QString terms() const;
-  QStringList localNames() const;
-  const FairDealLog& fairDeal() const { return _fairDeal; }
+  QStringList localNames() const { return _session->localNames(); }
+  const FairDealLog& fairDeal() const { return _session->fairDeal(); }
 
   void rebuild();
 
@@ -104,64 +102,37 @@ class MultiplayerPage : public QWidget, public BackHandler {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  static Task<> _start(MultiplayerPage* page, std::shared_ptr<bool> alive, ClientMessage message);
-  static Task<> _return(MultiplayerPage* page, std::shared_ptr<bool> alive);
   static Task<> _confirmLeave(MultiplayerPage* page, std::shared_ptr<bool> alive);
-  void _makeClient();
-  void _keepSeat();
-  void _forgetSeat();
-  void _onMessage(const ServerMessage& message);
-  void _onStatus(ConnStatus status);
-  void _onError(const ErrorMsg& error);
-  void _enterGame(const GameRules& rules);
-  void _dropToForm();
-  void _dropGame();
-  void _beginRematch(const GameRules& rules);
+  void _start(ClientMessage message);
   void _close();
-  void _shutdown();
   void _notice(const QString& text);
   QString _playerName() const;
-  QString _localName(int localSeat) const;
   void _queueRebuild();
-  void _trackPresence(const ServerMessage& message);
   void _showPresence();
 
   // Faces (multiplayer_faces.cpp).
   void _buildForm();
+  void _buildSurfaces();
+  void _buildCorners();
+  QVBoxLayout* _buildPanel(QWidget* content);
+  void _addFormHeading(QVBoxLayout* form);
+  void _addNameField(QVBoxLayout* form);
+  void _addSkillChips(QVBoxLayout* form);
+  void _addConnectingRow(QVBoxLayout* form);
+  void _addStartButtons(QVBoxLayout* form);
   void _retranslateForm();
   QString _quickMatchTerms() const;
   void _rebuildLobby();
   void _layoutPanel();
   void _layoutGame();
 
-  std::unique_ptr<GameClient> _client;
   SeatNarrator _narrator;
+  std::unique_ptr<OnlineSession> _session;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
   bool _nameEdited = false;
   int _aiSkill = 1;
-  bool _connecting = false;
-  bool _inRoom = false;
-  QString _code;
-  int _mySeat = 0;
-  int _hostSeat = 0;
-  std::vector<SeatDto> _seats;
-  FairDealLog _fairDeal;
-  std::unique_ptr<Tolvan> _game;
-  std::unique_ptr<NetworkMatchDriver> _driver;
-  bool _matchOver = false;
-  bool _closed = false;
-  bool _returning = false;  // taking back a stored seat, not yet at its table
-  bool _appQuitting = false;
-  bool _seatKept = false;  // this screen's seat is the one in the store
   bool _rebuildQueued = false;
-  std::optional<Acting> _acting;
-  std::optional<int> _tableSkill;
-  std::optional<GameRules> _tableRules;
-  bool _rematchAsked = false;
-  // The seat of the match that just ended, for a rematch at the same table.
-  std::optional<std::pair<std::string, std::string>> _endedSession;
-  bool _catchingUp = false;
 
   // Form and lobby.
   FeltBackground* _felt = nullptr;

@@ -58,8 +58,8 @@ std::vector<ScoreSheetRow> scoreSheetRows(const std::vector<RoundRecord>& rounds
   return rows;
 }
 
-ScoreSheet::ScoreSheet(const QStringList& names, const std::vector<RoundRecord>& rounds, std::function<void()> close,
-                       QWidget* parent)
+ScoreSheet::ScoreSheet(const QStringList& names, const std::vector<RoundRecord>& rounds, const GameRules& rules,
+                       std::function<void()> close, QWidget* parent)
     : QWidget(parent), _onClose(std::move(close)) {
   setObjectName("scoreSheet");
   setFocusPolicy(Qt::StrongFocus);
@@ -135,7 +135,7 @@ ScoreSheet::ScoreSheet(const QStringList& names, const std::vector<RoundRecord>&
       QLabel* l = totals[marks0 + seat];
       l->setText(QString::number(marks));
       l->setFont(titleFont(16));
-      l->setStyleSheet(QString("color: %1; background: transparent;").arg(marks >= 12 ? "#E2664A" : kAmber));
+      l->setStyleSheet(QString("color: %1; background: transparent;").arg(reachesTolvan(marks, rules) ? "#E2664A" : kAmber));
     }
     for (int c = 0; c < columnCount; ++c) grid->addWidget(totals[c], line, c);
     _cells.push_back(totals);

@@ -34,8 +34,9 @@ class ScoreSheet : public QWidget {
   // The columns of a round's line; the line of totals fills only the marks.
   enum Column { round, soloist, widow, soloPoints, pairPoints, marks0, marks1, marks2, columnCount };
 
-  ScoreSheet(const QStringList& names, const std::vector<RoundRecord>& rounds, std::function<void()> close,
-             QWidget* parent);
+  // A seat's marks in all show in red once they reach the limit of rules.
+  ScoreSheet(const QStringList& names, const std::vector<RoundRecord>& rounds, const GameRules& rules,
+             std::function<void()> close, QWidget* parent);
   // The text shown in a cell; line rounds.size() is the line of totals.
   QString cellText(int line, Column column) const;
   int lineCount() const { return static_cast<int>(_cells.size()); }

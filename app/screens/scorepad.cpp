@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "core/texts.h"
+#include "rules/match_engine.h"
 #include "kit/focus_ring.h"
 #include "screens/game_buttons.h"
 
@@ -42,10 +43,11 @@ const std::array<std::vector<QPointF>, 12>& tolvanFigureStrokes() {
   return strokes;
 }
 
-void paintTolvanFigure(QPainter& painter, int marks, QSizeF area) {
+void paintTolvanFigure(QPainter& painter, int marks, QSizeF area, const GameRules& rules) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(Qt::NoBrush);  // the head is a closed stroke, never a fill
   const int m = std::min(marks, 12);
+  const QColor strong = reachesTolvan(marks, rules) ? kRed : kAmber;
   QColor faint = kAmber;
   faint.setAlphaF(0.13);
   const auto& strokes = tolvanFigureStrokes();
@@ -57,7 +59,7 @@ void paintTolvanFigure(QPainter& painter, int marks, QSizeF area) {
       else path.lineTo(p);
     }
     if (i < m) {
-      painter.setPen(QPen(m >= 12 ? kRed : kAmber, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.setPen(QPen(strong, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     } else {
       painter.setPen(QPen(faint, 1, Qt::SolidLine, Qt::RoundCap));
     }
@@ -72,10 +74,11 @@ bool TolvanScorepad::compactFor(QSizeF screen, double room) {
   return !(room >= 252 && tallEnough);
 }
 
-void TolvanScorepad::set(const QStringList& names, const std::array<int, 3>& marks, int width,
-                         std::optional<int> soloist, bool compact) {
+void TolvanScorepad::set(const QStringList& names, const std::array<int, 3>& marks, const GameRules& rules,
+                         int width, std::optional<int> soloist, bool compact) {
   _names = names;
   _marks = marks;
+  _rules = rules;
   _soloist = soloist;
   _compact = compact;
   const double numberHeight = 19;
@@ -154,12 +157,12 @@ void TolvanScorepad::paintEvent(QPaintEvent*) {
     if (!_compact) {
       p.save();
       p.translate(x, y);
-      paintTolvanFigure(p, _marks[seat], QSizeF(column, kFigureHeight));
+      paintTolvanFigure(p, _marks[seat], QSizeF(column, kFigureHeight), _rules);
       p.restore();
       y += kFigureHeight + 3;
     }
     p.setFont(titleFont(19));
-    p.setPen(_marks[seat] >= 12 ? kRed : kText);
+    p.setPen(reachesTolvan(_marks[seat], _rules) ? kRed : kText);
     p.drawText(QRectF(x, y, column, 19), Qt::AlignCenter, QString::number(_marks[seat]));
     y += 19 + 1;
     const bool solo = _soloist && *_soloist == seat;

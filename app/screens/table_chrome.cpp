@@ -36,7 +36,7 @@ void layOutTable(Tolvan& game, TableView& view, TolvanScorepad& scorepad, QSize 
   const S s = S::of();
   game.showRoundScore({s.roundScorePair(), game.pairPoints(), s.roundScoreSolo(), game.soloPoints(),
                        s.roundScoreTitle(), game.observerSoloist().has_value()});
-  scorepad.set(game.names(), game.marks(), padWidth, game.observerSoloist(), compact);
+  scorepad.set(game.names(), game.marks(), game.rules(), padWidth, game.observerSoloist(), compact);
   scorepad.move((W - padWidth) / 2, 12);
   scorepad.raise();
 }

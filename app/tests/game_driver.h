@@ -20,6 +20,7 @@
 #include "game/tolvan.h"
 #include "screens/main_game_page.h"
 #include "screens/prompt_overlay.h"
+#include "wait_for.h"
 
 namespace tolvan::testing {
 
@@ -53,18 +54,6 @@ inline std::unique_ptr<MainGamePage> openGamePage(std::optional<SavedGame> save,
   page->resize(size);
   page->show();
   return page;
-}
-
-// Runs the event loop until done() holds or ten seconds of real time pass.
-inline bool waitFor(const std::function<bool()>& done, int limitMs = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QTest::qWait(1);
-  }
-  return true;
 }
 
 inline QWidget* button(QWidget& root, const QString& name) {

@@ -10,7 +10,7 @@
 #include "app_test_support.h"
 #include "core/game_settings.h"
 #include "core/installation_check.h"
-#include "core/integrity_manifest.h"
+#include "integrity/integrity_manifest.h"
 #include "core/texts.h"
 #include "screens/multiplayer_page.h"
 

@@ -2,7 +2,7 @@
 // checks out, and a reveal that does not fit what was dealt is reported.
 #include "app_test_support.h"
 #include "core/texts.h"
-#include "fair_deal.h"
+#include "fairness/fair_deal.h"
 #include "game/tolvan.h"
 #include "net/network_driver.h"
 #include "online_support.h"
@@ -11,12 +11,6 @@
 
 namespace tolvan::testing {
 namespace {
-
-std::uint32_t maskOf(const CardList& cards) {
-  std::uint32_t mask = 0;
-  for (Card card : cards) mask |= 1u << card.number();
-  return mask;
-}
 
 class OnlineFairDeal : public StoreTest {
  protected:
@@ -63,9 +57,9 @@ TEST_F(OnlineFairDeal, ARealMatchIsVerifiedAndEveryTamperedRevealIsAMismatch) {
   auto swappedHand = log.rounds();
   swappedHand.begin()->second.hand ^= swappedHand.begin()->second.hand & (~swappedHand.begin()->second.hand + 1);
   auto foreignPlay = log.rounds();
-  const Deal first = *server::fairDeal(reveal->salt, foreignPlay.begin()->first);
+  const Deal first = *fairDeal(reveal->salt, foreignPlay.begin()->first);
   const int other = (me + 1) % 3;
-  foreignPlay.begin()->second.plays[other] |= maskOf(first.hands[me]) & ~maskOf(first.hands[other]);
+  foreignPlay.begin()->second.plays[other] |= cardMask(first.hands[me]) & ~cardMask(first.hands[other]);
   struct Case {
     const char* what;
     std::string commitment;
@@ -78,7 +72,7 @@ TEST_F(OnlineFairDeal, ARealMatchIsVerifiedAndEveryTamperedRevealIsAMismatch) {
       {"the real reveal", commitment, reveal->seed, reveal->salt, log.rounds(), true},
       {"another secret", commitment, reveal->seed, otherSalt, log.rounds(), false},
       {"another seed", commitment, reveal->seed + 1, reveal->salt, log.rounds(), false},
-      {"a salt that is no secret", server::seedCommitment(reveal->seed, "xyz"), reveal->seed, "xyz", log.rounds(), false},
+      {"a salt that is no secret", seedCommitment(reveal->seed, "xyz"), reveal->seed, "xyz", log.rounds(), false},
       {"an honest seal over another hand", commitment, reveal->seed, reveal->salt, swappedHand, false},
       {"a card from another seat's hand", commitment, reveal->seed, reveal->salt, foreignPlay, false},
   };
@@ -94,13 +88,13 @@ TEST_F(OnlineFairDeal, ATamperedRevealShowsMismatchInThePanel) {
   page->createRoom();
   ASSERT_TRUE(waitFor([&] { return peer.frames().size() == 1; }));
   const std::string salt(64, '7');
-  const std::int64_t seed = server::computerSeedOf(salt);
+  const std::int64_t seed = computerSeedOf(salt);
   peer.say(RoomStateMsg{"QWE234", {{0, "Player", false, true}}, 0, 0, false});
-  peer.say(GameStartedMsg{GameRules{}, server::seedCommitment(seed, salt)});
+  peer.say(GameStartedMsg{GameRules{}, seedCommitment(seed, salt)});
   ASSERT_TRUE(waitFor([&] { return page->game() && page->game()->loaded(); }));
-  const Deal honest = *server::fairDeal(salt, 0);
-  const Deal dealt = *server::fairDeal(std::string(64, '8'), 0);
-  ASSERT_NE(maskOf(honest.hands[0]), maskOf(dealt.hands[0]));
+  const Deal honest = *fairDeal(salt, 0);
+  const Deal dealt = *fairDeal(std::string(64, '8'), 0);
+  ASSERT_NE(cardMask(honest.hands[0]), cardMask(dealt.hands[0]));
   peer.say(GameEventMsg{DealEvent{dealt.hands[0], 0}});
   peer.say(SeedRevealMsg{seed, salt});
   ASSERT_TRUE(waitFor([&] { return page->fairDeal().verdict() != FairDealVerdict::pending; }));

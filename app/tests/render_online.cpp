@@ -16,7 +16,7 @@
 #include "app.h"
 #include "core/qt_executor.h"
 #include "core/texts.h"
-#include "fair_deal.h"
+#include "fairness/fair_deal.h"
 #include "kit/buttons.h"
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
       }
       if (size.width() == 1280) {
         const std::string salt(64, '7');
-        const std::string seal = server::seedCommitment(server::computerSeedOf(salt), salt);
+        const std::string seal = seedCommitment(computerSeedOf(salt), salt);
         for (const FairDealVerdict verdict :
              {FairDealVerdict::pending, FairDealVerdict::verified, FairDealVerdict::mismatch}) {
           DialogPanel panel(S::of().mpFairDeal(), new FairDealPanel({seal, verdict}),

@@ -14,9 +14,8 @@ const QLocale kEnglish(QLocale::English);
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 
 TEST(Texts, BothTablesHoldTheSameKeys) {
-  EXPECT_EQ(englishMessages().size(), 203u);
-  EXPECT_EQ(russianMessages().size(), 203u);
   for (const auto& [key, forms] : englishMessages()) EXPECT_TRUE(russianMessages().contains(key)) << key;
+  for (const auto& [key, forms] : russianMessages()) EXPECT_TRUE(englishMessages().contains(key)) << key;
 }
 
 TEST(Texts, CardNamesAndRefusalsInBothLanguages) {

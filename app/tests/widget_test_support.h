@@ -1,4 +1,4 @@
-// Helpers for widget tests: waiting on the event loop, passing the tap guard's
+// Helpers for widget tests: waiting on the event loop (wait_for.h), passing the tap guard's
 // delay on the UI clock, and finding the kit's elements by their labels.
 #pragma once
 
@@ -11,14 +11,9 @@
 #include "core/qt_executor.h"
 #include "kit/buttons.h"
 #include "kit/dialogs.h"
+#include "wait_for.h"
 
 namespace tolvan::testing {
-
-// Runs the loop until pred holds (or two seconds pass); returns pred().
-inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 2000) {
-  for (int waited = 0; !pred() && waited < timeoutMs; waited += 5) QTest::qWait(5);
-  return pred();
-}
 
 // Moves the UI clock past every tap guard's delay without sleeping.
 inline void passGuardDelay() { uiExecutor().advanceClock(600); }

@@ -7,7 +7,7 @@ namespace {
 constexpr std::array<CardMask, 4> makeGroupMasks() {
   std::array<CardMask, 4> masks{};
   for (int n = 1; n <= kDeckSize; ++n) {
-    masks[static_cast<int>(group(cardOf(n)))] |= CardMask{1} << (n - 1);
+    masks[static_cast<int>(group(cardOf(n)))] |= cardBit(cardOf(n));
   }
   return masks;
 }
@@ -69,20 +69,6 @@ Belief Belief::forContext(const PlayContext& ctx, const CardList& known) {
   belief.count[ctx.seat] = static_cast<int>(ctx.hand.size());
   belief.possible[ctx.seat] = maskOf(ctx.hand);
   return belief;
-}
-
-CardMask Belief::maskOf(const CardList& cards) {
-  CardMask mask = 0;
-  for (Card c : cards) mask |= bit(c);
-  return mask;
-}
-
-CardList Belief::cardsOf(CardMask mask) {
-  CardList out;
-  for (int n = 1; n <= kDeckSize; ++n) {
-    if (mask & (CardMask{1} << (n - 1))) out.push_back(cardOf(n));
-  }
-  return out;
 }
 
 }  // namespace tolvan

@@ -1,5 +1,5 @@
-// What one seat may know about where the cards are. A set of cards is a 24-bit
-// mask, bit n-1 for card number n. The seat's own hand is exact; the other two
+// What one seat may know about where the cards are. A set of cards is a
+// CardMask (rules/card.h). The seat's own hand is exact; the other two
 // seats may hold any card not yet seen, narrowed by the voids their plays show.
 #pragma once
 
@@ -11,10 +11,6 @@
 #include "rules/trick.h"
 
 namespace tolvan {
-
-using CardMask = std::uint32_t;
-
-inline constexpr CardMask kFullDeck = 0xFFFFFF;
 
 class Belief {
  public:
@@ -32,9 +28,9 @@ class Belief {
   // The belief of ctx.seat, rebuilt from the round so far.
   static Belief forContext(const PlayContext& ctx, const CardList& known);
 
-  static constexpr CardMask bit(Card card) { return CardMask{1} << (card.number() - 1); }
-  static CardMask maskOf(const CardList& cards);
-  static CardList cardsOf(CardMask mask);
+  static constexpr CardMask bit(Card card) { return cardBit(card); }
+  static constexpr CardMask maskOf(const CardList& cards) { return cardMask(cards); }
+  static constexpr CardList cardsOf(CardMask mask) { return cardsIn(mask); }
 
   int seat;
   std::array<CardMask, 3> possible{};

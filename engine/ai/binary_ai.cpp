@@ -82,7 +82,7 @@ BinaryAi::Situation BinaryAi::situationOf(const PlayContext& context, const Beli
   s.position = static_cast<int>(context.trick.plays.size()) + 1;
   s.isSoloist = context.seat == context.soloist;
   s.facts = trickFacts(context, belief);
-  const NumberSet band = bandOf(s.facts.led);
+  const NumberSet band = groupNumbers(s.facts.led);
   s.ledCount = static_cast<int>(std::count_if(s.hand.begin(), s.hand.end(), [&](int n) { return contains(band, n); }));
   s.holdsSix = std::find(s.hand.begin(), s.hand.end(), 24) != s.hand.end();
   s.holdsQueen = std::find(s.hand.begin(), s.hand.end(), 23) != s.hand.end();

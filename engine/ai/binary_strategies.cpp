@@ -54,7 +54,7 @@ int winnerCard(int a, int b) {
   if (isPlain(a) || isPlain(b)) {
     if (isTrumpNumber(a)) return a;
     if (isTrumpNumber(b)) return b;
-    if (bandOf(a) != bandOf(b)) return a;
+    if (groupNumbers(a) != groupNumbers(b)) return a;
   }
   return std::max(a, b);
 }
@@ -62,14 +62,14 @@ int winnerCard(int a, int b) {
 bool beatsCard(int x, int w, int led) {
   if (isTrumpNumber(x)) return isPlain(w) || x > w;
   if (isTrumpNumber(w)) return false;
-  return contains(bandOf(led), x) && x > w;
+  return contains(groupNumbers(led), x) && x > w;
 }
 
 // Leading: an ace with at most one companion in its suit, else the cheap cards.
 Answer s1158(Numbers list, const TrickFacts&) {
   for (int ace : {4, 8, 12}) {
     if (std::find(list.begin(), list.end(), ace) == list.end()) continue;
-    const NumberSet companions = bandOf(ace) & ~setOf({ace});
+    const NumberSet companions = groupNumbers(ace) & ~setOf({ace});
     const auto count = std::count_if(list.begin(), list.end(), [&](int n) { return contains(companions, n); });
     if (count <= 1) return ace;
   }
@@ -102,7 +102,7 @@ Answer s19fc(Numbers list, const TrickFacts& facts) {
 // Following a plain suit with two or more of it: its ace if held, else its lowest.
 Answer s1cea(Numbers list, const TrickFacts& facts) {
   if (!isPlain(facts.led)) return std::nullopt;
-  const NumberSet band = bandOf(facts.led);
+  const NumberSet band = groupNumbers(facts.led);
   const int ace = (facts.led - 1) / 4 * 4 + 4;
   if (std::find(list.begin(), list.end(), ace) != list.end()) return ace;
   return firstIn(list, band);

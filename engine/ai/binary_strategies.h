@@ -47,7 +47,7 @@ inline constexpr NumberSet kTrumps = range(13, 24);
 constexpr bool isPlain(int n) { return n >= 1 && n <= 12; }
 constexpr bool isTrumpNumber(int n) { return n >= 13 && n <= 24; }
 // The four numbers of a plain number's suit, every trump for a trump, nothing for 0.
-constexpr NumberSet bandOf(int n) {
+constexpr NumberSet groupNumbers(int n) {
   if (isPlain(n)) return range((n - 1) / 4 * 4 + 1, (n - 1) / 4 * 4 + 4);
   return isTrumpNumber(n) ? kTrumps : 0;
 }

@@ -23,12 +23,6 @@ void oneHot(std::span<float> vector, int base, int value, int n) {
   if (value >= 0 && value < n) vector[static_cast<std::size_t>(base + value)] = 1.0f;
 }
 
-int pointsOf(const CardList& cards) {
-  int sum = 0;
-  for (Card c : cards) sum += c.points();
-  return sum;
-}
-
 void clear(std::span<float> v, int n) {
   assert(v.size() >= static_cast<std::size_t>(n));
   std::fill_n(v.begin(), n, 0.0f);
@@ -36,7 +30,7 @@ void clear(std::span<float> v, int n) {
 
 }  // namespace
 
-int groupIndex(Card card) { return isTrump(card) ? 3 : static_cast<int>(card.suit); }
+int groupIndex(Card card) { return static_cast<int>(group(card)); }
 
 int bandOf(int soloistPoints, const GameRules& rules) {
   if (soloistPoints < 1) return 0;
@@ -62,9 +56,9 @@ void HandFeatures::write(std::span<float> v, const CardList& putBack, bool refus
   std::array<int, 4> perGroup{};
   for (Card c : hand) ++perGroup[static_cast<std::size_t>(groupIndex(c))];
   for (int g = 0; g < 4; ++g) oneHot(v, 48 + 8 * g, std::min(perGroup[static_cast<std::size_t>(g)], 7), 8);
-  v[80] = static_cast<float>(pointsOf(putBack)) / kPointScale;
+  v[80] = static_cast<float>(cardPoints(putBack)) / kPointScale;
   v[81] = static_cast<float>(perGroup[3]) / 12.0f;
-  v[82] = static_cast<float>(pointsOf(hand)) / kPointScale;
+  v[82] = static_cast<float>(cardPoints(hand)) / kPointScale;
   for (int k = 0; k < 3; ++k) {
     oneHot(v, 83 + 12 * k, std::clamp(marks[static_cast<std::size_t>((seat + k) % 3)], 0, 11), 12);
   }

@@ -40,19 +40,9 @@ PascalRandom generatorFor(const CardList& hand, int seat) {
 
 }  // namespace
 
-int maskOfCards(const CardList& cards) {
-  int mask = 0;
-  for (Card c : cards) mask |= 1 << (c.number() - 1);
-  return mask;
-}
+int maskOfCards(const CardList& cards) { return static_cast<int>(cardMask(cards)); }
 
-CardList cardsOfMask(int mask) {
-  CardList out;
-  for (int n = 1; n <= 24; ++n) {
-    if ((mask >> (n - 1)) & 1) out.push_back(*cardByNumber(n));
-  }
-  return out;
-}
+CardList cardsOfMask(int mask) { return cardsIn(static_cast<CardMask>(mask)); }
 
 Json hintRequest(const WidowContext& ctx) {
   return Json{{"kind", "widow"},

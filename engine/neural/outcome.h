@@ -6,7 +6,8 @@
 
 namespace tolvan {
 
-// The expected marks of a holding by the band of the soloist's points (bandOf).
+// The expected marks of a holding by the band of the soloist's points (bandOf),
+// the soloist's outcomeValue in each band; a test pins them to the scoring.
 inline constexpr double kHandBandValues[6] = {0, 4, 2, 0, 0, -2};
 
 }  // namespace tolvan

@@ -123,7 +123,6 @@ double NeuralSearch::_leafMarks(const SearchState& state, int seat) {
   for (const PlayedCard& p : state.trick.plays) trick.push_back(p.card);
   WorldFeatures::write(_worldFeatures, state.masks(), state.points, seat, state.soloist,
                        std::span<const Card>(trick.data(), trick.size()));
-  ++_worldEvaluations;
   return 4.0 * _model.world.evaluate(_worldFeatures)[0];
 }
 

@@ -52,8 +52,6 @@ class NeuralSearch {
   Card policyPick(const PlayContext& ctx, const Belief& belief, const Marks& marks);
 
   Determinizer& determinizer() { return _determinizer; }
-  // World-net evaluations since construction, for benchmarks.
-  long long worldEvaluations() const { return _worldEvaluations; }
 
  private:
   double _evaluateMove(const PlayContext& ctx, const Hands& deal, Card card);
@@ -72,7 +70,6 @@ class NeuralSearch {
   std::vector<float> _worldFeatures;
   std::vector<float> _playFeatures;
   ExactSolver _solver;
-  long long _worldEvaluations = 0;
 };
 
 }  // namespace tolvan

@@ -6,15 +6,15 @@
 
 namespace tolvan {
 
-// The lowest value the player to move can still reach: -2 only while a sweep
-// for its side is possible, else 0 (every point total has a side at 0 or less).
+// The lowest value the player to move can still reach: a sweep's only while
+// one for its side is possible, else 0 (every point total has a side at 0 or less).
 int ExactSolver::_floor(const SearchState& state, bool soloist) {
   const int solo = state.soloistPoints();
   int others = 0;
   for (int s = 0; s < 3; ++s) {
     if (s != state.soloist) others += state.points[static_cast<std::size_t>(s)];
   }
-  return (soloist ? others == 0 : solo == 0) ? -2 : 0;
+  return (soloist ? others == 0 : solo == 0) ? kSweepValue : 0;
 }
 
 int ExactSolver::finalSoloistPoints(const SearchState& state) {

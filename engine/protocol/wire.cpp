@@ -34,6 +34,22 @@ std::optional<int> int32Of(const Json& value) {
   return static_cast<int>(*v);
 }
 
+// The cards of a list; a list under a key says where a longer one was, for a
+// longer list cannot hold distinct cards.
+CardList cardsOf(const Json& array, std::string_view key) {
+  CardList cards;
+  for (const Json& element : array) {
+    const auto n = integerOf(element);
+    if (!n) throw ProtocolException("expected an int");
+    const Card card = decodeCard(*n);
+    if (cards.size() == CardList::capacity()) {
+      throw ProtocolException(key.empty() ? "too many cards" : "too many cards at " + quoted(key));
+    }
+    cards.push_back(card);
+  }
+  return cards;
+}
+
 }  // namespace
 
 std::string readString(const Json& object, std::string_view key) {
@@ -76,16 +92,7 @@ std::vector<int> readIntList(const Json& object, std::string_view key) {
   return out;
 }
 
-CardList readCards(const Json& object, std::string_view key) {
-  const Json& list = readList(object, key);
-  try {
-    return decodeCards(list);
-  } catch (const ProtocolException& e) {
-    // A longer list cannot hold distinct cards; say where it was.
-    if (e.message() == "too many cards") throw ProtocolException("too many cards at " + quoted(key));
-    throw;
-  }
-}
+CardList readCards(const Json& object, std::string_view key) { return cardsOf(readList(object, key), key); }
 
 std::optional<CardList> readCardsOrNull(const Json& object, std::string_view key) {
   const Json& v = valueAt(object, key);
@@ -163,17 +170,7 @@ Card decodeCard(std::int64_t number) {
   return *card;
 }
 
-CardList decodeCards(const Json& array) {
-  CardList cards;
-  for (const Json& element : array) {
-    const auto n = integerOf(element);
-    if (!n) throw ProtocolException("expected an int");
-    const Card card = decodeCard(*n);
-    if (cards.size() == CardList::capacity()) throw ProtocolException("too many cards");
-    cards.push_back(card);
-  }
-  return cards;
-}
+CardList decodeCards(const Json& array) { return cardsOf(array, {}); }
 
 Json encodeCards(const CardList& cards) { return cardsToJson(cards); }
 

@@ -84,6 +84,27 @@ constexpr int cardPoints(const CardList& cards) {
   return sum;
 }
 
+// A set of cards as a 24-bit mask, bit n-1 for card number n: the one
+// convention of every set of cards kept as bits.
+using CardMask = std::uint32_t;
+
+inline constexpr CardMask kFullDeck = 0xFFFFFF;
+
+constexpr CardMask cardBit(Card card) { return CardMask{1} << (card.number() - 1); }
+constexpr CardMask cardMask(const CardList& cards) {
+  CardMask mask = 0;
+  for (Card c : cards) mask |= cardBit(c);
+  return mask;
+}
+// The cards of a mask in number order; bits past the deck are ignored.
+constexpr CardList cardsIn(CardMask mask) {
+  CardList out;
+  for (int n = 1; n <= kDeckSize; ++n) {
+    if (mask & (CardMask{1} << (n - 1))) out.push_back(cardOf(n));
+  }
+  return out;
+}
+
 // A short English name such as "ace of hearts", for logs and test messages.
 std::string cardName(Card c);
 

@@ -28,10 +28,12 @@ const DecisionList& MatchEngine::decisions() const {
   return _hand ? _hand->decisions() : kNone;
 }
 
+bool reachesTolvan(int marks, const GameRules& rules) { return marks >= rules.tolvanMarks; }
+
 std::optional<int> matchLoser(const Marks& marks, const GameRules& rules) {
   std::optional<int> loser;
   for (int seat = 0; seat < 3; ++seat) {
-    if (marks[seat] >= rules.tolvanMarks && (!loser || marks[seat] > marks[*loser])) loser = seat;
+    if (reachesTolvan(marks[seat], rules) && (!loser || marks[seat] > marks[*loser])) loser = seat;
   }
   return loser;
 }

@@ -82,6 +82,8 @@ class MatchEngine {
   std::vector<RoundRecord> _records;
 };
 
+// Whether a seat with these marks has reached the table's limit: the match is lost.
+bool reachesTolvan(int marks, const GameRules& rules);
 // The seat that loses: the most marks at or past the limit, the lower seat on a tie.
 std::optional<int> matchLoser(const Marks& marks, const GameRules& rules);
 

@@ -115,7 +115,7 @@ std::optional<MatchSave> MatchSave::decode(std::string_view text) {
     if (!rules || !rules->is_object()) return std::nullopt;
     const GameRules r = GameRules::fromJson(*rules);
     for (int mark : m) {
-      if (mark >= r.tolvanMarks) return std::nullopt;
+      if (reachesTolvan(mark, r)) return std::nullopt;
     }
 
     const Json* decisions = field("decisions");

@@ -23,8 +23,6 @@ Marks& Scoring::applyRound(std::array<int, 2> defenders, Marks& marks, int pairP
 }
 
 int outcomeValue(int soloistPoints, bool isSoloist, const GameRules& rules) {
-  // A sweep wipes the side's marks, which is worth more than any penalty avoided.
-  constexpr int kSweepValue = -2;
   const int sidePoints = isSoloist ? soloistPoints : rules.sweepPoints - soloistPoints;
   return Scoring(rules).penalty(sidePoints).value_or(kSweepValue);
 }

@@ -25,9 +25,14 @@ class Scoring {
   GameRules _rules;
 };
 
+// What a sweep is worth to the side that made it: its marks are wiped, which
+// is worth more than any penalty avoided.
+inline constexpr int kSweepValue = -2;
+
 // What a round's outcome is worth to one seat, in marks: the penalty the seat's
-// side takes, or −2 when its side took all the points. Lower is better. The
-// opponents' search and the arena judge play by it, with the default rules.
+// side takes, or kSweepValue when its side took all the points. Lower is
+// better. The opponents' search and the arena judge play by it, with the
+// default rules.
 int outcomeValue(int soloistPoints, bool isSoloist, const GameRules& rules);
 int outcomeValue(int soloistPoints, bool isSoloist);
 

@@ -46,7 +46,7 @@ TEST(Strategies, NumberEncodingAgreesWithTheRulesOverEveryCard) {
     for (int b = 1; b <= kDeckSize; ++b) {
       if (b == a) continue;
       const Card cb = cardOf(b);
-      ASSERT_EQ(contains(bandOf(a), b), group(ca) == group(cb)) << a << "," << b;
+      ASSERT_EQ(contains(groupNumbers(a), b), group(ca) == group(cb)) << a << "," << b;
       ASSERT_EQ(winnerCard(a, b), beats(cb, ca, group(ca)) ? b : a) << a << "," << b;
       for (int led = 1; led <= kDeckSize; ++led) {
         ASSERT_EQ(beatsCard(a, b, led), beats(ca, cb, group(cardOf(led)))) << a << " over " << b << " led " << led;
@@ -63,9 +63,9 @@ TEST(Strategies, Searches) {
   EXPECT_EQ(firstInEach(list, {kAces, kTrumps, kSixes}), 16);
   EXPECT_EQ(firstAbove(list, 9), 16);
   EXPECT_EQ(firstAbove(list, 9, kLowQueens), 21);
-  EXPECT_EQ(bandOf(7), range(5, 8));
-  EXPECT_EQ(bandOf(20), kTrumps);
-  EXPECT_EQ(bandOf(0), 0u);
+  EXPECT_EQ(groupNumbers(7), range(5, 8));
+  EXPECT_EQ(groupNumbers(20), kTrumps);
+  EXPECT_EQ(groupNumbers(0), 0u);
 }
 
 TrickFacts facts(int led, int second = 0, bool soloistWinning = false, bool partnerHolds = false,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "neural/features.h"
+#include "neural/outcome.h"
 #include "test_support.h"
 
 namespace tolvan {
@@ -23,6 +24,19 @@ TEST(Features, BandsUnderTheDefaultRules) {
   EXPECT_EQ(groupIndex(cardOf(24)), 3);
   EXPECT_EQ(groupIndex(cardOf(17)), 3);
   EXPECT_EQ(groupIndex(cardOf(9)), 2);
+}
+
+// The nets learnt the marks of the default rules by band: every point total
+// of a band must be worth its band's value to the soloist, as the scoring
+// says, and a sweep the value the solver's floor uses.
+TEST(Features, BandValuesAreTheScoringsOverEveryPointTotal) {
+  const GameRules rules;
+  for (int points = 0; points <= rules.sweepPoints; ++points) {
+    const int band = bandOf(points, rules);
+    EXPECT_EQ(kHandBandValues[band], outcomeValue(points, true, rules)) << points;
+  }
+  EXPECT_EQ(kHandBandValues[5], kSweepValue);
+  EXPECT_EQ(outcomeValue(rules.sweepPoints, true, rules), kSweepValue);
 }
 
 TEST(HandFeatures, TwoTrumpsRefused) {

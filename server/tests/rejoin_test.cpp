@@ -4,7 +4,7 @@
 // that comes back to a finished match.
 #include <gtest/gtest.h>
 
-#include "fair_deal.h"
+#include "fairness/fair_deal.h"
 #include "server_test_support.h"
 
 namespace tolvan::server {

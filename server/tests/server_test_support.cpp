@@ -105,8 +105,6 @@ std::string hiddenCardBreach(const std::vector<ServerMessage>& frames, int seat)
   return "";
 }
 
-// ----- ServerProcess -----
-
 ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs, std::optional<std::pair<long, long>> openFiles) {
   static int serial = 0;
   _logPath = "server_test_" + std::to_string(getpid()) + "_" + std::to_string(serial++) + ".log";
@@ -178,8 +176,6 @@ std::string ServerProcess::log() const {
   s << in.rdbuf();
   return s.str();
 }
-
-// ----- WsClient -----
 
 WsClient::WsClient(unsigned short port, int timeoutSeconds) : _ws(_io), _timeoutSeconds(timeoutSeconds) {
   namespace net = boost::asio;

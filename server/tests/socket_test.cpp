@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "fair_deal.h"
+#include "fairness/fair_deal.h"
 #include "server_test_support.h"
 
 namespace tolvan::server {

@@ -2,7 +2,7 @@
 
 #include "args.h"
 #include "commands.h"
-#include "fair_deal.h"
+#include "fairness/fair_deal.h"
 #include "rules/match_save.h"
 
 namespace tolvan::cli {
@@ -16,14 +16,14 @@ int verifyDealsCommand(const std::vector<std::string>& words) {
   const std::int64_t seed = args.integer("--seed");
   const std::int64_t rounds = args.integer("--rounds", 1);
   if (rounds < 1 || rounds > 500) throw UsageError("--rounds must be between 1 and 500");
-  if (!server::fairDeal(salt, 0)) throw UsageError("--salt must be the 64 hex digits of the reveal");
-  const bool committed = server::seedCommitment(seed, salt) == args.text("--commitment");
+  if (!fairDeal(salt, 0)) throw UsageError("--salt must be the 64 hex digits of the reveal");
+  const bool committed = seedCommitment(seed, salt) == args.text("--commitment");
   Json out = Json::object();
   out["commitment"] = committed;
-  out["seed"] = seed == server::computerSeedOf(salt);
+  out["seed"] = seed == computerSeedOf(salt);
   Json deals = Json::array();
   for (int r = 0; r < rounds; ++r) {
-    const Deal deal = *server::fairDeal(salt, r);
+    const Deal deal = *fairDeal(salt, r);
     Json d = Json::object();
     d["round"] = r;
     d["hands"] = Json::array({cardsToJson(deal.hands[0]), cardsToJson(deal.hands[1]), cardsToJson(deal.hands[2])});

@@ -15,7 +15,7 @@
 
 #include <sodium.h>
 
-#include "core/integrity_manifest.h"
+#include "integrity/integrity_manifest.h"
 
 namespace {
 

@@ -3,25 +3,12 @@
 #include <algorithm>
 
 #include "rules/deck.h"
+#include "rules/hand_engine.h"
 #include "rules/widow.h"
 
 namespace tolvan::train {
 
 namespace {
-
-int firstLeader(const Hands& hands) {
-  int holder = 0;
-  int best = 0;
-  for (int seat = 0; seat < 3; ++seat) {
-    for (Card c : hands[static_cast<std::size_t>(seat)]) {
-      if (c.suit == Suit::diamonds && !isTrump(c) && c.number() > best) {
-        best = c.number();
-        holder = seat;
-      }
-    }
-  }
-  return holder;
-}
 
 CardList choosePutBack(const CardList& ten, PascalRandom& random) {
   CardList pool = ten;
@@ -52,7 +39,6 @@ RoundStart roundStartWith(const Hands& dealtHands, const CardList& widow, bool t
   start.soloist = Widow::owner(dealtHands, widow);
   start.dealt = dealtHands[static_cast<std::size_t>(start.soloist)];
   start.taken = take;
-  start.leader = firstLeader(dealtHands);
   CardList& hand = start.hands[static_cast<std::size_t>(start.soloist)];
   if (take) {
     for (Card c : widow) hand.push_back(c);
@@ -62,6 +48,7 @@ RoundStart roundStartWith(const Hands& dealtHands, const CardList& widow, bool t
     start.putBack = widow;
   }
   for (Card c : start.putBack) start.points[static_cast<std::size_t>(start.soloist)] += c.points();
+  start.leader = highestDiamondHolder(start.hands);
   return start;
 }
 

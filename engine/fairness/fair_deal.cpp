@@ -1,11 +1,11 @@
-#include "fair_deal.h"
+#include "fairness/fair_deal.h"
 
 #include <array>
 #include <vector>
 
-#include "sodium_text.h"
+#include "fairness/sodium_text.h"
 
-namespace tolvan::server {
+namespace tolvan {
 namespace {
 
 using Key = std::array<unsigned char, 32>;
@@ -65,15 +65,6 @@ class RoundStream {
 
 }  // namespace
 
-std::string newMatchSecret() {
-  ensureSodium();
-  Key secret{};
-  randombytes_buf(secret.data(), secret.size());
-  std::string hex = hexOf(secret.data(), secret.size());
-  sodium_memzero(secret.data(), secret.size());
-  return hex;
-}
-
 std::uint32_t computerSeedOf(std::string_view secretHex) {
   ensureSodium();
   const auto secret = secretBytes(secretHex);
@@ -102,4 +93,4 @@ std::optional<Deal> fairDeal(std::string_view secretHex, int round) {
   return Deal::fromSlots(slots);
 }
 
-}  // namespace tolvan::server
+}  // namespace tolvan

@@ -16,7 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "../../app/tests/game_driver.h"
+#include "game_driver.h"
 #include "core/card_art.h"
 #include "core/game_settings.h"
 #include "core/texts.h"

@@ -1,13 +1,20 @@
 // The deals of online matches from their 256-bit secret: fixed by it, every
-// card once, no card favoured, and nothing of the deal in the commitment.
+// card once, no card favoured, nothing of the deal in the commitment, and the
+// same deals as ever for a secret already revealed.
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "fair_deal.h"
+#include "fairness/fair_deal.h"
 
-namespace tolvan::server {
+namespace tolvan {
 namespace {
+
+std::vector<int> numbersOf(const CardList& cards) {
+  std::vector<int> out;
+  for (Card c : cards) out.push_back(c.number());
+  return out;
+}
 
 const std::string kSecret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 
@@ -51,8 +58,6 @@ TEST(FairDeal, OnlyAWholeHexSecretDeals) {
     EXPECT_FALSE(fairDeal(bad, 0)) << bad;
   }
   EXPECT_FALSE(fairDeal(kSecret, -1));
-  EXPECT_EQ(newMatchSecret().size(), 64u);
-  EXPECT_NE(newMatchSecret(), newMatchSecret());
 }
 
 TEST(FairDeal, TheCommitmentBindsSeedAndSecret) {
@@ -68,5 +73,29 @@ TEST(FairDeal, TheCommitmentBindsSeedAndSecret) {
   EXPECT_EQ(seedCommitment(7, "abc"), "d9d02ef46913e78745d85b7ee05d3e0e27006b67a080a426be4414c506b82aab");
 }
 
+// Matches already played are checked against these functions: a change of
+// the shuffle, the labels or the commitment's text would fail every one of
+// them, so the answers for one secret are written down here.
+TEST(FairDeal, AKnownSecretGivesItsKnownCommitmentSeedAndDeals) {
+  const std::uint32_t seed = computerSeedOf(kSecret);
+  EXPECT_EQ(seed, 3319832720u);
+  EXPECT_EQ(seedCommitment(seed, kSecret), "9638f1adb76d547dd991a99aa57067985e810243c0cece9f392252f16ea7dce2");
+  struct Round {
+    int round;
+    std::array<std::vector<int>, 3> hands;
+    std::vector<int> widow;
+  };
+  const Round rounds[] = {
+      {0, {{{24, 21, 19, 10, 5, 12, 20}, {1, 22, 3, 9, 6, 7, 4}, {15, 13, 2, 16, 18, 23, 8}}}, {17, 11, 14}},
+      {1, {{{20, 13, 16, 15, 8, 1, 7}, {22, 21, 14, 12, 10, 17, 3}, {6, 5, 18, 19, 4, 23, 11}}}, {24, 2, 9}},
+      {2, {{{11, 19, 7, 4, 12, 8, 20}, {14, 3, 15, 2, 16, 1, 22}, {23, 13, 5, 18, 9, 6, 24}}}, {10, 17, 21}},
+  };
+  for (const Round& r : rounds) {
+    const Deal deal = *fairDeal(kSecret, r.round);
+    for (std::size_t seat = 0; seat < 3; ++seat) EXPECT_EQ(numbersOf(deal.hands[seat]), r.hands[seat]) << r.round;
+    EXPECT_EQ(numbersOf(deal.widow), r.widow) << r.round;
+  }
+}
+
 }  // namespace
-}  // namespace tolvan::server
+}  // namespace tolvan

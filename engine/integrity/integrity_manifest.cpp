@@ -1,4 +1,4 @@
-#include "core/integrity_manifest.h"
+#include "integrity/integrity_manifest.h"
 
 #include <algorithm>
 #include <fstream>

@@ -5,6 +5,8 @@
 // computers' seed are keyed BLAKE2b hashes of the secret under their own
 // labels, so the commitment gives neither away. Round r is dealt by a
 // Fisher-Yates shuffle drawn from ChaCha20 under the dealing key, nonce r.
+// The server deals by it; the app and tolvan-cli verify-deals check a
+// revealed match with it. Making the secret is the server's own.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +16,8 @@
 
 #include "rules/deck.h"
 
-namespace tolvan::server {
+namespace tolvan {
 
-// 256 bits from libsodium's random source, as 64 lower-case hex digits.
-std::string newMatchSecret();
 // The seed of the computer players' generator; revealed as "seed".
 std::uint32_t computerSeedOf(std::string_view secretHex);
 // Hex SHA-256 of the text "<seed>:<salt>".
@@ -25,4 +25,4 @@ std::string seedCommitment(std::int64_t seed, std::string_view salt);
 // Round r (0 for the first) of the match; none when secretHex is not 64 hex digits.
 std::optional<Deal> fairDeal(std::string_view secretHex, int round);
 
-}  // namespace tolvan::server
+}  // namespace tolvan

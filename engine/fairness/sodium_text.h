@@ -1,5 +1,5 @@
-// libsodium's one-time start and its hex text, shared by the server's secrets
-// and the fair deal (which tolvan-cli links without the server).
+// libsodium's one-time start and its hex text, shared by the fair deal and
+// the server's secrets, tokens and directory keys.
 #pragma once
 
 #include <sodium.h>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tolvan::server {
+namespace tolvan {
 
 inline void ensureSodium() {
   static const bool ready = sodium_init() >= 0;
@@ -23,4 +23,4 @@ inline std::string hexOf(const unsigned char* bytes, std::size_t size) {
   return out;
 }
 
-}  // namespace tolvan::server
+}  // namespace tolvan

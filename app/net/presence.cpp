@@ -1,4 +1,4 @@
-#include "screens/multiplayer_presence.h"
+#include "net/presence.h"
 
 #include <algorithm>
 
