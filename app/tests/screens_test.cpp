@@ -228,6 +228,14 @@ class OptionsTest : public ScreensTest {
     return label ? label->text() : QString("<none>");
   }
   static SwitchRow* row(OptionsPage* page, const char* name) { return page->findChild<SwitchRow*>(name); }
+  // The message of the question open over the window.
+  QString question() {
+    QStringList texts;
+    if (DialogRoute* route = DialogRoute::openOver(&window)) {
+      for (QLabel* l : route->panel()->findChildren<QLabel*>()) texts << l->text();
+    }
+    return texts.join('|');
+  }
 };
 
 TEST_F(OptionsTest, WithNothingStoredAnAgreementChangesAtOnce) {
@@ -248,6 +256,9 @@ TEST_F(OptionsTest, StoredMatchAsksBeforeTheDifficultyChanges) {
   combo()->setFocus();
   QTest::keyClick(combo(), Qt::Key_Down);  // Normal → Hard
   ASSERT_TRUE(waitFor([&] { return DialogRoute::openOver(&window) != nullptr; }));
+  // It speaks of the difficulty, not of rules.
+  EXPECT_TRUE(question().contains("Changing the difficulty ends the match in progress")) << question().toStdString();
+  EXPECT_FALSE(question().contains("rule")) << question().toStdString();
   ASSERT_TRUE(testing::tapTextButton(&window, "Cancel"));
   ASSERT_TRUE(waitFor([&] { return combo()->currentIndex() == int(AiDifficulty::normal); }));
   EXPECT_EQ(GameSettings::instance().aiDifficulty(), AiDifficulty::normal);
@@ -287,6 +298,7 @@ TEST_F(OptionsTest, FromTheInGameMenuAConfirmedChangeReturnsToTheRootMenu) {
   tap(row(page, "MustBeatRow")->switchButton());
   DialogRoute* route = nullptr;
   ASSERT_TRUE(waitFor([&] { return (route = DialogRoute::openOver(&window)) != nullptr; }));
+  EXPECT_TRUE(question().contains("the rules it was dealt with")) << question().toStdString();
   passGuardDelay();
   tap(testing::buttonLabelled<PillButton>(route, "Change it and end the game"));
   ASSERT_TRUE(waitFor([&] { return navigator->depth() == 1; }));
