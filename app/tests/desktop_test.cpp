@@ -262,6 +262,30 @@ TEST_F(DesktopTest, KeysOfTheGameScreenAndTheMenu) {
   closeOpenScreens(*app, nav);
 }
 
+// A first game from the menu by Return: the trump lesson that covers it takes
+// the keyboard, and Return again dismisses it.
+TEST_F(DesktopTest, TheFirstGamesLessonAnswersToTheKeyboard) {
+  GameSettings::instance().setTutorialMode(true);
+  auto app = openApp();
+  Navigator& nav = *app->navigator();
+  ASSERT_TRUE(settledOn(*app, nav.root()));
+  passGuardDelay();
+  key(Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return nav.depth() == 2; }));
+  auto* page = dynamic_cast<MainGamePage*>(nav.top());
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(settledOn(*app, page));
+  QWidget* lesson = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (lesson = page->findChild<QWidget*>("lessonCard")) && lesson->isVisible(); }));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(lesson->isAncestorOf(QApplication::focusWidget())) << "the lesson shows without the keyboard";
+  passGuardDelay();
+  key(Qt::Key_Return);
+  EXPECT_TRUE(waitFor([&] { return !page->findChild<QWidget*>("lessonCard"); }));
+  EXPECT_NE(nextQuestion(*page), Question::none);
+  closeOpenScreens(*app, nav);
+}
+
 // The window opens where it was left, maximised or not, from the real
 // settings file; a stored place that is damaged, too small or off every
 // screen is not used.

@@ -210,8 +210,8 @@ TEST_F(GameScreen, UndoDuringANoticeTakesBackOnlyTheLastCard) {
   EXPECT_EQ(legalCards(*page->game()), legal);
 }
 
-// The trump lesson covers the table: Tab stays on its button, and Return
-// dismisses it.
+// The trump lesson covers the table: it takes the keyboard as it shows, Tab
+// stays on its button, and Return dismisses it.
 TEST_F(GameScreen, TheLessonKeepsTheKeyboardFromTheButtonsUnderIt) {
   GameSettings::instance().setTutorialMode(true);
   auto page = open(newMatch());
@@ -219,6 +219,8 @@ TEST_F(GameScreen, TheLessonKeepsTheKeyboardFromTheButtonsUnderIt) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
   QWidget* lesson = nullptr;
   ASSERT_TRUE(waitFor([&] { return (lesson = page->findChild<QWidget*>("lessonCard")) && lesson->isVisible(); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(lesson->isAncestorOf(QApplication::focusWidget())) << "the lesson shows without the keyboard";
   for (int i = 0; i < 6; ++i) {
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : page.get(), Qt::Key_Tab);
