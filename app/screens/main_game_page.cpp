@@ -319,7 +319,9 @@ void MainGamePage::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
-  if ((key == Qt::Key_Left || key == Qt::Key_Right) && plain) {
+  // Along the hand while it has cards to play or put back; otherwise the
+  // panel keeps the keyboard, so Return still presses its button.
+  if ((key == Qt::Key_Left || key == Qt::Key_Right) && plain && _game->handTakesKeys()) {
     _view->setFocus(Qt::OtherFocusReason);
     QCoreApplication::sendEvent(_view, event);
   } else {

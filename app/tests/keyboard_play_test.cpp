@@ -209,9 +209,11 @@ TEST_F(KeyboardPlay, EveryQuestionAnswersToKeysAfterClicks) {
 }
 
 // A click on Suggest at a card, and the score sheet opened and closed by the
-// mouse at the round's result: the keys answer the question right after.
+// mouse at the round's result: the keys answer the question right after. At
+// a trick's OK, Right has no card to go to and leaves the keyboard on OK.
 TEST_F(KeyboardPlay, KeysAnswerAfterSuggestAndTheScoreSheet) {
   GameSettings::instance().setHintOn(true);
+  GameSettings::instance().setTapToClear(true);
   auto page = open();
   Question q = nextQuestion(*page);
   for (; q != Question::play; q = nextQuestion(*page)) {
@@ -229,6 +231,16 @@ TEST_F(KeyboardPlay, KeysAnswerAfterSuggestAndTheScoreSheet) {
     QTest::qWait(20);
   }
   ASSERT_TRUE(waitFor([&] { return userHand(game).size() == hand - 1; })) << "no card played by keys after Suggest";
+
+  for (q = nextQuestion(*page); q != Question::acknowledge; q = nextQuestion(*page)) {
+    ASSERT_NE(q, Question::none);
+    answer(*page, q);
+  }
+  uiExecutor().advanceClock(600);
+  QWidget* ok = button(*page, "acknowledgeOk");
+  key(*page, Qt::Key_Right);
+  key(*page, Qt::Key_Return);
+  EXPECT_TRUE(waitFor([&] { return button(*page, "acknowledgeOk") != ok; })) << "Right took the keyboard off OK";
 
   for (q = nextQuestion(*page); q != Question::roundResult; q = nextQuestion(*page)) {
     ASSERT_NE(q, Question::none);
