@@ -5,6 +5,7 @@
 #include "app.h"
 #include "app_test_support.h"
 #include "async/launch.h"
+#include "core/crash_reporter.h"
 #include "core/game_settings.h"
 #include "core/texts.h"
 #include "game/saved_game.h"
@@ -244,6 +245,16 @@ TEST_F(OptionsTest, WithNothingStoredAnAgreementChangesAtOnce) {
   tap(row(page, "MustBeatRow")->switchButton());
   EXPECT_TRUE(GameSettings::instance().rules().mustBeat);
   EXPECT_EQ(DialogRoute::openOver(&window), nullptr);
+}
+
+// This build has no crash-report collector: the screen offers no reports.
+TEST_F(OptionsTest, ReportsThatCannotBeSentAreNotOffered) {
+  ASSERT_FALSE(CrashReporter::available());
+  OptionsPage* page = open(RunningGame::none);
+  QStringList texts;
+  for (QLabel* l : page->findChildren<QLabel*>()) texts << l->text();
+  EXPECT_TRUE(texts.contains(S::of().settingsSound()));
+  EXPECT_FALSE(texts.contains(S::of().settingsCrashReports()));
 }
 
 TEST_F(OptionsTest, StoredMatchAsksBeforeTheDifficultyChanges) {
