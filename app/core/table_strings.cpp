@@ -36,6 +36,8 @@ const TableStrings TableStrings::english{
     "End the game in progress?",
     "A match keeps the opponents and the rules it was dealt with until it ends. Changing this setting ends the "
     "match in progress, and there will be nothing to resume.",
+    "A match is played to its end against the opponents it started with. Changing the difficulty ends the match "
+    "in progress, and there will be nothing to resume.",
     "Change it and end the game",
     "Changing the difficulty or a rule ends a game in progress.",
     "Network game in progress",
@@ -88,6 +90,8 @@ const TableStrings TableStrings::russian{
     "Завершить текущую игру?",
     "Партия до конца идёт с теми соперниками и по тем правилам, с которыми она сдана. Если изменить эту "
     "настройку, текущая партия закончится и продолжить её будет нельзя.",
+    "Партия до конца идёт с теми соперниками, с которыми она начата. Если сменить сложность, текущая партия "
+    "закончится и продолжить её будет нельзя.",
     "Изменить и завершить игру",
     "Смена сложности или правила завершит текущую игру.",
     "Идёт сетевая игра",

@@ -35,6 +35,7 @@ struct TableStrings {
   const char* resetSettingsBody;
   const char* endGameTitle;
   const char* endGameBody;
+  const char* endGameBodyDifficulty;
   const char* endGameConfirm;
   const char* endsGameNote;
   const char* networkGameTitle;

@@ -90,6 +90,8 @@ class Tolvan : public QObject {
   int soloPoints() const;
   int pairPoints() const;
   bool playQuestionPending() const { return _playQuestion.has_value(); }
+  // Whether the hand has cards for the keyboard now: to play, or to put back.
+  bool handTakesKeys() const { return !_focusCandidates().empty(); }
   const GameRules& rules() const { return _rules; }
   std::int64_t seed() const { return _options.seed; }
   AiDifficulty dealtUnder() const { return _options.dealtUnder; }

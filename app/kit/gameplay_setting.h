@@ -10,7 +10,10 @@ class QWidget;
 namespace tolvan {
 
 enum class GameplayChange { proceed, proceedAndEndGame, cancelled, blocked };
+// What changes: the question names the difficulty alone when only it changes.
+enum class GameplaySetting { difficulty, rulesOrAll };
 
-Task<GameplayChange> confirmGameplayChange(QWidget* context, bool hasStoredGame, RunningGame running);
+Task<GameplayChange> confirmGameplayChange(QWidget* context, bool hasStoredGame, RunningGame running,
+                                           GameplaySetting setting);
 
 }  // namespace tolvan

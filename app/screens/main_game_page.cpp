@@ -1,6 +1,7 @@
 #include "screens/main_game_page.h"
 
 #include <QDateTime>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -258,6 +259,10 @@ void MainGamePage::rebuild() {
     _lesson->setGeometry(0, 0, W, H);
     _lesson->show();
     _lesson->raise();
+    // Its one button holds the keyboard while it covers the game: Return dismisses it.
+    if (!_lesson->isAncestorOf(QApplication::focusWidget())) {
+      if (auto* gotIt = _lesson->findChild<QWidget*>("lessonGotIt")) giveQuietFocus(gotIt);
+    }
   } else {
     PromptOverlayState state = promptStateOf(*_game);
     state.confirmDiscard = [this] {
@@ -314,7 +319,9 @@ void MainGamePage::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
-  if ((key == Qt::Key_Left || key == Qt::Key_Right) && plain) {
+  // Along the hand while it has cards to play or put back; otherwise the
+  // panel keeps the keyboard, so Return still presses its button.
+  if ((key == Qt::Key_Left || key == Qt::Key_Right) && plain && _game->handTakesKeys()) {
     _view->setFocus(Qt::OtherFocusReason);
     QCoreApplication::sendEvent(_view, event);
   } else {

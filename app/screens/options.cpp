@@ -35,9 +35,9 @@ void OptionsPage::_rebuild() {
   _scaffold->rebuild();
 }
 
-Task<void> OptionsPage::_gameplayChange(std::function<void()> apply) {
+Task<void> OptionsPage::_gameplayChange(std::function<void()> apply, GameplaySetting setting) {
   auto alive = _alive;
-  Task<GameplayChange> ask = confirmGameplayChange(this, _hasStoredGame, _running);
+  Task<GameplayChange> ask = confirmGameplayChange(this, _hasStoredGame, _running, setting);
   const GameplayChange answer = co_await std::move(ask);
   switch (answer) {
     case GameplayChange::proceed: apply(); break;
@@ -67,7 +67,9 @@ QList<QWidget*> OptionsPage::_rows() {
   GameSettings& settings = GameSettings::instance();
   const S s = S::of();
   const TableStrings& t = TableStrings::of();
-  auto gameplay = [this](std::function<void()> apply) { launch(uiExecutor(), _gameplayChange(std::move(apply))); };
+  auto gameplay = [this](std::function<void()> apply, GameplaySetting setting = GameplaySetting::rulesOrAll) {
+    launch(uiExecutor(), _gameplayChange(std::move(apply), setting));
+  };
 
   const QStringList difficulties{s.settingsDifficultyEasy(), s.settingsDifficultyNormal(), s.settingsDifficultyHard(),
                                  s.settingsDifficultyMaster()};
@@ -75,7 +77,8 @@ QList<QWidget*> OptionsPage::_rows() {
                                    [gameplay, &settings](int index) {
                                      const auto value = static_cast<AiDifficulty>(index);
                                      if (value == settings.aiDifficulty()) return;
-                                     gameplay([value] { GameSettings::instance().setAiDifficulty(value); });
+                                     gameplay([value] { GameSettings::instance().setAiDifficulty(value); },
+                                              GameplaySetting::difficulty);
                                    });
   difficulty->setObjectName("DifficultyRow");
   auto* mustTrump = new SwitchRow(s.settingsMustTrump(), s.settingsMustTrumpSubtitle(), settings.rules().mustTrumpWhenVoid,

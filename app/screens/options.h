@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "async/task.h"
+#include "kit/gameplay_setting.h"
 #include "kit/panels.h"
 
 namespace tolvan {
@@ -28,7 +29,7 @@ class OptionsPage : public QWidget {
  private:
   QList<QWidget*> _rows();
   void _rebuild();
-  Task<void> _gameplayChange(std::function<void()> apply);
+  Task<void> _gameplayChange(std::function<void()> apply, GameplaySetting setting);
   void _endMatch();
 
   RunningGame _running;

@@ -52,9 +52,10 @@ struct TableLayout {
   double trickCardY() const;
   double bannerCenterY(double bannerHeight) const;
   double userBadgeCenterY() const { return userHandY() - 36; }
-  double userBadgeBottomY() const { return userHandY() - 18; }
-  // The round's score board stands clear of a raised card of the hand (32s up).
-  double roundScoreBottomY() const { return std::min(userBadgeBottomY(), userHandY() - 32 * scale - 6); }
+  // The person's label and the round's score board stand clear of a raised
+  // card of the hand (32s up).
+  double userBadgeBottomY() const { return std::min(userHandY() - 18, userHandY() - 32 * scale - 6); }
+  double roundScoreBottomY() const { return userBadgeBottomY(); }
   double aboveHandY() const { return userHandY() - 12; }
   double belowTableCardsY() const;
   double handOverlapStep() const { return cardWidth() * 0.8; }

@@ -92,6 +92,15 @@ class DesktopTest : public StoreTest {
     }
     return texts.join('|');
   }
+  // Return on the menu's first entry, "New game": the game screen once it has settled.
+  static MainGamePage* newGameByReturn(TolvanApp& app) {
+    Navigator& nav = *app.navigator();
+    passGuardDelay();
+    key(Qt::Key_Return);
+    if (!waitFor([&] { return nav.depth() == 2; })) return nullptr;
+    auto* page = dynamic_cast<MainGamePage*>(nav.top());
+    return page && settledOn(app, page) ? page : nullptr;
+  }
   // The game resumed from the menu on a match whose first question is the person's widow.
   static MainGamePage* resumeFromMenu(TolvanApp& app, std::int64_t seed) {
     auto* menu = static_cast<MainMenuPage*>(app.navigator()->root());
@@ -219,12 +228,8 @@ TEST_F(DesktopTest, KeysOfTheGameScreenAndTheMenu) {
   auto* menu = static_cast<MainMenuPage*>(nav.root());
   ASSERT_TRUE(settledOn(*app, menu));
   EXPECT_EQ(QApplication::focusWidget(), menu->scaffold()->buttons().first()) << "Enter starts the first entry";
-  passGuardDelay();
-  key(Qt::Key_Return);
-  ASSERT_TRUE(waitFor([&] { return nav.depth() == 2; }));
-  auto* page = dynamic_cast<MainGamePage*>(nav.top());
+  MainGamePage* page = newGameByReturn(*app);
   ASSERT_TRUE(page);
-  ASSERT_TRUE(settledOn(*app, page));
   ASSERT_NE(nextQuestion(*page), Question::none);
 
   key(Qt::Key_F1);
@@ -259,6 +264,26 @@ TEST_F(DesktopTest, KeysOfTheGameScreenAndTheMenu) {
   passGuardDelay();
   key(Qt::Key_Return);
   ASSERT_TRUE(settledOn(*app, page));
+  closeOpenScreens(*app, nav);
+}
+
+// A first game from the menu by Return: the trump lesson that covers it takes
+// the keyboard, and Return again dismisses it.
+TEST_F(DesktopTest, TheFirstGamesLessonAnswersToTheKeyboard) {
+  GameSettings::instance().setTutorialMode(true);
+  auto app = openApp();
+  Navigator& nav = *app->navigator();
+  ASSERT_TRUE(settledOn(*app, nav.root()));
+  MainGamePage* page = newGameByReturn(*app);
+  ASSERT_TRUE(page);
+  QWidget* lesson = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (lesson = page->findChild<QWidget*>("lessonCard")) && lesson->isVisible(); }));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(lesson->isAncestorOf(QApplication::focusWidget())) << "the lesson shows without the keyboard";
+  passGuardDelay();
+  key(Qt::Key_Return);
+  EXPECT_TRUE(waitFor([&] { return !page->findChild<QWidget*>("lessonCard"); }));
+  EXPECT_NE(nextQuestion(*page), Question::none);
   closeOpenScreens(*app, nav);
 }
 

@@ -210,8 +210,8 @@ TEST_F(GameScreen, UndoDuringANoticeTakesBackOnlyTheLastCard) {
   EXPECT_EQ(legalCards(*page->game()), legal);
 }
 
-// The trump lesson covers the table: Tab stays on its button, and Return
-// dismisses it.
+// The trump lesson covers the table: it takes the keyboard as it shows, Tab
+// stays on its button, and Return dismisses it.
 TEST_F(GameScreen, TheLessonKeepsTheKeyboardFromTheButtonsUnderIt) {
   GameSettings::instance().setTutorialMode(true);
   auto page = open(newMatch());
@@ -219,6 +219,8 @@ TEST_F(GameScreen, TheLessonKeepsTheKeyboardFromTheButtonsUnderIt) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
   QWidget* lesson = nullptr;
   ASSERT_TRUE(waitFor([&] { return (lesson = page->findChild<QWidget*>("lessonCard")) && lesson->isVisible(); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(lesson->isAncestorOf(QApplication::focusWidget())) << "the lesson shows without the keyboard";
   for (int i = 0; i < 6; ++i) {
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : page.get(), Qt::Key_Tab);
@@ -327,8 +329,9 @@ TEST_F(GameScreen, DragsPlayOnlyWhenTheyEndOverTheHand) {
 }
 
 // At the widow question, from the smallest window up: the panel stays off the
-// hand, the opponents' labels off the scorepad, and a large window enlarges
-// the whole table.
+// hand, a raised card off the person's label and the round score, the
+// opponents' labels off the scorepad, and a large window enlarges the whole
+// table.
 TEST_F(GameScreen, PanelAndLabelsKeepClearOfTheHandAndTheScorepadAtEverySize) {
   struct Case {
     int w, h;
@@ -361,6 +364,22 @@ TEST_F(GameScreen, PanelAndLabelsKeepClearOfTheHandAndTheScorepadAtEverySize) {
       if (auto* p = dynamic_cast<TolvanScorepad*>(w)) pad = p;
     }
     ASSERT_TRUE(pad);
+    // Whichever card of the hand is raised, it stays off the person's own
+    // label and the round's score board.
+    const auto boxOf = [&](const QGraphicsItem& item, QSizeF size) {
+      return view.mapFromScene(item.mapRectToScene(QRectF(QPointF(0, 0), size))).boundingRect();
+    };
+    const PlayerInfo& own = table.label(0);
+    const QRect ownBox = boxOf(own, {own.width(), own.height()});
+    const QRect scoreBox = onScreen(table.roundScore());
+    for (Card card : userHand(*page->game())) {
+      CardComponent* raised = table.componentFor(card);
+      raised->setUp(true);
+      const QRect cardBox = onScreen(*raised);
+      raised->setUp(false);
+      EXPECT_FALSE(cardBox.intersects(ownBox)) << c.w << "x" << c.h << ": a raised card covers the person's label";
+      EXPECT_FALSE(cardBox.intersects(scoreBox)) << c.w << "x" << c.h << ": a raised card covers the round score";
+    }
     for (int seat : {1, 2}) {
       // The label's box, not its highlight margin.
       const PlayerInfo& label = table.label(seat);

@@ -13,6 +13,7 @@
 #include "async/launch.h"
 #include "game_driver.h"
 #include "kit/navigator.h"
+#include "screens/hint_control.h"
 #include "screens/seat_narrator.h"
 
 namespace tolvan::testing {
@@ -205,6 +206,57 @@ TEST_F(KeyboardPlay, EveryQuestionAnswersToKeysAfterClicks) {
   page->openMenu = [&] { ++menus; };
   key(*page, Qt::Key_Escape);
   EXPECT_EQ(menus, 1);
+}
+
+// A click on Suggest at a card, and the score sheet opened and closed by the
+// mouse at the round's result: the keys answer the question right after. At
+// a trick's OK, Right has no card to go to and leaves the keyboard on OK.
+TEST_F(KeyboardPlay, KeysAnswerAfterSuggestAndTheScoreSheet) {
+  GameSettings::instance().setHintOn(true);
+  GameSettings::instance().setTapToClear(true);
+  auto page = open();
+  Question q = nextQuestion(*page);
+  for (; q != Question::play; q = nextQuestion(*page)) {
+    ASSERT_NE(q, Question::none);
+    answer(*page, q);
+  }
+  Tolvan& game = *page->game();
+  ASSERT_TRUE(press(*page, "hintButton"));
+  ASSERT_TRUE(waitFor([&] { return page->hint()->shown().has_value(); }, 30000));
+  // Along the hand by Right until Return plays a card the rules allow.
+  const std::size_t hand = userHand(game).size();
+  for (std::size_t i = 0; i < hand && userHand(game).size() == hand; ++i) {
+    key(*page, Qt::Key_Right);
+    key(*page, Qt::Key_Return);
+    QTest::qWait(20);
+  }
+  ASSERT_TRUE(waitFor([&] { return userHand(game).size() == hand - 1; })) << "no card played by keys after Suggest";
+
+  for (q = nextQuestion(*page); q != Question::acknowledge; q = nextQuestion(*page)) {
+    ASSERT_NE(q, Question::none);
+    answer(*page, q);
+  }
+  uiExecutor().advanceClock(600);
+  QWidget* ok = button(*page, "acknowledgeOk");
+  key(*page, Qt::Key_Right);
+  key(*page, Qt::Key_Return);
+  EXPECT_TRUE(waitFor([&] { return button(*page, "acknowledgeOk") != ok; })) << "Right took the keyboard off OK";
+
+  for (q = nextQuestion(*page); q != Question::roundResult; q = nextQuestion(*page)) {
+    ASSERT_NE(q, Question::none);
+    answer(*page, q);
+  }
+  auto* pad = page->findChild<QWidget*>("scorepad");
+  ASSERT_TRUE(pad);
+  QTest::mouseClick(pad, Qt::LeftButton, {}, pad->rect().center());
+  ASSERT_TRUE(page->sheet());
+  ASSERT_TRUE(press(*page, "scoreSheetClose"));
+  ASSERT_FALSE(page->sheet());
+  uiExecutor().advanceClock(600);
+  key(*page, Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return nextQuestion(*page) != Question::roundResult; }))
+      << "Enter did not press the result's OK after the sheet closed";
+  EXPECT_NE(nextQuestion(*page), Question::none);
 }
 
 // The reason is the rules engine's for the position on the table, by key and by tap.

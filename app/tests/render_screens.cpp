@@ -1,5 +1,7 @@
 // render_screens: draws every screen offscreen at the sizes and languages we
 // check by eye, into PNG files.  Usage: render_screens <output folder>
+#include <array>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include "async/launch.h"
 #include "core/game_settings.h"
 #include "core/qt_executor.h"
+#include "core/table_strings.h"
 #include "core/texts.h"
 #include "kit/about.h"
 #include "kit/dialogs.h"
@@ -68,16 +71,27 @@ int main(int argc, char** argv) {
       window->activateWindow();
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
       save(window, out.filePath("menu_focus_" + tag + ".png"));
-      launch(uiExecutor(), showAppConfirm(window, "Quit", "Close the app? Your match is kept, and you can resume it next time.", "Quit"));
-      if (language == AppLanguage::russian) {
+      // The questions as the game asks them: quitting with a match kept,
+      // resetting everything, and a change that ends the match.
+      const TableStrings& t = TableStrings::of();
+      const S s = S::of();
+      const std::array<std::array<QString, 4>, 4> questions = {{
+          {"confirm_", s.quitTitle(), s.quitMessage(), s.quitConfirm()},
+          {"confirm_reset_", tr8(t.resetAllTitle), tr8(t.resetAllBody), tr8(t.resetConfirm)},
+          {"confirm_end_", tr8(t.endGameTitle), tr8(t.endGameBody), tr8(t.endGameConfirm)},
+          {"confirm_difficulty_", tr8(t.endGameTitle), tr8(t.endGameBodyDifficulty), tr8(t.endGameConfirm)},
+      }};
+      for (const auto& [file, title, body, confirm] : questions) {
+        launch(uiExecutor(), showAppConfirm(window, title, body, confirm));
+        save(window, out.filePath(file + tag + ".png"));
         DialogRoute::openOver(window)->close(std::nullopt);
         settle(100);
+      }
+      if (language == AppLanguage::russian) {
         launch(uiExecutor(), showAbout(window));
         save(window, out.filePath("about_" + tag + ".png"));
-      } else {
-        save(window, out.filePath("confirm_" + tag + ".png"));
+        DialogRoute::openOver(window)->close(std::nullopt);
       }
-      DialogRoute::openOver(window)->close(std::nullopt);
       launch(uiExecutor(), window->navigator()->pushNamed("/options"));
       save(window, out.filePath("options_" + tag + ".png"));
       if (auto* options = qobject_cast<OptionsPage*>(window->navigator()->top())) {
@@ -99,6 +113,12 @@ int main(int argc, char** argv) {
           settle(400);
           rules->findChild<QScrollArea*>()->verticalScrollBar()->setValue(100000);
           save(window, out.filePath("rules_keys_" + tag + ".png"));
+          // The soloist and the widow: what a refused widow does.
+          rules->toggle(static_cast<int>(sections.size()) - 1);
+          rules->toggle(4);
+          settle(400);
+          rules->findChild<QScrollArea*>()->verticalScrollBar()->setValue(0);
+          save(window, out.filePath("rules_widow_" + tag + ".png"));
         }
       }
       delete window;

@@ -5,6 +5,7 @@
 #include "app.h"
 #include "app_test_support.h"
 #include "async/launch.h"
+#include "core/crash_reporter.h"
 #include "core/game_settings.h"
 #include "core/texts.h"
 #include "game/saved_game.h"
@@ -228,6 +229,14 @@ class OptionsTest : public ScreensTest {
     return label ? label->text() : QString("<none>");
   }
   static SwitchRow* row(OptionsPage* page, const char* name) { return page->findChild<SwitchRow*>(name); }
+  // The message of the question open over the window.
+  QString question() {
+    QStringList texts;
+    if (DialogRoute* route = DialogRoute::openOver(&window)) {
+      for (QLabel* l : route->panel()->findChildren<QLabel*>()) texts << l->text();
+    }
+    return texts.join('|');
+  }
 };
 
 TEST_F(OptionsTest, WithNothingStoredAnAgreementChangesAtOnce) {
@@ -236,6 +245,16 @@ TEST_F(OptionsTest, WithNothingStoredAnAgreementChangesAtOnce) {
   tap(row(page, "MustBeatRow")->switchButton());
   EXPECT_TRUE(GameSettings::instance().rules().mustBeat);
   EXPECT_EQ(DialogRoute::openOver(&window), nullptr);
+}
+
+// This build has no crash-report collector: the screen offers no reports.
+TEST_F(OptionsTest, ReportsThatCannotBeSentAreNotOffered) {
+  ASSERT_FALSE(CrashReporter::available());
+  OptionsPage* page = open(RunningGame::none);
+  QStringList texts;
+  for (QLabel* l : page->findChildren<QLabel*>()) texts << l->text();
+  EXPECT_TRUE(texts.contains(S::of().settingsSound()));
+  EXPECT_FALSE(texts.contains(S::of().settingsCrashReports()));
 }
 
 TEST_F(OptionsTest, StoredMatchAsksBeforeTheDifficultyChanges) {
@@ -248,6 +267,9 @@ TEST_F(OptionsTest, StoredMatchAsksBeforeTheDifficultyChanges) {
   combo()->setFocus();
   QTest::keyClick(combo(), Qt::Key_Down);  // Normal → Hard
   ASSERT_TRUE(waitFor([&] { return DialogRoute::openOver(&window) != nullptr; }));
+  // It speaks of the difficulty, not of rules.
+  EXPECT_TRUE(question().contains("Changing the difficulty ends the match in progress")) << question().toStdString();
+  EXPECT_FALSE(question().contains("rule")) << question().toStdString();
   ASSERT_TRUE(testing::tapTextButton(&window, "Cancel"));
   ASSERT_TRUE(waitFor([&] { return combo()->currentIndex() == int(AiDifficulty::normal); }));
   EXPECT_EQ(GameSettings::instance().aiDifficulty(), AiDifficulty::normal);
@@ -287,6 +309,7 @@ TEST_F(OptionsTest, FromTheInGameMenuAConfirmedChangeReturnsToTheRootMenu) {
   tap(row(page, "MustBeatRow")->switchButton());
   DialogRoute* route = nullptr;
   ASSERT_TRUE(waitFor([&] { return (route = DialogRoute::openOver(&window)) != nullptr; }));
+  EXPECT_TRUE(question().contains("the rules it was dealt with")) << question().toStdString();
   passGuardDelay();
   tap(testing::buttonLabelled<PillButton>(route, "Change it and end the game"));
   ASSERT_TRUE(waitFor([&] { return navigator->depth() == 1; }));

@@ -35,10 +35,24 @@ struct Tally {
 
 }  // namespace
 
+Interval intervalOf(const std::vector<double>& values) {
+  const double n = static_cast<double>(values.size());
+  double sum = 0, squares = 0;
+  for (double v : values) {
+    sum += v;
+    squares += v * v;
+  }
+  const double mean = values.empty() ? 0 : sum / n;
+  const double variance = values.size() > 1 ? (squares - n * mean * mean) / (n - 1) : 0;
+  const double half = values.size() > 1 ? 1.96 * std::sqrt(std::max(variance, 0.0) / n) : 0;
+  return {mean, mean - half, mean + half};
+}
+
 ArenaResult runArena(const Strength& a, const Strength& b, int deals, std::int64_t seed) {
   const auto start = std::chrono::steady_clock::now();
   Tally tallyA, tallyB;
-  double diffSum = 0, diffSquares = 0;
+  ArenaResult result;
+  result.perDeal.reserve(static_cast<std::size_t>(std::max(deals, 0)));
   for (int i = 0; i < deals; ++i) {
     Tally dealA, dealB;
     for (const bool aloneIsA : {true, false}) {
@@ -59,23 +73,18 @@ ArenaResult runArena(const Strength& a, const Strength& b, int deals, std::int64
         }
       }
     }
-    const double d = dealA.side().mean - dealB.side().mean;
-    diffSum += d;
-    diffSquares += d * d;
+    result.perDeal.push_back(dealA.side().mean - dealB.side().mean);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  ArenaResult result;
   result.deals = deals;
   result.a = tallyA.side();
   result.b = tallyB.side();
-  const double n = deals;
-  result.diff = deals > 0 ? diffSum / n : 0;
-  const double variance = deals > 1 ? (diffSquares - n * result.diff * result.diff) / (n - 1) : 0;
-  const double half = deals > 1 ? 1.96 * std::sqrt(std::max(variance, 0.0) / n) : 0;
-  result.lo = result.diff - half;
-  result.hi = result.diff + half;
-  result.roundsPerSecond = seconds > 0 ? 6.0 * n / seconds : 0;
+  const Interval diff = intervalOf(result.perDeal);
+  result.diff = diff.mean;
+  result.lo = diff.lo;
+  result.hi = diff.hi;
+  result.roundsPerSecond = seconds > 0 ? 6.0 * deals / seconds : 0;
   return result;
 }
 

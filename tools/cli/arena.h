@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "strengths.h"
 
@@ -21,8 +22,15 @@ struct ArenaResult {
   ArenaSide a, b;
   // a minus b per deal, with its 95% confidence interval.
   double diff = 0, lo = 0, hi = 0;
+  std::vector<double> perDeal;  // a minus b on each deal
   double roundsPerSecond = 0;
 };
+
+struct Interval {
+  double mean = 0, lo = 0, hi = 0;
+};
+// The mean of per-deal values with its 95% confidence interval.
+Interval intervalOf(const std::vector<double>& values);
 
 // Deal i is round 0 of a match seeded seed + i.
 ArenaResult runArena(const Strength& a, const Strength& b, int deals, std::int64_t seed);

@@ -5,6 +5,7 @@
 #include "arena.h"
 #include "args.h"
 #include "commands.h"
+#include "decision_kinds.h"
 #include "neural/master_seats.h"
 #include "neural/neural_service.h"
 
@@ -36,14 +37,46 @@ void printTable(const Strength& a, const Strength& b, const ArenaResult& r, std:
   std::printf("%.0f rounds per second\n", r.roundsPerSecond);
 }
 
+// What a's own answers at one spot are worth against b's answers there: a
+// minus (a with b's answer at the spot), both against b, paired per deal.
+struct SpotWorth {
+  const DecisionSpot* spot;
+  double borrowedDiff;  // (a with b's answer) minus b
+  Interval own;         // positive: a's own answers there cost it marks
+};
+
+std::vector<SpotWorth> worthBySpot(const Strength& a, const Strength& b, const ArenaResult& plain, int deals,
+                                   std::int64_t seed) {
+  std::vector<SpotWorth> out;
+  for (const DecisionSpot& spot : kDecisionSpots) {
+    const Strength mixed = borrowing(a, b, spot);
+    const ArenaResult r = runArena(mixed, b, deals, seed);
+    std::vector<double> own(plain.perDeal.size());
+    for (std::size_t i = 0; i < own.size(); ++i) own[i] = plain.perDeal[i] - r.perDeal[i];
+    out.push_back({&spot, r.diff, intervalOf(own)});
+  }
+  return out;
+}
+
+void printWorth(const Strength& a, const Strength& b, const std::vector<SpotWorth>& rows) {
+  std::printf("%s's own answer minus %s's, one kind of decision at a time (marks per deal, lower is better)\n",
+              std::string(a.name).c_str(), std::string(b.name).c_str());
+  std::printf("%-24s %12s %10s %22s\n", "", "mixed minus", "own", "95% interval");
+  for (const SpotWorth& w : rows) {
+    std::printf("%-24s %+12.4f %+10.4f %+10.4f .. %+.4f\n", std::string(w.spot->name).c_str(), w.borrowedDiff,
+                w.own.mean, w.own.lo, w.own.hi);
+  }
+}
+
 }  // namespace
 
 // Strength a against strength b on the same deals, each alone in every seat.
 // --worlds sets how many worlds master searches; --bound X also plays X
 // against b on the same deals and gives the share of X's margin over b that a
-// reaches: (a minus b) / (X minus b).
+// reaches: (a minus b) / (X minus b). --by-kind also plays a with b's answer
+// at one kind of decision at a time and prices a's own answers there.
 int arenaCommand(const std::vector<std::string>& words) {
-  const Args args(words, {"--a", "--b", "--deals", "--seed", "--worlds", "--bound"}, {"--json"});
+  const Args args(words, {"--a", "--b", "--deals", "--seed", "--worlds", "--bound"}, {"--json", "--by-kind"});
   const std::int64_t worlds = args.integer("--worlds", 32);
   if (worlds < 1 || worlds > 100'000) throw UsageError("--worlds must be between 1 and 100000");
   const Strength master = masterWithWorlds(static_cast<int>(worlds));
@@ -69,6 +102,8 @@ int arenaCommand(const std::vector<std::string>& words) {
   std::optional<ArenaResult> bound;
   if (x) bound = runArena(*x, b, static_cast<int>(deals), seed);
   const double share = bound && bound->diff != 0 ? r.diff / bound->diff : 0;
+  const std::vector<SpotWorth> worth =
+      args.has("--by-kind") ? worthBySpot(a, b, r, static_cast<int>(deals), seed) : std::vector<SpotWorth>{};
 
   if (!args.has("--json")) {
     printTable(a, b, r, seed);
@@ -77,6 +112,7 @@ int arenaCommand(const std::vector<std::string>& words) {
       std::printf("%s reaches %.1f%% of the margin of %s over %s\n", std::string(a.name).c_str(), 100.0 * share,
                   std::string(x->name).c_str(), std::string(b.name).c_str());
     }
+    if (!worth.empty()) printWorth(a, b, worth);
     return 0;
   }
   const auto resultJson = [](const Strength& a, const Strength& b, const ArenaResult& r) {
@@ -92,6 +128,15 @@ int arenaCommand(const std::vector<std::string>& words) {
   if (x) {
     out["bound"] = resultJson(*x, b, *bound);
     out["share"] = share;
+  }
+  if (!worth.empty()) {
+    Json rows = Json::array();
+    for (const SpotWorth& w : worth) {
+      rows.push_back(Json::object({{"spot", w.spot->name},
+                                   {"mixedDiff", w.borrowedDiff},
+                                   {"own", Json::object({{"mean", w.own.mean}, {"lo", w.own.lo}, {"hi", w.own.hi}})}}));
+    }
+    out["byKind"] = rows;
   }
   std::cout << out.dump() << '\n';
   return 0;

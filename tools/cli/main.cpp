@@ -15,7 +15,7 @@ constexpr const char* kUsage =
     "usage: tolvan-cli deal --seed S [--round R] | "
     "legal --hand N,N,... [--trick N,N] [--must-beat] [--no-must-trump] | "
     "match --seed S --seats A,B,C [--log] | "
-    "arena --a X --b Y --deals N [--seed S] [--worlds W] [--bound oracle] [--json] | "
+    "arena --a X --b Y --deals N [--seed S] [--worlds W] [--bound oracle] [--by-kind] [--json] | "
     "bench"
 #ifdef TOLVAN_CLI_VERIFY_DEALS
     " | verify-deals --commitment HEX --seed S --salt HEX [--rounds N]"

@@ -7,6 +7,7 @@
 #include "neural/search_state.h"
 #include "neural/solver.h"
 #include "args.h"
+#include "decision_kinds.h"
 #include "round_play.h"
 #include "rules/scoring.h"
 
@@ -54,6 +55,28 @@ TEST(Arena, OneDealIsScoredPerSeatRound) {
   EXPECT_DOUBLE_EQ(r.a.mean, sumX / 9);
   EXPECT_DOUBLE_EQ(r.b.mean, sumY / 9);
   EXPECT_DOUBLE_EQ(r.diff, (sumX - sumY) / 9);
+}
+
+// A strength that borrows another's answer at one spot plays as itself
+// everywhere else: borrowed from itself it changes nothing, and borrowed from
+// a strength that decides that spot alike it changes nothing either.
+TEST(Arena, BorrowingChangesOnlyTheSpotItNames) {
+  const Strength& normal = strengthNamed("normal");
+  const Strength& easy = strengthNamed("easy");
+  const Strength& hard = strengthNamed("hard");
+  for (const DecisionSpot& spot : kDecisionSpots) {
+    const ArenaResult self = runArena(borrowing(hard, hard, spot), hard, 40, 3);
+    EXPECT_EQ(self.diff, 0.0) << spot.name;
+  }
+  // Normal and Easy differ only where Normal wins tricks or draws trumps:
+  // a defender's lead is the lowest card for both, a soloist's lead is not.
+  const ArenaResult plain = runArena(normal, easy, 200, 3);
+  const auto spot = [](DecisionKind kind, bool soloist) {
+    return *std::find_if(kDecisionSpots.begin(), kDecisionSpots.end(),
+                         [&](const DecisionSpot& s) { return s.kind == kind && s.soloist == soloist; });
+  };
+  EXPECT_EQ(runArena(borrowing(normal, easy, spot(DecisionKind::lead, false)), easy, 200, 3).perDeal, plain.perDeal);
+  EXPECT_NE(runArena(borrowing(normal, easy, spot(DecisionKind::lead, true)), easy, 200, 3).perDeal, plain.perDeal);
 }
 
 TEST(Oracle, PlaysInTheArenaAlone) {
