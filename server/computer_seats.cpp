@@ -1,5 +1,7 @@
 #include "computer_seats.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -16,6 +18,16 @@ namespace {
 // A quarter of a full search's worlds: about 0.03 marks a seat-round weaker
 // than 32 worlds in the arena, and still far above Hard.
 constexpr int kCheaperSearchWorlds = 8;
+
+// The cores this process may run on. A server pinned to a few cores (taskset,
+// a container's cpuset) sizes its pool, and so what it admits, by those, not by
+// every core of the machine.
+int usableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 }  // namespace
 
 std::unique_ptr<PlayerController> computerSeat(int aiSkill, PascalRandom& random, std::int64_t) {
@@ -38,8 +50,7 @@ Task<> loadMasterModels(Executor& executor, ServerSettings settings,
                         std::shared_ptr<std::shared_ptr<NeuralService>> neural) {
   const std::string folder = settings.modelFolder.empty() ? shippedModelFolder() : settings.modelFolder;
   NeuralPoolOptions pool;
-  pool.workers = settings.neuralWorkers > 0 ? settings.neuralWorkers
-                                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  pool.workers = settings.neuralWorkers > 0 ? settings.neuralWorkers : usableCores();
   pool.maxWaiting = settings.neuralQueue;
   pool.timeoutMs = settings.neuralTimeoutMs;
   // A card that would wait an eighth of its time searches fewer worlds; one

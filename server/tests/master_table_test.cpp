@@ -3,6 +3,7 @@
 // workers can serve them, answers "server_full" past that, and admits again
 // once a Master table has gone. Other strengths are not held back.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <memory>
 
@@ -55,6 +56,23 @@ TEST(MasterTables, PastWhatTheWorkersServeANewMasterTableIsRefusedAndLaterAdmitt
   bool admitted = false;
   for (int i = 0; i < 50 && !admitted; ++i) admitted = std::holds_alternative<RoomStateMsg>(open(later, kMaster));
   EXPECT_TRUE(admitted);
+}
+
+TEST(MasterTables, APinnedServerSizesItsNeuralPoolByTheCoresItMayRunOn) {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  if (CPU_COUNT(&mine) < 2) GTEST_SKIP() << "this process may run on one core only";
+  int first = 0;
+  while (!CPU_ISSET(first, &mine)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  // The server inherits the affinity of the thread that starts it.
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  ServerProcess server;
+  ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+  EXPECT_TRUE(server.logs("neural models on 1 workers")) << server.log();
 }
 
 }  // namespace
