@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "neural/neural_ai.h"
@@ -177,6 +178,58 @@ TEST_F(SearchFixture, OnlyTheTablesLegalCardsAreCandidates) {
   ASSERT_EQ(r.scores.size(), 2u);
   EXPECT_EQ(r.scores[0].card, cardOf(7));
   EXPECT_EQ(r.scores[1].card, cardOf(8));
+}
+
+// With every hand known and three or fewer cards each, each candidate is
+// judged by the solver's line: the tie-break never gives up marks, and among
+// cards of equal marks it takes the one with the most points for the side.
+TEST_F(SearchFixture, TiesOfEqualMarksGoToTheSidesCardPoints) {
+  PascalRandom random(17);
+  int decided = 0;
+  for (int i = 0; i < 200; ++i) {
+    // Hands in card order, as the determinizer deals them: the solver's line
+    // among equal values follows the order of the cards.
+    SearchState s = randomEnding(random, 2 + i % 2);
+    for (CardList& h : s.hands) std::sort(h.begin(), h.end(), [](Card x, Card y) { return x.number() < y.number(); });
+    const int seat = s.toPlay();
+    PlayContext ctx;
+    ctx.seat = seat;
+    ctx.hand = s.hands[seat];
+    ctx.trick = s.trick;
+    ctx.legal = s.legalFor(seat);
+    ctx.soloist = s.soloist;
+    ctx.points = s.points;
+    if (ctx.legal.size() < 2) continue;
+    Belief belief(seat);
+    for (int k = 0; k < 3; ++k) {
+      belief.possible[k] = Belief::maskOf(s.hands[k]);
+      belief.count[k] = static_cast<int>(s.hands[k].size());
+    }
+    belief.accountedFor = kFullDeck & ~(belief.possible[(seat + 1) % 3] | belief.possible[(seat + 2) % 3]);
+    // Each card's marks and the side's points along the solver's line.
+    std::vector<std::pair<int, int>> lines;
+    for (Card c : ctx.legal) {
+      SearchState copy = s;
+      copy.play(seat, c);
+      const int solo = ExactSolver().finalSoloistPoints(copy);
+      lines.push_back({outcomeValue(solo, seat == s.soloist), seat == s.soloist ? solo : 120 - solo});
+    }
+    std::size_t plain = 0, tied = 0;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      if (lines[k].first < lines[plain].first) plain = k;
+      if (lines[k].first < lines[tied].first ||
+          (lines[k].first == lines[tied].first && lines[k].second > lines[tied].second)) {
+        tied = k;
+      }
+    }
+    const SearchLimits limits{.budget = SearchLimits::kNoDeadline, .maxWorlds = 1};
+    SearchLimits off = limits;
+    off.pointsTieBreak = 0;
+    EXPECT_EQ(search(off).choose(ctx, belief, {}).card, ctx.legal[plain]) << i;
+    EXPECT_EQ(search(limits).choose(ctx, belief, {}).card, ctx.legal[tied]) << i;
+    decided += plain != tied;
+  }
+  EXPECT_GT(decided, 0);  // some endings did turn on the points
 }
 
 TEST(NeuralAi, EqualScoresKeepTheFirstThreeCards) {
