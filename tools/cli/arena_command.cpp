@@ -58,10 +58,13 @@ int arenaCommand(const std::vector<std::string>& words) {
   const Strength* x = args.has("--bound") ? &named("--bound") : nullptr;
   // Without its models master plays as the classic seat; an arena would then
   // quietly measure something else under master's name.
-  const auto isMaster = [&](const Strength* s) { return s && (s->name == master.name || s->name == previous.name); };
-  const bool wantsMaster = isMaster(&a) || isMaster(&b) || isMaster(x);
-  if (wantsMaster && !shippedNeuralModel()) {
+  const auto uses = [&](const Strength& m) { return a.name == m.name || b.name == m.name || (x && x->name == m.name); };
+  if (uses(master) && !shippedNeuralModel()) {
     std::fprintf(stderr, "master's models do not load from %s\n", shippedModelFolder().c_str());
+    return 1;
+  }
+  if (uses(previous) && !previousNeuralModel()) {
+    std::fprintf(stderr, "master-prev's models do not load from %s\n", previousModelFolder().c_str());
     return 1;
   }
   const std::int64_t deals = args.integer("--deals");

@@ -35,12 +35,23 @@ Strength masterWithWorlds(int worlds) {
           }};
 }
 
-// The previous master: the shipped models with the search as it was before it
+// The previous master's models, kept beside the tools (never shipped), read once.
+std::string previousModelFolder() { return TOLVAN_PREVIOUS_MODEL_DIR; }
+
+NeuralModel* previousNeuralModel() {
+  static std::optional<NeuralModel> model = [] {
+    const AssetReader read = modelFolderReader(previousModelFolder());
+    return NeuralModel::tryFromBytes(read("hand.bin"), read("play.bin"), read("world.bin"));
+  }();
+  return model ? &*model : nullptr;
+}
+
+// The previous master: its own models and the search as it was before it
 // broke ties between lines of equal marks by the side's card points.
 Strength previousMasterWithWorlds(int worlds) {
   return {"master-prev", [worlds](PascalRandom& random) {
             const SearchLimits limits{.budget = SearchLimits::kNoDeadline, .maxWorlds = worlds, .pointsTieBreak = 0};
-            return localMasterSeat(shippedNeuralModel(), random.state, random, limits);
+            return localMasterSeat(previousNeuralModel(), random.state, random, limits);
           }};
 }
 

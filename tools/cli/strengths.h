@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "neural/model.h"
 #include "rules/controller.h"
 #include "rules/deck.h"
 #include "rules/rng.h"
@@ -38,7 +39,10 @@ std::string strengthNames();
 const Strength& arenaStrengthNamed(std::string_view name);
 // Master searching a given number of worlds (no deadline).
 Strength masterWithWorlds(int worlds);
-// The previous master searching a given number of worlds (no deadline).
+// The previous master searching a given number of worlds (no deadline), and
+// its models (none when they do not load).
 Strength previousMasterWithWorlds(int worlds);
+NeuralModel* previousNeuralModel();
+std::string previousModelFolder();
 
 }  // namespace tolvan::cli
