@@ -20,7 +20,8 @@ NeuralSearch::NeuralSearch(NeuralModel& model, GameRules rules, SearchLimits lim
       _limits(limits),
       _determinizer(determinizer),
       _worldFeatures(kWorldFeatureCount),
-      _playFeatures(kPlayFeatureCount) {}
+      _playFeatures(kPlayFeatureCount),
+      _solver(limits.solverTieBreak) {}
 
 SearchResult NeuralSearch::choose(const PlayContext& ctx, const Belief& belief, const Marks& marks) {
   // Step 1. The time budget.

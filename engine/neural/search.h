@@ -31,6 +31,8 @@ struct SearchLimits {
   // lines level, and a search that cannot tell them apart gives points away
   // that decide rounds against opponents who err. 0 judges by marks alone.
   double pointsTieBreak = 0.1;
+  // The exact solver's own choices for every player break ties the same way.
+  bool solverTieBreak = true;
 };
 
 struct CardScore {

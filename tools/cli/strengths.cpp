@@ -47,10 +47,12 @@ NeuralModel* previousNeuralModel() {
 }
 
 // The previous master: its own models and the search as it was before it
-// broke ties between lines of equal marks by the side's card points.
+// (and its solver) broke ties between lines of equal marks by the side's card
+// points.
 Strength previousMasterWithWorlds(int worlds) {
   return {"master-prev", [worlds](PascalRandom& random) {
-            const SearchLimits limits{.budget = SearchLimits::kNoDeadline, .maxWorlds = worlds, .pointsTieBreak = 0};
+            const SearchLimits limits{
+                .budget = SearchLimits::kNoDeadline, .maxWorlds = worlds, .pointsTieBreak = 0, .solverTieBreak = false};
             return localMasterSeat(previousNeuralModel(), random.state, random, limits);
           }};
 }
