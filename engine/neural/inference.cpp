@@ -11,18 +11,6 @@ namespace tolvan {
 PlayInference::PlayInference(NeuralModel& model) : _model(model), _features(kPlayFeatureCount) {}
 
 double PlayInference::logLikelihood(const PlayContext& ctx, const Hands& deal, const Marks& marks) {
-  std::array<Belief, 3> beliefs = {Belief(0), Belief(1), Belief(2)};
-  return _walk(ctx, deal, &marks, beliefs);
-}
-
-std::array<Belief, 3> PlayInference::views(const PlayContext& ctx, const Hands& deal) {
-  std::array<Belief, 3> beliefs = {Belief(0), Belief(1), Belief(2)};
-  _walk(ctx, deal, nullptr, beliefs);
-  return beliefs;
-}
-
-double PlayInference::_walk(const PlayContext& ctx, const Hands& deal, const Marks* marks,
-                            std::array<Belief, 3>& beliefs) {
   // Step 1. Every seat's hand at the start of play: what it holds in the deal
   // and what it has played since. The cards of no hand are the widow or the
   // put-back, known to the soloist as its own.
@@ -41,6 +29,7 @@ double PlayInference::_walk(const PlayContext& ctx, const Hands& deal, const Mar
   const CardMask outOfPlay = kFullDeck & ~(held[0] | held[1] | held[2]);
 
   // Step 2. Each other seat's belief from its own start of play.
+  std::array<Belief, 3> beliefs = {Belief(0), Belief(1), Belief(2)};
   for (int s = 0; s < 3; ++s) {
     if (s == ctx.seat) continue;
     const CardList known = s == ctx.soloist ? Belief::cardsOf(outOfPlay) : CardList{};
@@ -53,7 +42,7 @@ double PlayInference::_walk(const PlayContext& ctx, const Hands& deal, const Mar
     Trick partial{.leader = t.leader, .rules = ctx.rules, .plays = {}};
     for (const PlayedCard& p : t.plays) {
       const auto seat = static_cast<std::size_t>(p.seat);
-      if (marks && p.seat != ctx.seat) {
+      if (p.seat != ctx.seat) {
         PlayContext view;
         view.seat = p.seat;
         view.hand = Belief::cardsOf(held[seat]);
@@ -65,7 +54,7 @@ double PlayInference::_walk(const PlayContext& ctx, const Hands& deal, const Mar
         if (std::find(view.legal.begin(), view.legal.end(), p.card) == view.legal.end()) {
           total += kImpossible;
         } else if (view.legal.size() > 1) {
-          PlayFeatures::write(_features, view, beliefs[seat], *marks);
+          PlayFeatures::write(_features, view, beliefs[seat], marks);
           const auto out = _model.play.evaluate(_features);
           const auto logit = [&out](Card c) { return static_cast<double>(out[static_cast<std::size_t>(c.number() - 1)]); };
           double top = -std::numeric_limits<double>::infinity();

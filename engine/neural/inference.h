@@ -7,7 +7,6 @@
 // in which the partner's and the opponent's choices look natural count more.
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "ai/belief.h"
@@ -25,17 +24,9 @@ class PlayInference {
   // the deal would not have let them play counts kImpossible.
   double logLikelihood(const PlayContext& ctx, const Hands& deal, const Marks& marks);
 
-  // Each seat's belief now, had deal been the hands they hold: for the two
-  // other seats their own view of the round so far (the deciding seat's entry
-  // is a fresh belief and not used).
-  std::array<Belief, 3> views(const PlayContext& ctx, const Hands& deal);
-
   static constexpr double kImpossible = -20.0;
 
  private:
-  // Replays the round from the other seats' views; scores their choices when marks are given.
-  double _walk(const PlayContext& ctx, const Hands& deal, const Marks* marks, std::array<Belief, 3>& beliefs);
-
   NeuralModel& _model;
   std::vector<float> _features;
 };
