@@ -26,9 +26,13 @@ NeuralModel* shippedNeuralModel() {
 
 std::unique_ptr<PlayerController> localMasterSeat(NeuralModel* model, std::int64_t seed, PascalRandom& random,
                                                   int worlds) {
+  return localMasterSeat(model, seed, random, SearchLimits{.budget = SearchLimits::kNoDeadline, .maxWorlds = worlds});
+}
+
+std::unique_ptr<PlayerController> localMasterSeat(NeuralModel* model, std::int64_t seed, PascalRandom& random,
+                                                  SearchLimits limits) {
   if (!model) return controllerFor(AiDifficulty::master, random);
-  return std::make_unique<NeuralSeat>(PascalRandom(seed), *model,
-                                      SearchLimits{.budget = SearchLimits::kNoDeadline, .maxWorlds = worlds});
+  return std::make_unique<NeuralSeat>(PascalRandom(seed), *model, limits);
 }
 
 }  // namespace tolvan

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "neural/neural_service.h"
+#include "neural/search.h"
 #include "rules/controller.h"
 #include "rules/rng.h"
 
@@ -24,5 +25,8 @@ NeuralModel* shippedNeuralModel();
 // number of worlds and no deadline, so its play is deterministic.
 std::unique_ptr<PlayerController> localMasterSeat(NeuralModel* model, std::int64_t seed, PascalRandom& random,
                                                   int worlds = 32);
+// The same with the whole of the search's limits given (the arena's earlier searches).
+std::unique_ptr<PlayerController> localMasterSeat(NeuralModel* model, std::int64_t seed, PascalRandom& random,
+                                                  SearchLimits limits);
 
 }  // namespace tolvan

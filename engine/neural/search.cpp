@@ -20,7 +20,8 @@ NeuralSearch::NeuralSearch(NeuralModel& model, GameRules rules, SearchLimits lim
       _limits(limits),
       _determinizer(determinizer),
       _worldFeatures(kWorldFeatureCount),
-      _playFeatures(kPlayFeatureCount) {}
+      _playFeatures(kPlayFeatureCount),
+      _solver(limits.solverTieBreak) {}
 
 SearchResult NeuralSearch::choose(const PlayContext& ctx, const Belief& belief, const Marks& marks) {
   // Step 1. The time budget.
@@ -126,16 +127,19 @@ double NeuralSearch::_leafMarks(const SearchState& state, int seat) {
   return 4.0 * _model.world.evaluate(_worldFeatures)[0];
 }
 
-double NeuralSearch::_outcome(int soloistPoints, int seat, int soloist) const {
-  return outcomeValue(soloistPoints, seat == soloist);
+// The marks less the tie-break; a sweep's points are the whole deck's.
+double NeuralSearch::_value(int soloistPoints, int seat, int soloist) const {
+  const bool isSoloist = seat == soloist;
+  const int sidePoints = isSoloist ? soloistPoints : _rules.sweepPoints - soloistPoints;
+  return outcomeValue(soloistPoints, isSoloist) - _limits.pointsTieBreak * sidePoints / _rules.sweepPoints;
 }
 
 double NeuralSearch::_finalMarks(const SearchState& state, int seat) const {
-  return _outcome(state.soloistPoints(), seat, state.soloist);
+  return _value(state.soloistPoints(), seat, state.soloist);
 }
 
 double NeuralSearch::_solve(const SearchState& state, int seat) {
-  return _outcome(_solver.finalSoloistPoints(state), seat, state.soloist);
+  return _value(_solver.finalSoloistPoints(state), seat, state.soloist);
 }
 
 }  // namespace tolvan

@@ -26,6 +26,13 @@ struct SearchLimits {
   int maxWorlds = 32;
   int minWorlds = 1;
   int exactCards = 3;
+  // Among lines of equal marks, the one with more card points for the seat's
+  // side is worth this much less per 120 points. The marks bands leave many
+  // lines level, and a search that cannot tell them apart gives points away
+  // that decide rounds against opponents who err. 0 judges by marks alone.
+  double pointsTieBreak = 0.1;
+  // The exact solver's own choices for every player break ties the same way.
+  bool solverTieBreak = true;
 };
 
 struct CardScore {
@@ -61,7 +68,7 @@ class NeuralSearch {
   double _finalMarks(const SearchState& state, int seat) const;
   double _solve(const SearchState& state, int seat);
   static Trick _copyTrick(const Trick& trick);
-  double _outcome(int soloistPoints, int seat, int soloist) const;
+  double _value(int soloistPoints, int seat, int soloist) const;
 
   NeuralModel& _model;
   GameRules _rules;

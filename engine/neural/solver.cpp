@@ -42,11 +42,14 @@ int ExactSolver::soloPointsFromHere(const SearchState& state) {
     copy.play(p, c);
     const int gain = (copy.soloistPoints() - here) + soloPointsFromHere(copy);
     const int v = outcomeValue(here + gain, soloist);
-    if (v < best) {
+    // The points of the mover's side grow with the soloist's gain or against it.
+    const bool morePoints = _pointsTieBreak && v == best && (soloist ? gain > result : gain < result);
+    if (v < best || morePoints) {
       best = v;
       result = gain;
-      // No later card can be strictly better, so the first-in-order choice is settled.
-      if (v <= floor) break;
+      // No later card can be strictly better, so the first-in-order choice is
+      // settled, unless a later one may still bring more points.
+      if (v <= floor && !_pointsTieBreak) break;
     }
   }
   // Step 3. Remember the answer for this position.
@@ -60,13 +63,17 @@ Card ExactSolver::bestCard(const SearchState& state) {
   const CardList legal = state.legalFor(p);
   Card bestCard = legal[0];
   int best = std::numeric_limits<int>::max();
+  int bestTotal = 0;
+  const bool soloist = p == state.soloist;
   for (Card c : legal) {
     SearchState copy = state;
     copy.play(p, c);
     const int total = copy.soloistPoints() + soloPointsFromHere(copy);
-    const int v = outcomeValue(total, p == state.soloist);
-    if (v < best) {
+    const int v = outcomeValue(total, soloist);
+    const bool morePoints = _pointsTieBreak && v == best && (soloist ? total > bestTotal : total < bestTotal);
+    if (v < best || morePoints) {
       best = v;
+      bestTotal = total;
       bestCard = c;
     }
   }

@@ -11,6 +11,10 @@ namespace tolvan {
 
 class ExactSolver {
  public:
+  // With pointsTieBreak, among cards of equal value the player to move takes
+  // the one whose line brings its side the most card points.
+  explicit ExactSolver(bool pointsTieBreak = false) : _pointsTieBreak(pointsTieBreak) {}
+
   // The soloist's final card points from state, with a fresh memo.
   int finalSoloistPoints(const SearchState& state);
   // The card the player to move chooses, with a fresh memo (for labelling data).
@@ -21,6 +25,7 @@ class ExactSolver {
 
  private:
   static int _floor(const SearchState& state, bool soloist);
+  bool _pointsTieBreak;
   std::unordered_map<SearchState::Key, int, SearchKeyHash> _memo;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "neural/neural_ai.h"
@@ -28,19 +29,22 @@ TEST(Outcome, MarksForTheSoloistAndTheDefenders) {
   for (const Case& c : cases) EXPECT_EQ(outcomeValue(c.points, c.soloist), c.value) << c.points << c.soloist;
 }
 
-// The recursion exactly as the rules state it: no memo, no early stop.
-int plainSoloPoints(const SearchState& state) {
+// The recursion exactly as the rules state it: no memo, no early stop. With
+// tieBreak, of equal values the mover takes the most points for its side.
+int plainSoloPoints(const SearchState& state, bool tieBreak = false) {
   if (state.isOver()) return 0;
   const int p = state.toPlay();
   const CardList legal = state.legalFor(p);
   const int here = state.soloistPoints();
+  const bool soloist = p == state.soloist;
   int best = std::numeric_limits<int>::max(), result = 0;
   for (Card c : legal) {
     SearchState copy = state;
     copy.play(p, c);
-    const int gain = copy.soloistPoints() - here + plainSoloPoints(copy);
-    const int v = outcomeValue(here + gain, p == state.soloist);
-    if (v < best) best = v, result = gain;
+    const int gain = copy.soloistPoints() - here + plainSoloPoints(copy, tieBreak);
+    const int v = outcomeValue(here + gain, soloist);
+    const int side = soloist ? gain : -gain;
+    if (v < best || (tieBreak && v == best && side > (soloist ? result : -result))) best = v, result = gain;
   }
   return result;
 }
@@ -61,11 +65,19 @@ SearchState randomEnding(PascalRandom& random, int cardsEach) {
 }
 
 TEST(ExactSolver, AgreesWithThePlainRecursion) {
-  PascalRandom random(31);
-  ExactSolver solver;
-  for (int i = 0; i < 300; ++i) {
-    const SearchState s = randomEnding(random, 1 + i % 4);
-    EXPECT_EQ(solver.finalSoloistPoints(s), s.soloistPoints() + plainSoloPoints(s)) << i;
+  for (const bool tieBreak : {false, true}) {
+    PascalRandom random(31);
+    ExactSolver solver(tieBreak);
+    int differ = 0;
+    for (int i = 0; i < 300; ++i) {
+      const SearchState s = randomEnding(random, 1 + i % 4);
+      const int plain = s.soloistPoints() + plainSoloPoints(s, tieBreak);
+      EXPECT_EQ(solver.finalSoloistPoints(s), plain) << i << tieBreak;
+      differ += plain != s.soloistPoints() + plainSoloPoints(s);
+    }
+    if (tieBreak) {
+      EXPECT_GT(differ, 0);  // the tie-break does choose other lines
+    }
   }
 }
 
@@ -177,6 +189,61 @@ TEST_F(SearchFixture, OnlyTheTablesLegalCardsAreCandidates) {
   ASSERT_EQ(r.scores.size(), 2u);
   EXPECT_EQ(r.scores[0].card, cardOf(7));
   EXPECT_EQ(r.scores[1].card, cardOf(8));
+}
+
+// With every hand known and three or fewer cards each, each candidate is
+// judged by the solver's line: the tie-break never gives up marks, and among
+// cards of equal marks it takes the one with the most points for the side.
+TEST_F(SearchFixture, TiesOfEqualMarksGoToTheSidesCardPoints) {
+  PascalRandom random(17);
+  int decided = 0;
+  for (int i = 0; i < 200; ++i) {
+    // Hands in card order, as the determinizer deals them: the solver's line
+    // among equal values follows the order of the cards.
+    SearchState s = randomEnding(random, 2 + i % 2);
+    for (CardList& h : s.hands) std::sort(h.begin(), h.end(), [](Card x, Card y) { return x.number() < y.number(); });
+    const int seat = s.toPlay();
+    PlayContext ctx;
+    ctx.seat = seat;
+    ctx.hand = s.hands[seat];
+    ctx.trick = s.trick;
+    ctx.legal = s.legalFor(seat);
+    ctx.soloist = s.soloist;
+    ctx.points = s.points;
+    if (ctx.legal.size() < 2) continue;
+    Belief belief(seat);
+    for (int k = 0; k < 3; ++k) {
+      belief.possible[k] = Belief::maskOf(s.hands[k]);
+      belief.count[k] = static_cast<int>(s.hands[k].size());
+    }
+    belief.accountedFor = kFullDeck & ~(belief.possible[(seat + 1) % 3] | belief.possible[(seat + 2) % 3]);
+    // Each card's marks and the side's points along the solver's line, the
+    // solver breaking its own ties (tied) or not (plain).
+    const auto choice = [&](bool tieBreak) {
+      std::size_t best = 0;
+      std::vector<std::pair<int, int>> lines;
+      for (Card c : ctx.legal) {
+        SearchState copy = s;
+        copy.play(seat, c);
+        const int solo = ExactSolver(tieBreak).finalSoloistPoints(copy);
+        lines.push_back({outcomeValue(solo, seat == s.soloist), seat == s.soloist ? solo : 120 - solo});
+        const auto& [v, side] = lines.back();
+        if (v < lines[best].first || (tieBreak && v == lines[best].first && side > lines[best].second)) {
+          best = lines.size() - 1;
+        }
+      }
+      return best;
+    };
+    const std::size_t plain = choice(false), tied = choice(true);
+    const SearchLimits limits{.budget = SearchLimits::kNoDeadline, .maxWorlds = 1};
+    SearchLimits off = limits;
+    off.pointsTieBreak = 0;
+    off.solverTieBreak = false;
+    EXPECT_EQ(search(off).choose(ctx, belief, {}).card, ctx.legal[plain]) << i;
+    EXPECT_EQ(search(limits).choose(ctx, belief, {}).card, ctx.legal[tied]) << i;
+    decided += plain != tied;
+  }
+  EXPECT_GT(decided, 0);  // some endings did turn on the points
 }
 
 TEST(NeuralAi, EqualScoresKeepTheFirstThreeCards) {

@@ -80,18 +80,24 @@ int arenaCommand(const std::vector<std::string>& words) {
   const std::int64_t worlds = args.integer("--worlds", 32);
   if (worlds < 1 || worlds > 100'000) throw UsageError("--worlds must be between 1 and 100000");
   const Strength master = masterWithWorlds(static_cast<int>(worlds));
+  const Strength previous = previousMasterWithWorlds(static_cast<int>(worlds));
   const auto named = [&](const std::string& option) -> const Strength& {
     const Strength& s = arenaStrengthNamed(args.text(option));
-    return s.name == master.name ? master : s;
+    if (s.name == master.name) return master;
+    return s.name == previous.name ? previous : s;
   };
   const Strength& a = named("--a");
   const Strength& b = named("--b");
   const Strength* x = args.has("--bound") ? &named("--bound") : nullptr;
   // Without its models master plays as the classic seat; an arena would then
   // quietly measure something else under master's name.
-  const bool wantsMaster = a.name == master.name || b.name == master.name || (x && x->name == master.name);
-  if (wantsMaster && !shippedNeuralModel()) {
+  const auto uses = [&](const Strength& m) { return a.name == m.name || b.name == m.name || (x && x->name == m.name); };
+  if (uses(master) && !shippedNeuralModel()) {
     std::fprintf(stderr, "master's models do not load from %s\n", shippedModelFolder().c_str());
+    return 1;
+  }
+  if (uses(previous) && !previousNeuralModel()) {
+    std::fprintf(stderr, "master-prev's models do not load from %s\n", previousModelFolder().c_str());
     return 1;
   }
   const std::int64_t deals = args.integer("--deals");

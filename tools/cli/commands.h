@@ -12,6 +12,7 @@ int dealCommand(const std::vector<std::string>& args);
 int legalCommand(const std::vector<std::string>& args);
 int matchCommand(const std::vector<std::string>& args);
 int arenaCommand(const std::vector<std::string>& args);
+int inferenceCommand(const std::vector<std::string>& args);
 int benchCommand(const std::vector<std::string>& args);
 int verifyDealsCommand(const std::vector<std::string>& args);
 

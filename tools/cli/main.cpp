@@ -16,6 +16,7 @@ constexpr const char* kUsage =
     "legal --hand N,N,... [--trick N,N] [--must-beat] [--no-must-trump] | "
     "match --seed S --seats A,B,C [--log] | "
     "arena --a X --b Y --deals N [--seed S] [--worlds W] [--bound oracle] [--by-kind] [--json] | "
+    "inference --deals N [--seed S] [--a X] [--b Y] [--worlds W] [--weight K] | "
     "bench"
 #ifdef TOLVAN_CLI_VERIFY_DEALS
     " | verify-deals --commitment HEX --seed S --salt HEX [--rounds N]"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
       {"legal", legalCommand},
       {"match", matchCommand},
       {"arena", arenaCommand},
+      {"inference", inferenceCommand},
       {"bench", benchCommand},
 #ifdef TOLVAN_CLI_VERIFY_DEALS
       {"verify-deals", verifyDealsCommand},

@@ -35,14 +35,38 @@ Strength masterWithWorlds(int worlds) {
           }};
 }
 
+// The previous master's models, kept beside the tools (never shipped), read once.
+std::string previousModelFolder() { return TOLVAN_PREVIOUS_MODEL_DIR; }
+
+NeuralModel* previousNeuralModel() {
+  static std::optional<NeuralModel> model = [] {
+    const AssetReader read = modelFolderReader(previousModelFolder());
+    return NeuralModel::tryFromBytes(read("hand.bin"), read("play.bin"), read("world.bin"));
+  }();
+  return model ? &*model : nullptr;
+}
+
+// The previous master: its own models and the search as it was before it
+// (and its solver) broke ties between lines of equal marks by the side's card
+// points.
+Strength previousMasterWithWorlds(int worlds) {
+  return {"master-prev", [worlds](PascalRandom& random) {
+            const SearchLimits limits{
+                .budget = SearchLimits::kNoDeadline, .maxWorlds = worlds, .pointsTieBreak = 0, .solverTieBreak = false};
+            return localMasterSeat(previousNeuralModel(), random.state, random, limits);
+          }};
+}
+
 const Strength& arenaStrengthNamed(std::string_view name) {
   static const Strength oracle = {"oracle", {}, [](const Deal& deal) { return std::make_unique<OracleSeat>(deal); }};
+  static const Strength previous = previousMasterWithWorlds(32);
   if (name == oracle.name) return oracle;
+  if (name == previous.name) return previous;
   for (const Strength& s : strengths()) {
     if (s.name == name) return s;
   }
   throw UsageError("unknown strength " + std::string(name) + " (one of " + strengthNames() + ", " +
-                   std::string(oracle.name) + ")");
+                   std::string(oracle.name) + ", " + std::string(previous.name) + ")");
 }
 
 const Strength& strengthNamed(std::string_view name) {

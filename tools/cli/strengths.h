@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "neural/model.h"
 #include "rules/controller.h"
 #include "rules/deck.h"
 #include "rules/rng.h"
@@ -31,10 +32,17 @@ const Strength& strengthNamed(std::string_view name);
 std::array<const Strength*, 3> seatsNamed(const std::string& list);
 std::string strengthNames();
 
-// The arena's strengths: the table above and the perfect-information bound
-// `oracle`, which sees every hand and so plays nowhere else.
+// The arena's strengths: the table above, the perfect-information bound
+// `oracle`, which sees every hand and so plays nowhere else, and
+// `master-prev`, the master of the previous release, kept so that every change
+// to master is measured against it on the same deals.
 const Strength& arenaStrengthNamed(std::string_view name);
 // Master searching a given number of worlds (no deadline).
 Strength masterWithWorlds(int worlds);
+// The previous master searching a given number of worlds (no deadline), and
+// its models (none when they do not load).
+Strength previousMasterWithWorlds(int worlds);
+NeuralModel* previousNeuralModel();
+std::string previousModelFolder();
 
 }  // namespace tolvan::cli

@@ -35,16 +35,17 @@ struct Progress {
 // Plays plies cards: the classic opponent's choice (master's when given), or
 // a random legal card with the given percentage, so positions look like real
 // play yet vary.
+Card chosenCard(const PlayContext& ctx, PascalRandom& random, int randomPercent, MasterPlay* master) {
+  // At 100 percent no draw decides between the two, as in purely random play.
+  const bool randomCard = randomPercent >= 100 || random.next(100) < randomPercent;
+  if (randomCard) return ctx.legal[static_cast<std::size_t>(random.next(static_cast<int>(ctx.legal.size())))];
+  return master ? master->play(ctx) : BinaryAi().playAnswer(ctx);
+}
+
 void playOn(Position& position, int plies, PascalRandom& random, int randomPercent, MasterPlay* master = nullptr) {
-  BinaryAi classic;
   for (int k = 0; k < plies && !position.state.isOver(); ++k) {
     const PlayContext ctx = position.context();
-    // At 100 percent no draw decides between the two, as in purely random play.
-    const bool randomCard = randomPercent >= 100 || random.next(100) < randomPercent;
-    const Card card = randomCard
-                          ? ctx.legal[static_cast<std::size_t>(random.next(static_cast<int>(ctx.legal.size())))]
-                          : master ? master->play(ctx) : classic.playAnswer(ctx);
-    position.play(ctx.seat, card);
+    position.play(ctx.seat, chosenCard(ctx, random, randomPercent, master));
   }
 }
 
@@ -149,20 +150,24 @@ void generateHandData(const GenerateOptions& options) {
 
 namespace {
 
+// The player's view of ctx labelled with card among its legal cards.
+void writeChoice(const PlayContext& ctx, const RoundStart& start, Card card, PascalRandom& random, SampleWriter& out) {
+  const CardList known = ctx.seat == start.soloist && start.taken ? start.putBack : CardList{};
+  const Belief belief = Belief::forContext(ctx, known);
+  const std::vector<float> features = PlayFeatures::encode(ctx, belief, randomMarks(random));
+  std::array<float, 27> target;
+  target.fill(-1.0f);
+  for (Card c : ctx.legal) target[static_cast<std::size_t>(c.number() - 1)] = c == card ? 1.0f : 0.0f;
+  out.write(features, target);
+}
+
 // A sample for the player to move unless its card is forced.
 void writePlaySample(const Position& position, const RoundStart& start, ExactSolver& solver, PascalRandom& random,
                      SampleWriter& out) {
   if (position.state.isOver()) return;
   const PlayContext ctx = position.context();
   if (ctx.legal.size() < 2) return;
-  const CardList known = ctx.seat == start.soloist && start.taken ? start.putBack : CardList{};
-  const Belief belief = Belief::forContext(ctx, known);
-  const std::vector<float> features = PlayFeatures::encode(ctx, belief, randomMarks(random));
-  const Card best = solver.bestCard(position.state);
-  std::array<float, 27> target;
-  target.fill(-1.0f);
-  for (Card c : ctx.legal) target[static_cast<std::size_t>(c.number() - 1)] = c == best ? 1.0f : 0.0f;
-  out.write(features, target);
+  writeChoice(ctx, start, solver.bestCard(position.state), random, out);
 }
 
 }  // namespace
@@ -174,6 +179,18 @@ void generatePlayData(const GenerateOptions& options) {
   const auto master = masterFor(options);
   Progress progress(options);
   while (progress.more(out.count())) {
+    // Every choice of a whole round, labelled by the card its player chose.
+    if (options.playedLabels) {
+      const RoundStart start = master ? master->start(random) : randomRoundStart(random);
+      Position position = startPosition(start);
+      while (!position.state.isOver() && progress.more(out.count())) {
+        const PlayContext ctx = position.context();
+        const Card card = chosenCard(ctx, random, options.randomPercent, master.get());
+        if (ctx.legal.size() >= 2) writeChoice(ctx, start, card, random, out);
+        position.play(ctx.seat, card);
+      }
+      continue;
+    }
     // Positions from the fourth card on, where the open-hand solver is quick.
     if (master) {
       const RoundStart start = master->start(random);

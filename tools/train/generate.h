@@ -21,13 +21,18 @@ struct GenerateOptions {
   bool master = false;
   std::string models;
   int searchWorlds = 32;
+  // Play data: label each position with the card its player chose rather than
+  // the open-hand solver's, for a policy of how real players play.
+  bool playedLabels = false;
 };
 
 // World net: random mid-round positions labelled by the exact solver's outcome for each seat.
 void generateWorldData(const GenerateOptions& options);
 // Hand net: holdings labelled by the bands of the soloist's points over several played-out deals.
 void generateHandData(const GenerateOptions& options);
-// Play net: positions labelled by the card the exact solver plays with every hand open.
+// Play net: positions labelled by the card the exact solver plays with every
+// hand open, or with playedLabels every position of whole rounds labelled by
+// the card its player chose.
 void generatePlayData(const GenerateOptions& options);
 
 }  // namespace tolvan::train

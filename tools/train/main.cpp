@@ -1,6 +1,6 @@
 // tolvan-train: makes the three model files from self-play data.
 //   tolvan-train world-data|hand-data|play-data --seed S --count N --out FILE [--seconds T] [--worlds W] [--random PERCENT]
-//                    [--player classic|master] [--models DIR] [--search-worlds W]
+//                    [--player classic|master] [--models DIR] [--search-worlds W] [--label solver|played]
 //   tolvan-train fit --kind world|hand|play --data F1,F2,... --out MODEL [--hidden 128,64] [--epochs E]
 //                    [--rate R] [--batch B] [--seed S] [--seconds T] [--init MODEL]
 //   tolvan-train duel --models DIR [--baseline hard] [--deals N] [--seed S] [--worlds W]
@@ -54,6 +54,9 @@ int generate(const std::string& command, std::map<std::string, std::string>& o) 
   g.master = player == "master";
   g.models = o.count("models") ? o["models"] : shippedModelFolder();
   if (o.count("search-worlds")) g.searchWorlds = std::stoi(o["search-worlds"]);
+  const std::string label = o.count("label") ? o["label"] : "solver";
+  if (label != "solver" && label != "played") throw std::runtime_error("unknown label " + label);
+  g.playedLabels = label == "played";
   if (command == "world-data") generateWorldData(g);
   if (command == "hand-data") generateHandData(g);
   if (command == "play-data") generatePlayData(g);

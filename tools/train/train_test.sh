@@ -24,6 +24,14 @@ for kind in world play; do
   [[ $(stat -c %s "$work/$kind-a.ttd") -gt 1000 ]] || fail "$kind-data with master wrote no samples"
 done
 
+# Played labels: the card the classic opponent chose, reproducible too.
+for run in a b; do
+  "$train" play-data --seed 9 --count 60 --random 0 --label played --out "$work/played-$run.ttd" 2>/dev/null ||
+    fail "play-data with played labels"
+done
+cmp -s "$work/played-a.ttd" "$work/played-b.ttd" || fail "play-data with played labels differs between runs"
+[[ $(stat -c %s "$work/played-a.ttd") -gt 1000 ]] || fail "play-data with played labels wrote no samples"
+
 # No epochs: the written net is the starting net, byte for byte.
 "$train" fit --kind world --data "$work/world-a.ttd" --hidden 128,64 --epochs 0 --init "$models/world.bin" \
   --out "$work/same.bin" 2>/dev/null || fail "fit from the shipped world net"
@@ -40,6 +48,7 @@ expect_error "other shape" "another shape" fit --kind world --data "$work/world-
   --init "$models/world.bin" --out "$work/x.bin"
 expect_error "hand data" "classic opponent only" hand-data --seed 1 --count 1 --player master --out "$work/h.ttd"
 expect_error "unknown player" "unknown player" world-data --seed 1 --count 1 --player oracle --out "$work/w.ttd"
+expect_error "unknown label" "unknown label" play-data --seed 1 --count 1 --label oracle --out "$work/p.ttd"
 expect_error "no models" "no usable models" world-data --seed 1 --count 1 --player master --models "$work" \
   --out "$work/w.ttd"
 
