@@ -7,6 +7,7 @@
 #include "net/network_driver.h"
 #include "online_support.h"
 #include "screens/seat_narrator.h"
+#include "screens/table_chrome.h"
 
 namespace tolvan::testing {
 namespace {
@@ -34,9 +35,7 @@ class DriverTest : public StoreTest {
     Completion<void> connected = launch(uiExecutor(), client.connect());
     ASSERT_TRUE(waitFor([&] { return connected.isDone(); }));
     game = Tolvan::network(narrator, [] {}, {"Me", "Ann", "Bo"}, GameRules{}, uiExecutor());
-    game->setPace(GameSettings::instance().pace());
-    game->setLook(GameSettings::instance().tableLook());
-    game->setControls(GameSettings::instance().playControls());
+    tellTable(game.get(), view);
     view.resize(1280, 720);
     view.show();
     view.setGame(game.get());
