@@ -194,8 +194,13 @@ TEST_F(DriverTest, TheServersDecisionTakesBackTheOpenQuestionAtOnce) {
     EXPECT_FALSE(game->tryPlay(card(17)));
     game->confirmDiscard();
     ASSERT_TRUE(settle());
-    QTest::qWait(20);
-    EXPECT_EQ(peer.frames().size(), framesBefore) << "nothing answers a settled question";
+    ASSERT_TRUE(runPosted());
+    // A frame sent now reaches the server after any answer the settled question set off.
+    client.send(LeaveRoom{});
+    ASSERT_TRUE(waitFor([&] { return peer.frames().size() > framesBefore; }));
+    EXPECT_EQ(peer.frames().size(), framesBefore + 1);
+    EXPECT_EQ(wireType(decodeClientMessage(peer.frames().back().toStdString())), "leaveRoom")
+        << "nothing answers a settled question";
     EXPECT_EQ(countAt(place::kPicked), 0);
     EXPECT_EQ(placeOf(17), 0);
     ASSERT_EQ(answeredForYou.size(), 1u);
