@@ -2,7 +2,6 @@
 
 #include "async/completion.h"
 #include "core/game_audio.h"
-#include "core/game_settings.h"
 #include "rules/widow.h"
 
 namespace tolvan {
@@ -153,7 +152,7 @@ Task<> TableObserver::onTrickWon(int winner, int trickPoints, SeatPoints points)
     }
   }
   if (!_replaying) {
-    if (_tapsHold && GameSettings::instance().tapToClear()) {
+    if (_tapsHold && _tapToClear) {
       co_await _holdForPlayer();
     } else {
       co_await _pause(_table.pace().trickHoldMs);

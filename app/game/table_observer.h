@@ -55,10 +55,13 @@ class TableObserver : public GameObserver {
   // False at an online table, where the opponents' hands on the table are
   // stand-ins: only the user's own jacks can be named.
   void setHandsKnown(bool known) { _handsKnown = known; }
-  // Whether notices wait for the person's tap (or the setting's) before the
-  // table moves on. Off at an online table, where the server's clock runs
-  // meanwhile: each notice stays for a beat instead.
+  // Whether notices wait for the person's tap before the table moves on. Off
+  // at an online table, where the server's clock runs meanwhile: each notice
+  // stays for a beat instead.
   void setTapsHold(bool hold) { _tapsHold = hold; }
+  // Whether a full trick, too, waits for a tap where taps hold (the person's
+  // control, told by the game); otherwise it stays for the pace's hold.
+  void setTapToClear(bool on) { _tapToClear = on; }
   // The round's last completed trick and who took it, for a look back.
   struct CompletedTrick {
     Trick trick;
@@ -104,6 +107,7 @@ class TableObserver : public GameObserver {
   std::optional<Card> _ownCardShown;
   bool _handsKnown = true;
   bool _tapsHold = true;
+  bool _tapToClear = true;
   std::optional<CompletedTrick> _lastTrick;
   std::function<void()> _shown;
 };

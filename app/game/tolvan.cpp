@@ -10,7 +10,6 @@
 #include "ai/ai_seats.h"
 #include "core/card_art.h"
 #include "core/crash_reporter.h"
-#include "core/game_settings.h"
 #include "game/human_controller.h"
 #include "neural/hint_request.h"
 
@@ -25,9 +24,6 @@ Tolvan::Tolvan(TolvanOptions options, Executor& executor)
     : _options(std::move(options)), _executor(executor), _loaded(_executor) {
   _rules = _options.snapshot ? _options.snapshot->rules : _options.rules;
   while (_options.names.size() < 3) _options.names.append(QString());
-  _language = GameSettings::instance().effectiveLocale().name().left(2);
-  // Connected after the application's own handler, so the new texts are in place.
-  connect(&GameSettings::instance(), &GameSettings::changed, this, [this] { _followLanguage(); });
 }
 
 Tolvan::~Tolvan() {
@@ -48,7 +44,6 @@ Task<> Tolvan::_load(QSizeF viewport) {
   _background = new Background();
   _background->setFelt(_look.feltCenter, _look.feltEdge);
   _scene.addItem(_background);
-  _language = GameSettings::instance().effectiveLocale().name().left(2);
   // The art is usually warm from start-up; building it here keeps this step from
   // waiting on a load that might outlive the game.
   TableArt art{CardArt::deckNow(_language), CardArt::loadDeckSprites()};
@@ -66,6 +61,7 @@ Task<> Tolvan::_load(QSizeF viewport) {
       [this](RoundRecord record) -> Task<> { co_await _roundScored(record); });
   _observer->setShown([this] { _changed(); });
   _observer->setTapsHold(!_options.network);
+  _observer->setTapToClear(_controls.tapToClear);
   _observer->setDecided([this](int seat) { _replayed(seat); });
   _table->positionElements();
   _changed();
@@ -276,10 +272,15 @@ void Tolvan::abandon() {
   if (_table) _table->silence();
 }
 
+void Tolvan::setControls(const PlayControls& controls) {
+  _controls = controls;
+  if (_observer) _observer->setTapToClear(controls.tapToClear);
+}
+
 // A change of language reaches the table at once: the corners of the cards,
-// the banner and bubbles, and the last trick's plate.
-void Tolvan::_followLanguage() {
-  const QString language = GameSettings::instance().effectiveLocale().name().left(2);
+// the banner and bubbles, and the last trick's plate. The screen tells it once
+// the new texts are in place.
+void Tolvan::setLanguage(const QString& language) {
   if (language == _language) return;
   _language = language;
   if (!_table) return;

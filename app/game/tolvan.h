@@ -102,12 +102,13 @@ class Tolvan : public QObject {
   int questionSerial() const { return _questionSerial; }
 
   // Written by the hosting screen: the settings' pace and look, for the
-  // table while it is not replaying, and the person's controls.
+  // table while it is not replaying, the person's controls, and the language
+  // (two letters) the table speaks and letters its cards in.
   void setPace(const TablePace& pace);
   void setLook(const TableLook& look);
-  void setControls(const PlayControls& controls) { _controls = controls; }
+  void setControls(const PlayControls& controls);
+  void setLanguage(const QString& language);
   void renameSeat(int seat, const QString& name);
-  // The language the table speaks and letters its cards in.
   const QString& language() const { return _language; }
   void abandon();
   std::function<void()> onDealt;
@@ -203,7 +204,6 @@ class Tolvan : public QObject {
   bool _questionWaiting() const;
   std::vector<Card> _focusCandidates() const;
   void _refocus();
-  void _followLanguage();
 
   TolvanOptions _options;
   ScopedExecutor _executor;
@@ -217,7 +217,7 @@ class Tolvan : public QObject {
   TableLook _look;
   PlayControls _controls;
   bool _fastForward = false;  // replaying or catching up
-  QString _language;
+  QString _language = QStringLiteral("en");
 
   // The match.
   std::unique_ptr<PlayerController> _human;

@@ -64,10 +64,11 @@ MultiplayerPage::MultiplayerPage(QWidget* parent)
   }
   if (!_nameEdited) _nameField->setText(S::of().mpDefaultName());
   connect(&GameSettings::instance(), &GameSettings::changed, this, [this] {
+    // The seats take their names in the new language before the table words its banner again.
+    _session->renameSeats();
     _tellTable();
     _retranslateForm();
     if (!_nameEdited) _nameField->setText(S::of().mpDefaultName());
-    _session->renameSeats();
     _queueRebuild();
   });
   rebuild();

@@ -19,6 +19,7 @@ void tellTable(Tolvan* game, TableView& view) {
   game->setPace(settings.pace());
   game->setLook(settings.tableLook());
   game->setControls(settings.playControls());
+  game->setLanguage(settings.effectiveLocale().name().left(2));
 }
 
 void layOutTable(Tolvan& game, TableView& view, TolvanScorepad& scorepad, QSize screen, double chromeWidth) {

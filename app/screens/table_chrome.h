@@ -14,8 +14,8 @@ class TableView;
 class Tolvan;
 class TolvanScorepad;
 
-// The settings' pace, look and controls, told to the game (when there is one) and to
-// the bare felt the view shows without it.
+// The settings' pace, look, controls and language, told to the game (when there is
+// one), and the look to the bare felt the view shows without it.
 void tellTable(Tolvan* game, TableView& view);
 
 void layOutTable(Tolvan& game, TableView& view, TolvanScorepad& scorepad, QSize screen, double chromeWidth);

@@ -146,15 +146,20 @@ TEST_F(HintScreen, TheKeyAsksAndTheSettingTurnsItOff) {
   }
   GameSettings::instance().setHintOn(false);
   ASSERT_TRUE(waitFor([&] { return !page->hint()->button()->isVisible(); }));
+  // The key asks at once or not at all: a hint asked for is counted and thinking
+  // before the key returns, as the second press below shows.
   QTest::keyClick(page.get(), Qt::Key_H);
-  QTest::qWait(50);
+  EXPECT_FALSE(page->hint()->thinking());
+  EXPECT_EQ(MatchStatistics::load()[static_cast<std::size_t>(AiDifficulty::easy)].hinted, 0);
+  ASSERT_TRUE(runPosted());
   EXPECT_FALSE(page->hint()->thinking());
   EXPECT_FALSE(page->hint()->shown());
-  EXPECT_EQ(MatchStatistics::load()[static_cast<std::size_t>(AiDifficulty::easy)].hinted, 0);
 
   GameSettings::instance().setHintOn(true);
   ASSERT_TRUE(waitFor([&] { return page->hint()->button()->isVisible(); }));
   QTest::keyClick(page.get(), Qt::Key_H);
+  EXPECT_TRUE(page->hint()->thinking() || page->hint()->shown());
+  EXPECT_EQ(MatchStatistics::load()[static_cast<std::size_t>(AiDifficulty::easy)].hinted, 1);
   ASSERT_TRUE(waitFor([&] { return page->hint()->shown().has_value(); }, 30000));
   EXPECT_EQ(markedCards(*page), page->hint()->shown()->cards);
 }

@@ -99,8 +99,9 @@ TEST_F(KitTest, ConfirmationDismissedByTheBackdropIsFalse) {
   }
   ASSERT_TRUE(text);
   tap(text, text->rect().center());  // the panel's text passes the press up
-  QTest::qWait(20);
-  EXPECT_FALSE(answer.isDone()) << "a tap on the text keeps the dialog open";
+  EXPECT_EQ(DialogRoute::openOver(&window), route) << "a tap on the text keeps the dialog open";
+  ASSERT_TRUE(testing::runPosted());
+  EXPECT_FALSE(answer.isDone());
   tap(route, QPoint(5, 5));  // outside the panel
   ASSERT_TRUE(waitFor([&] { return answer.isDone(); }));
   EXPECT_FALSE(answer.result());
@@ -117,7 +118,8 @@ TEST_F(KitTest, ConfirmButtonIsDeafRightAfterTheDialogOpens) {
   QTest::mousePress(confirm, Qt::LeftButton, {}, confirm->rect().center());
   EXPECT_FALSE(confirm->pressed());
   QTest::mouseRelease(confirm, Qt::LeftButton, {}, confirm->rect().center());
-  QTest::qWait(20);
+  EXPECT_EQ(DialogRoute::openOver(&window), route);
+  ASSERT_TRUE(testing::runPosted());
   EXPECT_FALSE(answer.isDone());
   passGuardDelay();
   tap(confirm);
@@ -212,7 +214,8 @@ TEST_F(KitTest, RestoreDefaultsRowResetsOnlyOnYes) {
   row->show();
   tap(row);
   ASSERT_TRUE(testing::tapTextButton(&window, "Cancel"));
-  QTest::qWait(20);
+  ASSERT_EQ(DialogRoute::openOver(&window), nullptr);
+  ASSERT_TRUE(testing::runPosted());  // the answer has reached the row
   EXPECT_EQ(resets, 0);
   tap(row);
   DialogRoute* route = DialogRoute::openOver(&window);
@@ -293,7 +296,7 @@ TEST_F(KitTest, EndsMatchNote) {
 TEST_F(KitTest, NoticeReplacesTheLastAndFadesAway) {
   showNotice(&window, "Table code copied", 400);
   showNotice(&window, "Connection lost", 400);
-  QTest::qWait(10);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the replaced one goes
   const auto notices = [&] {
     QStringList texts;
     for (auto* l : window.findChildren<QLabel*>("Notice", Qt::FindDirectChildrenOnly)) texts.append(l->text());

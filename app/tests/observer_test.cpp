@@ -45,7 +45,6 @@ class ObserverTest : public ::testing::Test {
     S::load(QLocale(QLocale::English));
     GameSettings& s = GameSettings::instance();
     s.setAnimationSpeed(AnimationSpeed::normal);
-    s.setTapToClear(false);
     s.setSoundOn(false);
     table = std::make_unique<CardTable>(scene, executor, TableArt{CardArt::deckNow("en"), CardArt::loadDeckSprites()});
     table->setPace(s.pace());
@@ -59,9 +58,7 @@ class ObserverTest : public ::testing::Test {
           co_await *hold;
         },
         [this] { ++dealtNotices; }, [](RoundRecord) -> Task<> { co_return; });
-  }
-  void TearDown() override {
-    GameSettings::instance().setTapToClear(false);
+    observer->setTapToClear(false);
   }
 
   // Moves both clocks on by three seconds: every beat passes, every flight lands.
@@ -151,7 +148,7 @@ TEST_F(ObserverTest, AWonTrickStaysForTheHoldTimeThenIsCollected) {
 }
 
 TEST_F(ObserverTest, WithTapToClearATrickWaitsForOkEvenWorthNothing) {
-  GameSettings::instance().setTapToClear(true);
+  observer->setTapToClear(true);
   deal(dealt);
   for (int points : {0, 14}) {
     layTrick();
@@ -169,7 +166,7 @@ TEST_F(ObserverTest, WithTapToClearATrickWaitsForOkEvenWorthNothing) {
 }
 
 TEST_F(ObserverTest, AnOpponentTakingTheWidowWaitsForOkBeforeItMoves) {
-  GameSettings::instance().setTapToClear(true);
+  observer->setTapToClear(true);
   deal(dealt);
   auto owner = launch(executor, observer->onWidowOwner(1, dealt.widow));
   settle();
@@ -206,7 +203,7 @@ TEST_F(ObserverTest, ThePersonRefusingCountsTheWidowBeforeItIsSwept) {
 }
 
 TEST_F(ObserverTest, AReplayWaitsForNothingAndSendsNoDealtNotice) {
-  GameSettings::instance().setTapToClear(true);
+  observer->setTapToClear(true);
   observer->setReplaying(true);
   table->setPace(TablePace{});
   auto dealing = launch(executor, observer->onDeal(dealt));

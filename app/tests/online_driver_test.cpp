@@ -7,6 +7,7 @@
 #include "net/network_driver.h"
 #include "online_support.h"
 #include "screens/seat_narrator.h"
+#include "screens/table_chrome.h"
 
 namespace tolvan::testing {
 namespace {
@@ -34,9 +35,7 @@ class DriverTest : public StoreTest {
     Completion<void> connected = launch(uiExecutor(), client.connect());
     ASSERT_TRUE(waitFor([&] { return connected.isDone(); }));
     game = Tolvan::network(narrator, [] {}, {"Me", "Ann", "Bo"}, GameRules{}, uiExecutor());
-    game->setPace(GameSettings::instance().pace());
-    game->setLook(GameSettings::instance().tableLook());
-    game->setControls(GameSettings::instance().playControls());
+    tellTable(game.get(), view);
     view.resize(1280, 720);
     view.show();
     view.setGame(game.get());
@@ -195,8 +194,13 @@ TEST_F(DriverTest, TheServersDecisionTakesBackTheOpenQuestionAtOnce) {
     EXPECT_FALSE(game->tryPlay(card(17)));
     game->confirmDiscard();
     ASSERT_TRUE(settle());
-    QTest::qWait(20);
-    EXPECT_EQ(peer.frames().size(), framesBefore) << "nothing answers a settled question";
+    ASSERT_TRUE(runPosted());
+    // A frame sent now reaches the server after any answer the settled question set off.
+    client.send(LeaveRoom{});
+    ASSERT_TRUE(waitFor([&] { return peer.frames().size() > framesBefore; }));
+    EXPECT_EQ(peer.frames().size(), framesBefore + 1);
+    EXPECT_EQ(wireType(decodeClientMessage(peer.frames().back().toStdString())), "leaveRoom")
+        << "nothing answers a settled question";
     EXPECT_EQ(countAt(place::kPicked), 0);
     EXPECT_EQ(placeOf(17), 0);
     ASSERT_EQ(answeredForYou.size(), 1u);

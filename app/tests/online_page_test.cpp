@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <set>
 #include <sstream>
 
@@ -202,9 +203,18 @@ TEST_F(OnlinePage, EachServerErrorShowsItsNotice) {
     peer.say(SessionTokenMsg{"t", 0});
     peer.say(RoomStateMsg{"QWE234", {{0, "Player", false, true}}, 0, 0, false});
     ASSERT_TRUE(waitFor([&] { return page->inRoom(); }));
+    QSignalSpy notices(&page->session(), &OnlineSession::notice);
     peer.say(ErrorMsg{c.code, "because"});
-    QTest::qWait(50);
-    ASSERT_TRUE(waitFor([&] { return noticeText(*page) == c.notice; }));
+    if (c.notice.isEmpty()) {
+      // Nothing to show: a refusal said after it, which only shows its own notice,
+      // proves that the page has read this one.
+      peer.say(ErrorMsg{ErrorCode::roomFull, "after"});
+      ASSERT_TRUE(waitFor([&] { return !notices.isEmpty(); }));
+      EXPECT_EQ(notices.size(), 1);
+      EXPECT_EQ(notices.first().first().toString(), "That table already has three players");
+    } else {
+      ASSERT_TRUE(waitFor([&] { return noticeText(*page) == c.notice; }));
+    }
     EXPECT_EQ(page->inRoom(), !c.backToForm);
     if (c.code == ErrorCode::badRequest) {
       EXPECT_TRUE(log.lines().contains("Multiplayer: bad_request because"));
@@ -323,10 +333,15 @@ TEST_F(OnlinePage, DuringAGameAGoneTableEndsItButNotOnceTheMatchIsOver) {
   ASSERT_TRUE(page->game() && page->game()->loaded());
   peer.say(GameEventMsg{MatchFinishedEvent{0, {12, 0, 3}}});
   ASSERT_TRUE(waitFor([&] { return page->matchOver() && page->game()->result(); }));
+  QSignalSpy notices(&page->session(), &OnlineSession::notice);
   peer.say(ErrorMsg{ErrorCode::roomNotFound, "gone"});
-  QTest::qWait(100);
+  // A wish for another match said after it, which only shows its own notice,
+  // proves that the page has read the error.
+  peer.say(RoomStateMsg{"QWE234", {{0, "Player", false, true}, {1, "Bo", false, true, std::nullopt, true}}, 0, 0, true});
+  ASSERT_TRUE(waitFor([&] { return !notices.isEmpty(); }));
   EXPECT_TRUE(page->game());
-  EXPECT_EQ(noticeText(*page), "");
+  EXPECT_EQ(notices.size(), 1);
+  EXPECT_EQ(notices.first().first().toString(), "Bo wants a rematch — press Play Again to join");
 
   FramePeer other;
   auto second = inGameAt(other);

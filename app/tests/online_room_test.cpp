@@ -2,6 +2,8 @@
 // who drops, who the computer stands in for, who comes back and whose clock
 // runs; a server that stops answering; another match at the same table; and
 // the terms a table and a quick match are played on.
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -200,21 +202,52 @@ TEST_F(OnlineRoom, AnOlderClientAtTheTableIsNotDisturbedByARematch) {
   playToTheEnd({ann.get()});
   ASSERT_TRUE(waitFor([&] { return finished; }));
 
+  // The table has taken Ann's vote once the older client hears of it. A frame the
+  // older client sends after that is answered after all the vote set off on the
+  // server, so its answer shows that no new match began.
+  const qsizetype beforeVote = heard.size();
   ASSERT_TRUE(press(*ann, "rematch"));
-  QTest::qWait(300);
-  EXPECT_TRUE(ann->game()->result().has_value());  // the table waits for the older client
+  const auto heardSinceVote = [&](auto&& match) {
+    for (qsizetype i = beforeVote; i < heard.size(); ++i) {
+      if (match(decodeServerMessage(heard[i].toStdString()))) return i;
+    }
+    return qsizetype{-1};
+  };
+  ASSERT_TRUE(waitFor([&] {
+    return heardSinceVote([](const ServerMessage& m) {
+             const auto* r = std::get_if<RoomStateMsg>(&m);
+             return r && std::any_of(r->seats.begin(), r->seats.end(),
+                                     [](const SeatDto& s) { return s.seat == 0 && s.rematch.value_or(false); });
+           }) >= 0;
+  }));
+  old.sendTextMessage(QString::fromStdString(encode(StartGame{})));  // not the host: refused
+  qsizetype refusal = -1;
+  ASSERT_TRUE(waitFor([&] {
+    refusal = heardSinceVote([](const ServerMessage& m) {
+      const auto* e = std::get_if<ErrorMsg>(&m);
+      return e && e->code == ErrorCode::notHost;
+    });
+    return refusal >= 0;
+  }));
+  EXPECT_LT(heardSinceVote([](const ServerMessage& m) { return std::holds_alternative<GameStartedMsg>(m); }), 0)
+      << "the table waits for the older client";
+  EXPECT_TRUE(ann->game()->result().has_value());
   old.sendTextMessage(QString::fromStdString(encode(LeaveRoom{})));
   old.close();
   ASSERT_TRUE(waitFor([&] { return ann->game() && !ann->matchOver() && !ann->game()->result(); }));
   EXPECT_EQ(ann->game()->names()[1], "Computer 2");
 
-  // Every frame the older client heard is one of the ten types it knows; no error.
+  // Every frame the older client heard is one of the ten types it knows; no error
+  // but the refusal it asked for.
   const QStringList known{"roomState", "sessionToken", "gameStarted", "event", "request", "resyncStart",
                           "resyncEnd", "seedReveal", "error", "pong"};
-  for (const QString& text : heard) {
+  for (qsizetype i = 0; i < heard.size(); ++i) {
+    const QString& text = heard[i];
     const ServerMessage m = decodeServerMessage(text.toStdString());
     EXPECT_TRUE(known.contains(QString::fromStdString(wireType(m)))) << text.toStdString();
-    EXPECT_FALSE(std::holds_alternative<ErrorMsg>(m)) << text.toStdString();
+    if (i != refusal) {
+      EXPECT_FALSE(std::holds_alternative<ErrorMsg>(m)) << text.toStdString();
+    }
   }
 }
 

@@ -117,7 +117,8 @@ TEST_F(ScreensTest, NewGameOverAStoredGameAsksFirst) {
   tap(testing::buttonLabelled(menu, "New game"));
   ASSERT_TRUE(waitFor([&] { return DialogRoute::openOver(&window) != nullptr; }));
   tap(DialogRoute::openOver(&window), QPoint(3, 3));  // dismissed: nothing changes
-  QTest::qWait(30);
+  ASSERT_EQ(DialogRoute::openOver(&window), nullptr);
+  ASSERT_TRUE(testing::runPosted());  // the answer has reached the menu
   EXPECT_FALSE(gameOpened);
   EXPECT_TRUE(SavedGame::load());
   EXPECT_TRUE(menu->state().save);

@@ -16,25 +16,6 @@ TEST(Strategies, CardPointsByNumber) {
   EXPECT_EQ(cardPoints(-1), 0);
 }
 
-TEST(Strategies, WinnerCardAndBeatsCard) {
-  struct Winner {
-    int a, b, winner;
-  };
-  for (const Winner& c : std::vector<Winner>{{10, 7, 10}, {5, 8, 8}, {3, 16, 16}, {24, 20, 24}, {12, 9, 12},
-                                             {13, 1, 13}, {16, 17, 17}}) {
-    EXPECT_EQ(winnerCard(c.a, c.b), c.winner) << c.a << "," << c.b;
-  }
-  struct Beats {
-    int x, w, led;
-    bool beats;
-  };
-  for (const Beats& c : std::vector<Beats>{{8, 6, 5, true}, {12, 6, 5, false}, {4, 16, 1, false},
-                                           {13, 12, 9, true}, {17, 18, 16, false}, {19, 18, 16, true},
-                                           {7, 8, 6, false}}) {
-    EXPECT_EQ(beatsCard(c.x, c.w, c.led), c.beats) << c.x << " over " << c.w << " led " << c.led;
-  }
-}
-
 // The numbers are kept for speed; over every card they must say what the
 // rules say of the cards.
 TEST(Strategies, NumberEncodingAgreesWithTheRulesOverEveryCard) {
