@@ -28,6 +28,7 @@
 #include "screens/game_buttons.h"
 #include "screens/hint_control.h"
 #include "screens/prompt_overlay.h"
+#include "screens/round_review.h"
 #include "screens/score_sheet.h"
 #include "screens/scorepad.h"
 #include "screens/table_chrome.h"
@@ -70,7 +71,7 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
                           readModelAsset);
   // The screen's keys, wherever the keyboard is while nothing covers the game.
   addScreenKey(this, QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
-    if (!_sheet && !_dialog) undo();
+    if (!_sheet && !_review && !_dialog) undo();
   });
   addScreenKey(this, QKeySequence(Qt::Key_F1), [this] { _openRules(); });
   addScreenKey(this, QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
@@ -139,6 +140,11 @@ void MainGamePage::_createGame() {
   _dealtRules = save ? save->match.snapshot.rules : settings.rules();
   _seed = save ? save->match.snapshot.seed : (_seed ? *_seed : nowMs());
   _names = _namesFor(*_seed);
+  if (_playedSeed != *_seed) {
+    _played.clear();
+    _lastScored = -1;
+    _playedSeed = *_seed;
+  }
 
   TolvanOptions options;
   options.dealtUnder = _dealtUnder;
@@ -152,8 +158,9 @@ void MainGamePage::_createGame() {
     SavedGame::remove();
     MatchStatistics::matchFinished(seed, strength, result);
   };
-  options.onRoundScored = [seed = *_seed, strength = _dealtUnder](int round, const RoundRecord& record) {
+  options.onRoundScored = [this, seed = *_seed, strength = _dealtUnder](int round, const RoundRecord& record) {
     MatchStatistics::roundScored(seed, strength, round, record);
+    _keepRound(round);
   };
   options.onPersist = [this](const MatchSnapshot& snapshot, const DecisionList& decisions) {
     SavedGame{MatchSave{snapshot, decisions}, _dealtUnder}.store();
@@ -246,12 +253,12 @@ void MainGamePage::rebuild() {
   _lastTrickButton->raise();
 
   // The lesson or the score sheet covers the screen: the controls under it take no input.
-  const bool covered = _lesson || _sheet;
+  const bool covered = _lesson || _sheet || _review;
   _menuButton->setEnabled(!covered);
   _undoButton->setEnabled(!covered);
   _lastTrickButton->setEnabled(!covered);
   _scorepad->setEnabled(!covered);
-  _overlay->setEnabled(!_sheet);
+  _overlay->setEnabled(!_sheet && !_review);
   _view->setFocusPolicy(covered ? Qt::NoFocus : Qt::StrongFocus);
   if (_lesson) {
     _overlay->hide();
@@ -266,15 +273,20 @@ void MainGamePage::rebuild() {
     state.toMenu = [this] { _leave(); };
     state.rematch = [this] { QTimer::singleShot(0, this, [this] { restart(); }); };
     state.showSheet = [this] { showSheet(); };
+    if (reviewable(_lastScored)) state.review = [this, round = _lastScored] { showReview(round); };
     _overlay->rebuild(state, size());
     followPanelFocus(*_game, *_overlay, *_view, _focusedPanel);
   }
   // The hint sits left of the last-trick control when both are up.
   const int hintRight = !_lastTrickButton->isHidden() ? _lastTrickButton->x() - 8 : W - 12;
-  _hint->rebuild(_lesson || _sheet || _dialog, _scorepad->geometry().right(), hintRight);
+  _hint->rebuild(_lesson || _sheet || _review || _dialog, _scorepad->geometry().right(), hintRight);
   if (_sheet) {
     _sheet->setGeometry(0, 0, W, H);
     _sheet->raise();
+  }
+  if (_review) {
+    _review->setGeometry(0, 0, W, H);
+    _review->raise();
   }
   if (_dialog) {
     _dialog->move((W - _dialog->width()) / 2, (H - _dialog->height()) / 2);
@@ -310,7 +322,7 @@ void MainGamePage::keyPressEvent(QKeyEvent* event) {
     handleBack();
     return;
   }
-  if (_lesson || _sheet || _dialog || !_game) {
+  if (_lesson || _sheet || _review || _dialog || !_game) {
     QWidget::keyPressEvent(event);
     return;
   }
@@ -325,7 +337,7 @@ void MainGamePage::keyPressEvent(QKeyEvent* event) {
 void MainGamePage::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   // Queued: the keyboard may be parked here in the middle of a rebuild.
-  if (_game && !_sheet && !_lesson) _giveKeysBack(false);
+  if (_game && !_sheet && !_review && !_lesson) _giveKeysBack(false);
 }
 
 // The hand (or the panel's first button) takes the keyboard now, whatever held it.
@@ -381,7 +393,9 @@ void MainGamePage::showSheet() {
     } else {
       _giveKeysBack(true);
     }
-  }, this);
+  }, this, {[this](int index) { return reviewable(index); }, [this](int index) {
+    QTimer::singleShot(0, this, [this, index] { showReview(index); });
+  }});
   _sheet->setGeometry(0, 0, width(), height());
   _sheet->show();
   _sheet->raise();

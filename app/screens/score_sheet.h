@@ -34,12 +34,20 @@ class ScoreSheet : public QWidget {
   // The columns of a round's line; the line of totals fills only the marks.
   enum Column { round, soloist, widow, soloPoints, pairPoints, marks0, marks1, marks2, columnCount };
 
+  // A round's look back with all cards open, offered on the rows whose round can have one (index 0 first).
+  struct Review {
+    std::function<bool(int)> can;
+    std::function<void(int)> open;
+  };
+
   ScoreSheet(const QStringList& names, const std::vector<RoundRecord>& rounds, std::function<void()> close,
-             QWidget* parent);
+             QWidget* parent, Review review = {});
   // The text shown in a cell; line rounds.size() is the line of totals.
   QString cellText(int line, Column column) const;
   int lineCount() const { return static_cast<int>(_cells.size()); }
   QWidget* panel() const { return _panel; }
+  // The rows' review links, by line; null where the round has none.
+  QWidget* reviewLink(int line) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -54,6 +62,7 @@ class ScoreSheet : public QWidget {
   std::function<void()> _onClose;
   QWidget* _panel = nullptr;
   std::vector<std::array<QLabel*, columnCount>> _cells;
+  std::vector<QWidget*> _reviewLinks;  // by line
 };
 
 }  // namespace tolvan

@@ -1,5 +1,5 @@
 // render_extras: draws the score sheet, the game-over panel with its link, the
-// hint and the statistics screen offscreen in English and Russian, into PNG
+// round review, the hint and the statistics screen offscreen in English and Russian, into PNG
 // files for a look by eye.  Usage: render_extras <output folder>
 #include <set>
 
@@ -16,6 +16,7 @@
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
 #include "screens/hint_control.h"
+#include "screens/round_review.h"
 #include "screens/statistics_page.h"
 
 using namespace tolvan;
@@ -65,6 +66,29 @@ void renderHint(const QDir& out, const QString& tag, QSize size) {
   }
 }
 
+// The round's result with its Review button, and the review itself at the
+// deal and at a trick, with the keyboard's ring on its slider.
+void renderReview(const QDir& out, const QString& tag, QSize size) {
+  MainGamePage page(freshMatch(seedWithWidowForPerson(2026), GameRules{}));
+  page.resize(size);
+  page.show();
+  for (Question q = nextQuestion(page); q != Question::roundResult && q != Question::none; q = nextQuestion(page)) {
+    answer(page, q);
+  }
+  save(&page, out.filePath("review_result_" + tag + ".png"));
+  press(page, "roundResultReview");
+  if (!page.review()) return;
+  save(&page, out.filePath("review_working_" + tag + ".png"), 50);
+  waitFor([&] { return page.review()->verdictsDone() == page.review()->verdictCount(); }, 60000);
+  save(&page, out.filePath("review_deal_" + tag + ".png"));
+  page.review()->setStep(3);
+  page.activateWindow();
+  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : page.review();
+  QTest::keyClick(focus, Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, Qt::Key_Tab);
+  save(&page, out.filePath("review_trick_" + tag + ".png"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +108,8 @@ int main(int argc, char** argv) {
     GameSettings::instance().setAiDifficulty(AiDifficulty::easy);
     renderMatch(out, "1280x720_" + lang, QSize(1280, 720));
     renderMatch(out, "800x500_" + lang, QSize(800, 500));
+    renderReview(out, "1280x720_" + lang, QSize(1280, 720));
+    renderReview(out, "800x500_" + lang, QSize(800, 500));
     renderHint(out, "1280x720_" + lang, QSize(1280, 720));
     renderHint(out, "800x500_" + lang, QSize(800, 500));
     renderHint(out, "480x640_" + lang, QSize(480, 640));

@@ -14,8 +14,8 @@ const QLocale kEnglish(QLocale::English);
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 
 TEST(Texts, BothTablesHoldTheSameKeys) {
-  EXPECT_EQ(englishMessages().size(), 203u);
-  EXPECT_EQ(russianMessages().size(), 203u);
+  EXPECT_EQ(englishMessages().size(), 232u);
+  EXPECT_EQ(russianMessages().size(), 232u);
   for (const auto& [key, forms] : englishMessages()) EXPECT_TRUE(russianMessages().contains(key)) << key;
 }
 
@@ -55,6 +55,14 @@ TEST(Texts, PluralForms) {
   EXPECT_EQ(S::forLocale(kRussian).discardPrompt(1), "Отложите ещё одну карту");
   EXPECT_EQ(S::forLocale(kRussian).discardPrompt(2), "Отложите ещё 2 карты");
   EXPECT_EQ(S::forLocale(kRussian).discardPrompt(0), "Отложите ещё 0 карт");  // no zero form: many
+  // The review's costs: marks and card points apart, in both languages.
+  EXPECT_EQ(S::forLocale(kEnglish).reviewCostPoints(1), "1 card point");
+  EXPECT_EQ(S::forLocale(kEnglish).reviewCostBoth(S::forLocale(kEnglish).reviewCostMarks(2),
+                                                  S::forLocale(kEnglish).reviewCostPoints(15)),
+            "2 marks and 15 card points");
+  EXPECT_EQ(S::forLocale(kRussian).reviewCostPoints(21), QString::fromUtf8("21 очко"));
+  EXPECT_EQ(S::forLocale(kRussian).reviewCostPoints(3), QString::fromUtf8("3 очка"));
+  EXPECT_EQ(S::forLocale(kRussian).reviewCostMarks(5), QString::fromUtf8("5 штрафов"));
 }
 
 TEST(Texts, ParametersAndWordOrder) {
