@@ -68,7 +68,7 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(statsResetBody) X(statsResetConfirm) \
   X(reviewButton) X(reviewHindsight) X(reviewDeal) X(reviewWorking) X(reviewBest) X(reviewTook) X(reviewRefused) \
   X(reviewTaking) X(reviewRefusing) X(reviewNothing) X(reviewClose) X(reviewPrevious) X(reviewNext) \
-  X(reviewWidow) X(reviewPutBackTitle) X(reviewUnavailable) X(reviewWiped) X(reviewPlayAgain)
+  X(reviewWidow) X(reviewPutBackTitle) X(reviewUnavailable) X(reviewWiped) X(reviewPlayAgain) X(practiceLabel) X(practiceBack)
 
 class S {
  public:

@@ -245,6 +245,8 @@ const MessageTable& englishMessages() {
       {"reviewCostPoints", {.other = "{n} card points", .one = "{n} card point"}},
       {"reviewCostBoth", {"{marks} and {points}"}},
       {"reviewPlayAgain", {"Play this deal again"}},
+      {"practiceLabel", {"Practice — outside the match"}},
+      {"practiceBack", {"Back to the match"}},
   };
   return table;
 }

@@ -247,6 +247,8 @@ const MessageTable& russianMessages() {
       {"reviewCostPoints", {.other = "{n} очков", .one = "{n} очко", .few = "{n} очка"}},
       {"reviewCostBoth", {"{marks} и {points}"}},
       {"reviewPlayAgain", {"Сыграть эту раздачу ещё раз"}},
+      {"practiceLabel", {"Тренировка — вне партии"}},
+      {"practiceBack", {"Вернуться к партии"}},
   };
   return table;
 }

@@ -60,6 +60,9 @@ struct TolvanOptions {
   std::optional<MatchSnapshot> snapshot;
   GameRules rules;
   bool network = false;
+  // Deals round r (0 for the first) in place of the seed, when given: a
+  // practice round deals one round's cards again.
+  std::function<Deal(int round)> dealer;
   // A match resumed from its save finds the undo point again in the replayed
   // decisions; one rebuilt by undo does not (undo goes one move at a time).
   bool undoFromReplay = false;

@@ -66,7 +66,7 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
                           {.game = [this] { return _game.get(); },
                            .matchWorker = [this] { return _neural; },
                            .used = [this] {
-                             if (_seed) MatchStatistics::hintUsed(*_seed, _dealtUnder);
+                             if (_seed && !practicing()) MatchStatistics::hintUsed(*_seed, _dealtUnder);
                            }},
                           readModelAsset);
   // The screen's keys, wherever the keyboard is while nothing covers the game.
@@ -215,6 +215,12 @@ void MainGamePage::_followLanguage() {
 }
 
 void MainGamePage::_dropGame() {
+  if (_parkedMatch) {
+    _parkedMatch->abandon();
+    _parkedMatch.reset();
+    delete _practiceBar;
+    _practiceBar = nullptr;
+  }
   if (!_game) return;
   _game->abandon();
   _view->setGame(nullptr);
@@ -244,7 +250,7 @@ void MainGamePage::rebuild() {
   layOutTable(*_game, *_view, *_scorepad, size(), 112);
   _menuButton->move(12, 12);
   _menuButton->raise();
-  _undoButton->setVisible(_game->canUndo());
+  _undoButton->setVisible(_game->canUndo() && !practicing());
   _undoButton->move(12 + 48 + 8, 12);
   _undoButton->raise();
   // The opposite corner's free column holds the look back at the last trick.
@@ -271,9 +277,12 @@ void MainGamePage::rebuild() {
       if (_game) _game->confirmDiscard();
     };
     state.toMenu = [this] { _leave(); };
-    state.rematch = [this] { QTimer::singleShot(0, this, [this] { restart(); }); };
+    state.rematch = [this] { QTimer::singleShot(0, this, [this] { practicing() ? leavePractice() : restart(); }); };
     state.showSheet = [this] { showSheet(); };
-    if (reviewable(_lastScored)) state.review = [this, round = _lastScored] { showReview(round); };
+    if (!practicing() && reviewable(_lastScored)) {
+      state.review = [this, round = _lastScored] { showReview(round); };
+      state.playAgain = [this, round = _lastScored] { QTimer::singleShot(0, this, [this, round] { playAgain(round); }); };
+    }
     _overlay->rebuild(state, size());
     followPanelFocus(*_game, *_overlay, *_view, _focusedPanel);
   }
@@ -288,6 +297,7 @@ void MainGamePage::rebuild() {
     _review->setGeometry(0, 0, W, H);
     _review->raise();
   }
+  _placePracticeBar();
   if (_dialog) {
     _dialog->move((W - _dialog->width()) / 2, (H - _dialog->height()) / 2);
     _dialog->raise();
@@ -380,7 +390,7 @@ std::vector<RoundRecord> MainGamePage::matchRounds() const {
 }
 
 void MainGamePage::showSheet() {
-  if (_sheet || !_game) return;
+  if (_sheet || !_game || practicing()) return;
   // Opened from the keyboard, the keyboard goes back to the pad.
   const bool fromPad = _scorepad->hasFocus();
   _sheet = new ScoreSheet(_names, matchRounds(), [this, fromPad] {
@@ -404,7 +414,7 @@ void MainGamePage::showSheet() {
 }
 
 void MainGamePage::undo() {
-  if (!_game || !_game->canUndo() || !_game->undoPoint()) return;
+  if (!_game || practicing() || !_game->canUndo() || !_game->undoPoint()) return;
   const MatchSave point = *_game->undoPoint();
   _game->abandon();
   _pendingSave = SavedGame{point, _dealtUnder};

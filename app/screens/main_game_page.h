@@ -71,6 +71,12 @@ class MainGamePage : public QWidget, public BackHandler {
   void showReview(int index);
   // Rounds played on this screen can be looked back at: their decisions are known.
   bool reviewable(int index) const { return _played.count(index) > 0; }
+  // Plays round `index`'s cards again as practice, outside the match: the
+  // match waits where it was, and nothing of the practice is stored, undone
+  // or counted. Back to the match ends it.
+  void playAgain(int index);
+  void leavePractice();
+  bool practicing() const { return _parkedMatch != nullptr; }
 
   void undo();
   void restart();
@@ -110,6 +116,7 @@ class MainGamePage : public QWidget, public BackHandler {
   Task<void> _askQuit();
   void _keepRound(int round);
   void _closeReview();
+  void _placePracticeBar();
 
   std::optional<SavedGame> _resume;
   SeatNarrator _narrator;
@@ -133,6 +140,9 @@ class MainGamePage : public QWidget, public BackHandler {
   std::map<int, PlayedRound> _played;
   std::int64_t _playedSeed = 0;
   int _lastScored = -1;
+  // The match, parked while a practice round is played over it.
+  std::unique_ptr<Tolvan> _parkedMatch;
+  QWidget* _practiceBar = nullptr;
   HintControl* _hint = nullptr;
   QWidget* _dialog = nullptr;
   bool _rebuildQueued = false;

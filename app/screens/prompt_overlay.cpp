@@ -250,6 +250,12 @@ QWidget* PromptOverlay::_roundResult(const PromptOverlayState& state, std::share
   } else {
     column->addWidget(buttonRow(p, {{s.commonOk(), ok}}, {"roundResultOk"}));
   }
+  if (state.playAgain) {
+    auto* again = new DialogButton(s.reviewPlayAgain(), state.playAgain, p);
+    again->setObjectName("roundResultPlayAgain");
+    again->setFixedWidth(2 * kButtonWidth + 12);
+    column->addWidget(again, 0, Qt::AlignHCenter);
+  }
   return p;
 }
 

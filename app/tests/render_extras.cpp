@@ -66,8 +66,8 @@ void renderHint(const QDir& out, const QString& tag, QSize size) {
   }
 }
 
-// The round's result with its Review button, and the review itself at the
-// deal and at a trick, with the keyboard's ring on its slider.
+// The round's result with its Review button, the review itself at the deal
+// and at a trick (the keyboard's ring on its slider), and the practice round.
 void renderReview(const QDir& out, const QString& tag, QSize size) {
   MainGamePage page(freshMatch(seedWithWidowForPerson(2026), GameRules{}));
   page.resize(size);
@@ -87,6 +87,11 @@ void renderReview(const QDir& out, const QString& tag, QSize size) {
   QTest::keyClick(focus, Qt::Key_Tab);
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, Qt::Key_Tab);
   save(&page, out.filePath("review_trick_" + tag + ".png"));
+  // The same deal again, as practice over the waiting match.
+  press(page, "reviewPlayAgain");
+  waitFor([&] { return page.practicing(); });
+  nextQuestion(page);
+  save(&page, out.filePath("practice_" + tag + ".png"));
 }
 
 }  // namespace

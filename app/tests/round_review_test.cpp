@@ -4,6 +4,7 @@
 // and buttons, and closes back to the match, which goes on untouched.
 #include <gtest/gtest.h>
 
+#include <QSettings>
 #include <QSlider>
 
 #include "app_test_support.h"
@@ -32,6 +33,13 @@ class RoundReviewScreen : public StoreTest {
       answer(page, q);
     }
     FAIL() << "no round result";
+  }
+
+  // Every key of the store with its value: the save and the statistics live there.
+  static QStringList wholeStore() {
+    QStringList out;
+    for (const QString& key : storedKeys()) out << key + "=" + storedValue(key);
+    return out;
   }
 };
 
@@ -90,6 +98,45 @@ TEST_F(RoundReviewScreen, OpensFromTheScoreSheetRow) {
   ASSERT_TRUE(waitFor([&] { return review->verdictsDone() == review->verdictCount(); }, 60000));
   ASSERT_TRUE(press(*page, "reviewClose"));
   ASSERT_TRUE(waitFor([&] { return page->review() == nullptr; }));
+}
+
+TEST_F(RoundReviewScreen, PracticeDealsTheSameCardsAndLeavesTheMatchAsItWas) {
+  const std::int64_t seed = seedWithWidowForPerson(2026);
+  auto page = openGamePage(freshMatch(seed, GameRules{}));
+  playToResult(*page);
+  Tolvan* match = page->game();
+  const std::optional<MatchSave> undo = match->undoPoint();
+  const QStringList store = wholeStore();
+  ASSERT_TRUE(press(*page, "roundResultPlayAgain"));
+  ASSERT_TRUE(waitFor([&] { return page->practicing(); }));
+  ASSERT_NE(page->game(), match);
+  EXPECT_NE(button(*page, "practiceBar"), nullptr);
+
+  // The same cards: the person holds the widow again, with the hand dealt.
+  ASSERT_EQ(nextQuestion(*page), Question::widow);
+  std::vector<Card> hand = userHand(*page->game());
+  CardList dealt = dealOfRound(seed, 0).hands[0];
+  std::sort(hand.begin(), hand.end(), [](Card a, Card b) { return a.number() < b.number(); });
+  std::sort(dealt.begin(), dealt.end(), [](Card a, Card b) { return a.number() < b.number(); });
+  EXPECT_EQ(CardList(hand.begin(), hand.end()), dealt);
+  // A whole practice round: no undo offered, no review, nothing stored or counted.
+  for (Question q = nextQuestion(*page); q != Question::roundResult; q = nextQuestion(*page)) {
+    ASSERT_NE(q, Question::none) << "the practice stalled";
+    answer(*page, q);
+    EXPECT_EQ(button(*page, "undoButton"), nullptr);
+  }
+  EXPECT_EQ(button(*page, "roundResultReview"), nullptr);
+  EXPECT_EQ(wholeStore(), store);
+
+  ASSERT_TRUE(press(*page, "practiceBack"));
+  ASSERT_TRUE(waitFor([&] { return !page->practicing(); }));
+  EXPECT_EQ(page->game(), match);
+  EXPECT_EQ(nextQuestion(*page), Question::roundResult);
+  EXPECT_EQ(match->undoPoint(), undo);
+  EXPECT_EQ(wholeStore(), store);
+  // And the match goes on from its result.
+  answer(*page, Question::roundResult);
+  EXPECT_NE(nextQuestion(*page), Question::none);
 }
 
 }  // namespace
