@@ -165,6 +165,7 @@ QString S::widowOwnerHighestJack(const QString& name) const {
   return _format("widowOwnerHighestJack", {{"name", name}});
 }
 QString S::widowOwnerSpades(const QString& name) const { return _format("widowOwnerSpades", {{"name", name}}); }
+QString S::dealNumberNote(const QString& number) const { return _format("dealNumberNote", {{"number", number}}); }
 QString S::reviewTitle(int round) const { return _format("reviewTitle", {{"round", QString::number(round)}}); }
 QString S::reviewTrick(int trick, int count) const {
   return _format("reviewTrick", {{"trick", QString::number(trick)}, {"count", QString::number(count)}});

@@ -68,7 +68,9 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(statsResetBody) X(statsResetConfirm) \
   X(reviewButton) X(reviewHindsight) X(reviewDeal) X(reviewWorking) X(reviewBest) X(reviewTook) X(reviewRefused) \
   X(reviewTaking) X(reviewRefusing) X(reviewNothing) X(reviewClose) X(reviewPrevious) X(reviewNext) \
-  X(reviewWidow) X(reviewPutBackTitle) X(reviewUnavailable) X(reviewWiped) X(reviewPlayAgain) X(practiceLabel) X(practiceBack)
+  X(reviewWidow) X(reviewPutBackTitle) X(reviewUnavailable) X(reviewWiped) X(reviewPlayAgain) X(practiceLabel) X(practiceBack) \
+  X(newGameByNumber) X(dealNumberTitle) X(dealNumberBody) X(dealNumberPlaceholder) X(dealNumberStart) \
+  X(dealNumberEmpty) X(dealNumberNotDigits) X(dealNumberTooLarge)
 
 class S {
  public:
@@ -120,6 +122,7 @@ class S {
   QString widowPointsRegardless(int points) const;
   QString widowRefusedBy(const QString& name) const;
   QString widowTakenBy(const QString& name) const;
+  QString dealNumberNote(const QString& number) const;
   QString reviewTitle(int round) const;
   QString reviewTrick(int trick, int count) const;
   QString reviewProgress(int done, int count) const;

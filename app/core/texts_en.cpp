@@ -247,6 +247,15 @@ const MessageTable& englishMessages() {
       {"reviewPlayAgain", {"Play this deal again"}},
       {"practiceLabel", {"Practice — outside the match"}},
       {"practiceBack", {"Back to the match"}},
+      {"newGameByNumber", {"New game by number…"}},
+      {"dealNumberTitle", {"New game by number"}},
+      {"dealNumberBody", {"Every number deals its own match. Friends who type the same number play the same deals against the same opponents and can compare."}},
+      {"dealNumberPlaceholder", {"Deal number, 0 to 4294967295"}},
+      {"dealNumberStart", {"Deal"}},
+      {"dealNumberEmpty", {"Type a deal number."}},
+      {"dealNumberNotDigits", {"A deal number is digits only, 0 to 9."}},
+      {"dealNumberTooLarge", {"A deal number is at most 4294967295."}},
+      {"dealNumberNote", {"Deal number {number}"}},
   };
   return table;
 }

@@ -249,6 +249,15 @@ const MessageTable& russianMessages() {
       {"reviewPlayAgain", {"Сыграть эту раздачу ещё раз"}},
       {"practiceLabel", {"Тренировка — вне партии"}},
       {"practiceBack", {"Вернуться к партии"}},
+      {"newGameByNumber", {"Новая игра по номеру…"}},
+      {"dealNumberTitle", {"Новая игра по номеру"}},
+      {"dealNumberBody", {"Каждый номер сдаёт свою партию. Друзья, набравшие один и тот же номер, играют те же раздачи против тех же соперников и могут сравнить итоги."}},
+      {"dealNumberPlaceholder", {"Номер раздачи, от 0 до 4294967295"}},
+      {"dealNumberStart", {"Сдать"}},
+      {"dealNumberEmpty", {"Введите номер раздачи."}},
+      {"dealNumberNotDigits", {"Номер раздачи состоит только из цифр от 0 до 9."}},
+      {"dealNumberTooLarge", {"Номер раздачи — не больше 4294967295."}},
+      {"dealNumberNote", {"Номер раздачи {number}"}},
   };
   return table;
 }

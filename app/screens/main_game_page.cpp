@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/deal_number.h"
 #include "core/game_settings.h"
 #include "core/match_statistics.h"
 #include "core/opponent_names.h"
@@ -452,7 +453,10 @@ void MainGamePage::_leave() {
 Task<void> MainGamePage::_openGameMenu() {
   auto alive = _alive;
   Navigator* nav = Navigator::of(this);
-  Task<QVariant> pushed = nav->push(new MainMenuPage(RunningGame::singlePlayer), Transition::slideFromLeft);
+  auto* menu = new MainMenuPage(RunningGame::singlePlayer);
+  // The number that deals this match again, for friends to play the same deals.
+  if (_seed) menu->setNote(S::of().dealNumberNote(QString::number(dealNumberOf(*_seed))));
+  Task<QVariant> pushed = nav->push(menu, Transition::slideFromLeft);
   const QVariant outcome = co_await std::move(pushed);
   // A gameplay change confirmed in the menu's options ends the match and
   // closes this screen with it: nothing is left to restart.

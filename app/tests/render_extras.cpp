@@ -1,10 +1,12 @@
 // render_extras: draws the score sheet, the game-over panel with its link, the
-// round review, the hint and the statistics screen offscreen in English and Russian, into PNG
+// round review, the practice round, the deal-number question, the hint and
+// the statistics screen offscreen in English and Russian, into PNG
 // files for a look by eye.  Usage: render_extras <output folder>
 #include <set>
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "async/launch.h"
 #include "game_driver.h"
 #include "core/texts.h"
+#include "kit/buttons.h"
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
 #include "screens/hint_control.h"
@@ -124,6 +127,30 @@ int main(int argc, char** argv) {
       window->resize(size);
       window->show();
       save(window, out.filePath("menu_stats_" + tag + ".png"));
+      // "New game by number…" with a refused number and its reason.
+      for (auto* b : window->findChildren<AccentButton*>()) {
+        if (b->label() == S::of().newGameByNumber()) {
+          uiExecutor().advanceClock(600);
+          QTest::mouseClick(b, Qt::LeftButton);
+        }
+      }
+      QTest::qWait(300);
+      // Over a stored match the menu asks first; yes leads to the number.
+      if (DialogRoute* confirm = DialogRoute::openOver(window); confirm && !confirm->findChild<QLineEdit*>()) {
+        if (auto* yes = confirm->findChild<PillButton*>()) {
+          uiExecutor().advanceClock(600);
+          QTest::mouseClick(yes, Qt::LeftButton);
+          QTest::qWait(300);
+        }
+      }
+      if (DialogRoute* dialog = DialogRoute::openOver(window)) {
+        if (auto* field = dialog->findChild<QLineEdit*>("dealNumberField")) {
+          field->setText("12a");
+          QTest::keyClick(field, Qt::Key_Return);
+        }
+        save(window, out.filePath("deal_number_" + tag + ".png"));
+        dialog->close(std::nullopt);
+      }
       auto* stats = new StatisticsPage;
       launch(uiExecutor(), window->navigator()->push(stats));
       save(window, out.filePath("stats_" + tag + ".png"), 700);

@@ -14,8 +14,8 @@ const QLocale kEnglish(QLocale::English);
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 
 TEST(Texts, BothTablesHoldTheSameKeys) {
-  EXPECT_EQ(englishMessages().size(), 234u);
-  EXPECT_EQ(russianMessages().size(), 234u);
+  EXPECT_EQ(englishMessages().size(), 243u);
+  EXPECT_EQ(russianMessages().size(), 243u);
   for (const auto& [key, forms] : englishMessages()) EXPECT_TRUE(russianMessages().contains(key)) << key;
 }
 
