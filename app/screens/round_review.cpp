@@ -464,11 +464,7 @@ void RoundReview::keyPressEvent(QKeyEvent* event) {
 
 // Tab goes round the review's own controls: nothing under it takes input while it is open.
 bool RoundReview::focusNextPrevChild(bool next) {
-  const auto at = std::find(_tabOrder.begin(), _tabOrder.end(), focusWidget());
-  const int n = static_cast<int>(_tabOrder.size());
-  int i = at == _tabOrder.end() ? (next ? -1 : n) : static_cast<int>(at - _tabOrder.begin());
-  i = ((next ? i + 1 : i - 1) % n + n) % n;
-  _tabOrder[static_cast<std::size_t>(i)]->setFocus(Qt::TabFocusReason);
+  cycleFocus(_tabOrder, next);
   return true;
 }
 

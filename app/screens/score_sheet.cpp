@@ -239,12 +239,8 @@ bool ScoreSheet::focusNextPrevChild(bool next) {
     if (link) order.push_back(link);
   }
   order.push_back(focusProxy());
-  const auto at = std::find(order.begin(), order.end(), focusWidget());
-  const int n = static_cast<int>(order.size());
-  int i = at == order.end() ? (next ? -1 : n) : static_cast<int>(at - order.begin());
-  i = ((next ? i + 1 : i - 1) % n + n) % n;
-  order[static_cast<std::size_t>(i)]->setFocus(Qt::TabFocusReason);
-  if (auto* scroll = _panel->findChild<QScrollArea*>("scoreSheetScroll")) scroll->ensureWidgetVisible(order[static_cast<std::size_t>(i)]);
+  QWidget* focused = cycleFocus(order, next);
+  if (auto* scroll = _panel->findChild<QScrollArea*>("scoreSheetScroll")) scroll->ensureWidgetVisible(focused);
   return true;
 }
 
