@@ -37,6 +37,7 @@ void ReviewWorker::_judge(PlayedRound round, int seat, std::shared_ptr<Mailbox> 
 #endif
   try {
     RoundReviewer reviewer(std::move(round), seat);
+    reviewer.setStop(stop.get());
     for (int step : reviewer.judgedSteps()) {
       if (stop->load()) return;
       const Verdict v = reviewer.verdict(step);
@@ -46,6 +47,8 @@ void ReviewWorker::_judge(PlayedRound round, int seat, std::shared_ptr<Mailbox> 
     }
   } catch (const RoundReviewError&) {
     // A round that does not replay has no verdicts; the screen still shows what it can.
+  } catch (const RoundReviewStopped&) {
+    return;
   }
   _send(mailbox, [](Listener& l) {
     if (l.done) l.done();

@@ -25,7 +25,7 @@ class ReviewWorker {
   };
 
   ReviewWorker(PlayedRound round, int seat, Post post, Listener listener);
-  // Stops after the verdict in hand; neither callback runs after this.
+  // Stops within one solve of the verdict in hand; neither callback runs after this.
   ~ReviewWorker();
   ReviewWorker(const ReviewWorker&) = delete;
   ReviewWorker& operator=(const ReviewWorker&) = delete;

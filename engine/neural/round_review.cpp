@@ -121,7 +121,12 @@ ReviewLine RoundReviewer::_line(int soloistPoints) const {
   return {marks[seat] - _round.marksBefore[seat], soloistPoints};
 }
 
+void RoundReviewer::_checkStop() const {
+  if (_stop && _stop->load()) throw RoundReviewStopped{};
+}
+
 ReviewLine RoundReviewer::_solvedRound(const Hands& hands, int soloistPoints) {
+  _checkStop();
   SearchState state;
   state.hands = hands;
   state.trick = Trick{highestDiamondHolder(hands), _round.rules, {}};
@@ -205,6 +210,7 @@ Verdict RoundReviewer::verdict(int index) {
       const Card played = std::get<PlayDecision>(step.decision).card;
       bool found = false;
       for (Card c : step.legal) {
+        _checkStop();
         SearchState copy = state;
         copy.play(_seat, c);
         const ReviewLine line = _line(copy.soloistPoints() + _solver.soloPointsFromHere(copy));

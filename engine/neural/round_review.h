@@ -5,6 +5,7 @@
 // points; every player plays exactly from the decision on, as the solver does.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -30,6 +31,9 @@ struct PlayedRound {
 struct RoundReviewError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// Judging was asked to stop (RoundReviewer::setStop) before its verdict was found.
+struct RoundReviewStopped {};
 
 // The deal of round `round` (0 for the first) of a match dealt from seed alone.
 Deal dealOfRound(std::int64_t seed, int round);
@@ -89,12 +93,16 @@ class RoundReviewer {
   const std::vector<int>& judgedSteps() const { return _judged; }
   // The verdict on the decision of step `step`, which must be the seat's.
   Verdict verdict(int step);
+  // Looked at between solves: once it holds, verdict() throws RoundReviewStopped,
+  // so a worker that is dropped stops within one solve rather than one verdict.
+  void setStop(const std::atomic<bool>* stop) { _stop = stop; }
 
  private:
   bool _better(const ReviewLine& a, const ReviewLine& b, bool soloist) const;
   ReviewLine _line(int soloistPoints) const;
   // The round played out exactly from the first lead after this put-back (or refusal).
   ReviewLine _solvedRound(const Hands& hands, int soloistPoints);
+  void _checkStop() const;
   struct PutBack {
     CardList cards;
     ReviewLine line;
@@ -109,6 +117,7 @@ class RoundReviewer {
   std::vector<int> _judged;
   ExactSolver _solver;
   std::optional<std::vector<PutBack>> _putBackLines;
+  const std::atomic<bool>* _stop = nullptr;
 };
 
 }  // namespace tolvan

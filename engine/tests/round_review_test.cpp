@@ -84,6 +84,15 @@ TEST(RoundReview, DecisionsThatAreNotTheRoundAreRefused) {
   EXPECT_THROW(roundSteps(round), RoundReviewError);
 }
 
+TEST(RoundReview, AStopAsksNoFurtherSolve) {
+  RoundReviewer reviewer(heartsEnding(), 0);
+  std::atomic<bool> stop = true;
+  reviewer.setStop(&stop);
+  EXPECT_THROW(reviewer.verdict(18), RoundReviewStopped);
+  stop = false;
+  EXPECT_EQ(reviewer.verdict(18).bestCard, cardOf(5));
+}
+
 TEST(RoundReview, DealOfRoundFollowsTheMatchGenerator) {
   PascalRandom random(99);
   Deal::next(random);
