@@ -1,5 +1,7 @@
 #include "core/card_words.h"
 
+#include <QStringList>
+
 namespace tolvan {
 
 QString spokenCardName(Card card, const S& s) {
@@ -21,6 +23,22 @@ QString spokenCardName(Card card, const S& s) {
   }
   const QString name = s.cardName().replace("{rank}", rank).replace("{suit}", suit);
   return isTrump(card) ? s.cardTrump().replace("{card}", name) : name;
+}
+
+QString shortCardText(Card card, const S& s) {
+  static const char* const kRanks[] = {"6", "J", "Q", "K", "10", "A"};
+  static const char* const kRanksRu[] = {"6", "В", "Д", "К", "10", "Т"};
+  static const char* const kSuits[] = {"♦", "♥", "♠", "♣"};
+  const bool russian = s.localeName().startsWith("ru");
+  const auto rank = static_cast<std::size_t>(card.rank);
+  return QString::fromUtf8(russian ? kRanksRu[rank] : kRanks[rank]) +
+         QString::fromUtf8(kSuits[static_cast<std::size_t>(card.suit)]);
+}
+
+QString shortCardsText(const CardList& cards, const S& s) {
+  QStringList names;
+  for (Card card : cards) names.append(shortCardText(card, s));
+  return names.join(", ");
 }
 
 QString refusalText(PlayRefusal refusal, const S& s) {

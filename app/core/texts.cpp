@@ -165,6 +165,30 @@ QString S::widowOwnerHighestJack(const QString& name) const {
   return _format("widowOwnerHighestJack", {{"name", name}});
 }
 QString S::widowOwnerSpades(const QString& name) const { return _format("widowOwnerSpades", {{"name", name}}); }
+QString S::dealNumberNote(const QString& number) const { return _format("dealNumberNote", {{"number", number}}); }
+QString S::reviewTitle(int round) const { return _format("reviewTitle", {{"round", QString::number(round)}}); }
+QString S::reviewTrick(int trick, int count) const {
+  return _format("reviewTrick", {{"trick", QString::number(trick)}, {"count", QString::number(count)}});
+}
+QString S::reviewProgress(int done, int count) const {
+  return _format("reviewProgress", {{"done", QString::number(done)}, {"count", QString::number(count)}});
+}
+QString S::reviewChoice(const QString& take, const QString& refuse) const {
+  return _format("reviewChoice", {{"take", take}, {"refuse", refuse}});
+}
+QString S::reviewOutcome(const QString& marks, int points) const {
+  return _format("reviewOutcome", {{"marks", marks}, {"points", QString::number(points)}});
+}
+QString S::reviewPutBack(const QString& cards) const { return _format("reviewPutBack", {{"cards", cards}}); }
+QString S::reviewPlayed(const QString& card) const { return _format("reviewPlayed", {{"card", card}}); }
+QString S::reviewCost(const QString& cost, const QString& better) const {
+  return _format("reviewCost", {{"cost", cost}, {"better", better}});
+}
+QString S::reviewCostMarks(int n) const { return _plural("reviewCostMarks", n); }
+QString S::reviewCostPoints(int n) const { return _plural("reviewCostPoints", n); }
+QString S::reviewCostBoth(const QString& marks, const QString& points) const {
+  return _format("reviewCostBoth", {{"marks", marks}, {"points", points}});
+}
 QString S::widowPointsRegardless(int points) const {
   return _format("widowPointsRegardless", {{"points", QString::number(points)}});
 }

@@ -65,7 +65,12 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(sheetMarksAdded) X(sheetTotal) X(sheetEmpty) X(statsTitle) X(statsAll) X(statsPlayed) \
   X(statsFinished) X(statsAbandoned) X(statsWon) X(statsTolvan) X(statsHinted) X(statsSoloAverage) \
   X(statsDefenderAverage) X(statsBest) X(statsWorst) X(statsReset) X(statsResetTitle) \
-  X(statsResetBody) X(statsResetConfirm)
+  X(statsResetBody) X(statsResetConfirm) \
+  X(reviewButton) X(reviewHindsight) X(reviewDeal) X(reviewWorking) X(reviewBest) X(reviewTook) X(reviewRefused) \
+  X(reviewTaking) X(reviewRefusing) X(reviewNothing) X(reviewClose) X(reviewPrevious) X(reviewNext) \
+  X(reviewWidow) X(reviewPutBackTitle) X(reviewUnavailable) X(reviewWiped) X(reviewPlayAgain) X(practiceLabel) X(practiceBack) \
+  X(newGameByNumber) X(dealNumberTitle) X(dealNumberBody) X(dealNumberPlaceholder) X(dealNumberStart) \
+  X(dealNumberEmpty) X(dealNumberNotDigits) X(dealNumberTooLarge)
 
 class S {
  public:
@@ -117,6 +122,18 @@ class S {
   QString widowPointsRegardless(int points) const;
   QString widowRefusedBy(const QString& name) const;
   QString widowTakenBy(const QString& name) const;
+  QString dealNumberNote(const QString& number) const;
+  QString reviewTitle(int round) const;
+  QString reviewTrick(int trick, int count) const;
+  QString reviewProgress(int done, int count) const;
+  QString reviewChoice(const QString& take, const QString& refuse) const;
+  QString reviewOutcome(const QString& marks, int points) const;
+  QString reviewPutBack(const QString& cards) const;
+  QString reviewPlayed(const QString& card) const;
+  QString reviewCost(const QString& cost, const QString& better) const;
+  QString reviewCostMarks(int n) const;
+  QString reviewCostPoints(int n) const;
+  QString reviewCostBoth(const QString& marks, const QString& points) const;
 
   // The text of a key with its parameters, for code that holds keys as data.
   QString text(std::string_view key) const;

@@ -93,6 +93,7 @@ Task<> Tolvan::_runMatch() {
   engine.random = _random.get();
   engine.seed = _options.seed;
   engine.rules = _rules;
+  engine.dealer = _options.dealer;
   _engine = std::make_unique<MatchEngine>(std::move(engine));
   _snapshot = _options.snapshot ? *_options.snapshot : MatchSnapshot{_options.seed, 0, {0, 0, 0}, _rules};
   if (_options.snapshot) _marks = _options.snapshot->marks;

@@ -28,6 +28,7 @@
 #include "rules/controller.h"
 #include "rules/match_engine.h"
 #include "rules/match_save.h"
+#include "neural/round_review.h"
 #include "table/background.h"
 #include "table/card_table.h"
 
@@ -59,6 +60,9 @@ struct TolvanOptions {
   std::optional<MatchSnapshot> snapshot;
   GameRules rules;
   bool network = false;
+  // Deals round r (0 for the first) in place of the seed, when given: a
+  // practice round deals one round's cards again.
+  std::function<Deal(int round)> dealer;
   // A match resumed from its save finds the undo point again in the replayed
   // decisions; one rebuilt by undo does not (undo goes one move at a time).
   bool undoFromReplay = false;
@@ -128,6 +132,9 @@ class Tolvan : public QObject {
   // The rounds this game object has scored, and the number of the first.
   std::vector<RoundRecord> records() const;
   int firstRound() const { return _options.snapshot ? _options.snapshot->round : 0; }
+  // The round in play with its deal and every decision so far, for a look
+  // back at it once it is scored (tolvan_review.cpp); none online.
+  std::optional<PlayedRound> roundInPlay() const;
 
   // The screen's size and furniture, in the screen's pixels (tolvan_layout.cpp).
   void resize(QSizeF size);

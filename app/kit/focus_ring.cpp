@@ -1,5 +1,8 @@
 #include "kit/focus_ring.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -80,5 +83,16 @@ bool isActivationKey(const QKeyEvent* event) {
 }
 
 void makeKeyboardFocusable(QWidget* widget) { widget->setFocusPolicy(Qt::TabFocus); }
+
+QWidget* cycleFocus(const std::vector<QWidget*>& widgets, bool next) {
+  if (widgets.empty()) return nullptr;
+  const auto at = std::find(widgets.begin(), widgets.end(), QApplication::focusWidget());
+  const int n = static_cast<int>(widgets.size());
+  int i = at == widgets.end() ? (next ? -1 : n) : static_cast<int>(at - widgets.begin());
+  i = ((next ? i + 1 : i - 1) % n + n) % n;
+  QWidget* w = widgets[static_cast<std::size_t>(i)];
+  w->setFocus(Qt::TabFocusReason);
+  return w;
+}
 
 }  // namespace tolvan

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QKeySequence>
 #include <QString>
@@ -30,6 +31,10 @@ void giveQuietFocus(QWidget* widget);
 // A screen's own key: it works wherever the keyboard is in the window, as long
 // as the screen is shown and not covered (a dialog or another screen over it).
 void addScreenKey(QWidget* screen, const QKeySequence& key, std::function<void()> action);
+// Tab inside a cover over the screen: moves the keyboard to the next (or
+// previous) of widgets after the one that has it, round and round; returns
+// the widget that took it.
+QWidget* cycleFocus(const std::vector<QWidget*>& widgets, bool next);
 // "Undo (Ctrl+Z)": a control's tooltip that names its key.
 QString withKey(const QString& label, const QKeySequence& key);
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/deal_number.h"
 #include "core/game_settings.h"
 #include "core/match_statistics.h"
 #include "core/opponent_names.h"
@@ -29,6 +30,7 @@
 #include "screens/game_buttons.h"
 #include "screens/hint_control.h"
 #include "screens/prompt_overlay.h"
+#include "screens/round_review.h"
 #include "screens/score_sheet.h"
 #include "screens/scorepad.h"
 #include "screens/table_chrome.h"
@@ -66,12 +68,12 @@ MainGamePage::MainGamePage(std::optional<SavedGame> resume, QWidget* parent)
                           {.game = [this] { return _game.get(); },
                            .matchWorker = [this] { return _neural; },
                            .used = [this] {
-                             if (_seed) MatchStatistics::hintUsed(*_seed, _dealtUnder);
+                             if (_seed && !practicing()) MatchStatistics::hintUsed(*_seed, _dealtUnder);
                            }},
                           readModelAsset);
   // The screen's keys, wherever the keyboard is while nothing covers the game.
   addScreenKey(this, QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
-    if (!_sheet && !_dialog) undo();
+    if (!_sheet && !_review && !_dialog) undo();
   });
   addScreenKey(this, QKeySequence(Qt::Key_F1), [this] { _openRules(); });
   addScreenKey(this, QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
@@ -140,6 +142,11 @@ void MainGamePage::_createGame() {
   _dealtRules = save ? save->match.snapshot.rules : settings.rules();
   _seed = save ? save->match.snapshot.seed : (_seed ? *_seed : nowMs());
   _names = _namesFor(*_seed);
+  if (_playedSeed != *_seed) {
+    _played.clear();
+    _lastScored = -1;
+    _playedSeed = *_seed;
+  }
 
   TolvanOptions options;
   options.dealtUnder = _dealtUnder;
@@ -153,8 +160,9 @@ void MainGamePage::_createGame() {
     SavedGame::remove();
     MatchStatistics::matchFinished(seed, strength, result);
   };
-  options.onRoundScored = [seed = *_seed, strength = _dealtUnder](int round, const RoundRecord& record) {
+  options.onRoundScored = [this, seed = *_seed, strength = _dealtUnder](int round, const RoundRecord& record) {
     MatchStatistics::roundScored(seed, strength, round, record);
+    _keepRound(round);
   };
   options.onPersist = [this](const MatchSnapshot& snapshot, const DecisionList& decisions) {
     SavedGame{MatchSave{snapshot, decisions}, _dealtUnder}.store();
@@ -209,6 +217,12 @@ void MainGamePage::_followLanguage() {
 }
 
 void MainGamePage::_dropGame() {
+  if (_parkedMatch) {
+    _parkedMatch->abandon();
+    _parkedMatch.reset();
+    delete _practiceBar;
+    _practiceBar = nullptr;
+  }
   if (!_game) return;
   _game->abandon();
   _view->setGame(nullptr);
@@ -238,7 +252,7 @@ void MainGamePage::rebuild() {
   layOutTable(*_game, *_view, *_scorepad, size(), 112);
   _menuButton->move(12, 12);
   _menuButton->raise();
-  _undoButton->setVisible(_game->canUndo());
+  _undoButton->setVisible(_game->canUndo() && !practicing());
   _undoButton->move(12 + 48 + 8, 12);
   _undoButton->raise();
   // The opposite corner's free column holds the look back at the last trick.
@@ -247,12 +261,12 @@ void MainGamePage::rebuild() {
   _lastTrickButton->raise();
 
   // The lesson or the score sheet covers the screen: the controls under it take no input.
-  const bool covered = _lesson || _sheet;
+  const bool covered = _lesson || _sheet || _review;
   _menuButton->setEnabled(!covered);
   _undoButton->setEnabled(!covered);
   _lastTrickButton->setEnabled(!covered);
   _scorepad->setEnabled(!covered);
-  _overlay->setEnabled(!_sheet);
+  _overlay->setEnabled(!_sheet && !_review);
   _view->setFocusPolicy(covered ? Qt::NoFocus : Qt::StrongFocus);
   if (_lesson) {
     _overlay->hide();
@@ -269,18 +283,27 @@ void MainGamePage::rebuild() {
       if (_game) _game->confirmDiscard();
     };
     state.toMenu = [this] { _leave(); };
-    state.rematch = [this] { QTimer::singleShot(0, this, [this] { restart(); }); };
+    state.rematch = [this] { QTimer::singleShot(0, this, [this] { practicing() ? leavePractice() : restart(); }); };
     state.showSheet = [this] { showSheet(); };
+    if (!practicing() && reviewable(_lastScored)) {
+      state.review = [this, round = _lastScored] { showReview(round); };
+      state.playAgain = [this, round = _lastScored] { QTimer::singleShot(0, this, [this, round] { playAgain(round); }); };
+    }
     _overlay->rebuild(state, size());
     followPanelFocus(*_game, *_overlay, *_view, _focusedPanel);
   }
   // The hint sits left of the last-trick control when both are up.
   const int hintRight = !_lastTrickButton->isHidden() ? _lastTrickButton->x() - 8 : W - 12;
-  _hint->rebuild(_lesson || _sheet || _dialog, _scorepad->geometry().right(), hintRight);
+  _hint->rebuild(_lesson || _sheet || _review || _dialog, _scorepad->geometry().right(), hintRight);
   if (_sheet) {
     _sheet->setGeometry(0, 0, W, H);
     _sheet->raise();
   }
+  if (_review) {
+    _review->setGeometry(0, 0, W, H);
+    _review->raise();
+  }
+  _placePracticeBar();
   if (_dialog) {
     _dialog->move((W - _dialog->width()) / 2, (H - _dialog->height()) / 2);
     _dialog->raise();
@@ -315,7 +338,7 @@ void MainGamePage::keyPressEvent(QKeyEvent* event) {
     handleBack();
     return;
   }
-  if (_lesson || _sheet || _dialog || !_game) {
+  if (_lesson || _sheet || _review || _dialog || !_game) {
     QWidget::keyPressEvent(event);
     return;
   }
@@ -332,7 +355,7 @@ void MainGamePage::keyPressEvent(QKeyEvent* event) {
 void MainGamePage::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   // Queued: the keyboard may be parked here in the middle of a rebuild.
-  if (_game && !_sheet && !_lesson) _giveKeysBack(false);
+  if (_game && !_sheet && !_review && !_lesson) _giveKeysBack(false);
 }
 
 // The hand (or the panel's first button) takes the keyboard now, whatever held it.
@@ -375,7 +398,7 @@ std::vector<RoundRecord> MainGamePage::matchRounds() const {
 }
 
 void MainGamePage::showSheet() {
-  if (_sheet || !_game) return;
+  if (_sheet || !_game || practicing()) return;
   // Opened from the keyboard, the keyboard goes back to the pad.
   const bool fromPad = _scorepad->hasFocus();
   _sheet = new ScoreSheet(_names, matchRounds(), _game->rules(), [this, fromPad] {
@@ -388,7 +411,9 @@ void MainGamePage::showSheet() {
     } else {
       _giveKeysBack(true);
     }
-  }, this);
+  }, this, {[this](int index) { return reviewable(index); }, [this](int index) {
+    QTimer::singleShot(0, this, [this, index] { showReview(index); });
+  }});
   _sheet->setGeometry(0, 0, width(), height());
   _sheet->show();
   _sheet->raise();
@@ -397,7 +422,7 @@ void MainGamePage::showSheet() {
 }
 
 void MainGamePage::undo() {
-  if (!_game || !_game->canUndo() || !_game->undoPoint()) return;
+  if (!_game || practicing() || !_game->canUndo() || !_game->undoPoint()) return;
   const MatchSave point = *_game->undoPoint();
   _game->abandon();
   _pendingSave = SavedGame{point, _dealtUnder};
@@ -435,7 +460,10 @@ void MainGamePage::_leave() {
 Task<void> MainGamePage::_openGameMenu() {
   auto alive = _alive;
   Navigator* nav = Navigator::of(this);
-  Task<QVariant> pushed = nav->push(new MainMenuPage(RunningGame::singlePlayer), Transition::slideFromLeft);
+  auto* menu = new MainMenuPage(RunningGame::singlePlayer);
+  // The number that deals this match again, for friends to play the same deals.
+  if (_seed) menu->setNote(S::of().dealNumberNote(QString::number(dealNumberOf(*_seed))));
+  Task<QVariant> pushed = nav->push(menu, Transition::slideFromLeft);
   const QVariant outcome = co_await std::move(pushed);
   // A gameplay change confirmed in the menu's options ends the match and
   // closes this screen with it: nothing is left to restart.

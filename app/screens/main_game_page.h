@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "kit/navigator.h"
 #include "screens/seat_narrator.h"
 #include "rules/match_engine.h"
+#include "neural/round_review.h"
 #include "rules/rules.h"
 
 namespace tolvan {
@@ -30,6 +32,7 @@ class TolvanScorepad;
 class PromptOverlay;
 class TrumpLesson;
 class ScoreSheet;
+class RoundReview;
 class HintControl;
 class CornerButton;
 class Executor;
@@ -62,6 +65,18 @@ class MainGamePage : public QWidget, public BackHandler {
   HintControl* hint() const { return _hint; }
   // Every round of the match so far, the ones before a resume included.
   std::vector<RoundRecord> matchRounds() const;
+  // The look back at a round with all cards open (main_game_review.cpp),
+  // while it is open; index 0 is the match's first round.
+  RoundReview* review() const { return _review; }
+  void showReview(int index);
+  // Rounds played on this screen can be looked back at: their decisions are known.
+  bool reviewable(int index) const { return _played.count(index) > 0; }
+  // Plays round `index`'s cards again as practice, outside the match: the
+  // match waits where it was, and nothing of the practice is stored, undone
+  // or counted. Back to the match ends it.
+  void playAgain(int index);
+  void leavePractice();
+  bool practicing() const { return _parkedMatch != nullptr; }
 
   void undo();
   void restart();
@@ -99,6 +114,9 @@ class MainGamePage : public QWidget, public BackHandler {
   void _giveKeysBack(bool now);
   Task<void> _askNewGame();
   Task<void> _askQuit();
+  void _keepRound(int round);
+  void _closeReview();
+  void _placePracticeBar();
 
   std::optional<SavedGame> _resume;
   SeatNarrator _narrator;
@@ -117,6 +135,14 @@ class MainGamePage : public QWidget, public BackHandler {
   PromptOverlay* _overlay = nullptr;
   TrumpLesson* _lesson = nullptr;
   ScoreSheet* _sheet = nullptr;
+  RoundReview* _review = nullptr;
+  // The rounds of this match played on this screen, by index, and the last one scored.
+  std::map<int, PlayedRound> _played;
+  std::int64_t _playedSeed = 0;
+  int _lastScored = -1;
+  // The match, parked while a practice round is played over it.
+  std::unique_ptr<Tolvan> _parkedMatch;
+  QWidget* _practiceBar = nullptr;
   HintControl* _hint = nullptr;
   QWidget* _dialog = nullptr;
   bool _rebuildQueued = false;

@@ -26,6 +26,7 @@
 #include "kit/scaffolds.h"
 #include "net/seat_store.h"
 #include "screens/app_quit.h"
+#include "screens/deal_number_dialog.h"
 #include "screens/options.h"
 #include "screens/statistics_page.h"
 
@@ -40,6 +41,7 @@ std::vector<MenuEntry> menuEntries(const MenuState& state, bool hasGame, bool ha
   if (online && state.fairDeal) entries.push_back(MenuEntry::fairDeal);
   if (online) entries.push_back(MenuEntry::leaveGame);
   if (!online && (state.runningGame == RunningGame::singlePlayer || hasGame)) entries.push_back(MenuEntry::newGame);
+  if (state.runningGame == RunningGame::none && hasGame) entries.push_back(MenuEntry::newGameByNumber);
   if (!online && hasOnline) entries.push_back(MenuEntry::playOnline);
   entries.push_back(MenuEntry::settings);
   return entries;
@@ -185,6 +187,9 @@ void MainMenuPage::_rebuild() {
         break;
       case MenuEntry::leaveGame: actions.append({tr8(t.leaveGame), [this] { return _leave(); }}); break;
       case MenuEntry::newGame: actions.append({tr8(t.newGame), [this] { return _newGame(); }}); break;
+      case MenuEntry::newGameByNumber:
+        actions.append({S::of().newGameByNumber(), [this] { return _newGameByNumber(); }});
+        break;
       case MenuEntry::playOnline: actions.append({tr8(t.playOnline), [this] { return _playOnline(); }}); break;
       case MenuEntry::settings: actions.append({tr8(t.settings), [this] { return _settings(); }}); break;
     }
@@ -313,6 +318,29 @@ Task<void> MainMenuPage::_newGame() {
     if (!*alive) co_return;
   }
   Task<void> open = _openAndRecheck("/game");
+  co_await std::move(open);
+}
+
+// A match dealt from the number typed: a fresh match in the form a stored one
+// takes, so the game screen starts it as it would resume it.
+Task<void> MainMenuPage::_newGameByNumber() {
+  auto alive = _alive;
+  if (_saved) {
+    Task<bool> ask = confirmNewGame(this);
+    const bool yes = co_await std::move(ask);
+    if (!yes || !*alive) co_return;
+  }
+  Task<std::optional<std::uint32_t>> asking = askDealNumber(this);
+  const std::optional<std::uint32_t> number = co_await std::move(asking);
+  if (!number || !*alive) co_return;
+  if (_saved) {
+    _saved.reset();
+    _rebuild();
+    SavedGame::remove();
+  }
+  const GameSettings& settings = GameSettings::instance();
+  const SavedGame fresh{MatchSave{MatchSnapshot{*number, 0, {0, 0, 0}, settings.rules()}, {}}, settings.aiDifficulty()};
+  Task<void> open = _openAndRecheck("/game", fresh);
   co_await std::move(open);
 }
 

@@ -29,7 +29,7 @@ struct MenuState {
   friend bool operator==(const MenuState&, const MenuState&) = default;
 };
 
-enum class MenuEntry { returnToTable, resumeGame, fairDeal, leaveGame, newGame, playOnline, settings };
+enum class MenuEntry { returnToTable, resumeGame, fairDeal, leaveGame, newGame, newGameByNumber, playOnline, settings };
 
 // The entries, top to bottom. hasGame and hasOnline say whether the game and
 // online screens exist in this build.
@@ -70,6 +70,7 @@ class MainMenuPage : public QWidget, public BackHandler {
   QWidget* _title(int size);
   Task<void> _resume();
   Task<void> _newGame();
+  Task<void> _newGameByNumber();
   Task<void> _playOnline();
   Task<void> _returnToTable();
   Task<void> _settings();

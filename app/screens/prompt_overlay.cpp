@@ -244,8 +244,18 @@ QWidget* PromptOverlay::_roundResult(const PromptOverlayState& state, std::share
   row(0, state.names.value(r.soloistSeat), true, r.soloistPoints, delta[r.soloistSeat]);
   row(1, pair.join(" + "), false, r.pairPoints, delta[lowerPairSeat]);
   column->addLayout(grid);
-  column->addWidget(buttonRow(p, {{s.commonOk(), [prompt] { if (!prompt->answered()) prompt->dismiss(); }}},
-                              {"roundResultOk"}));
+  auto ok = [prompt] { if (!prompt->answered()) prompt->dismiss(); };
+  if (state.review) {
+    column->addWidget(buttonRow(p, {{s.commonOk(), ok}, {s.reviewButton(), state.review}}, {"roundResultOk", "roundResultReview"}));
+  } else {
+    column->addWidget(buttonRow(p, {{s.commonOk(), ok}}, {"roundResultOk"}));
+  }
+  if (state.playAgain) {
+    auto* again = new DialogButton(s.reviewPlayAgain(), state.playAgain, p);
+    again->setObjectName("roundResultPlayAgain");
+    again->setFixedWidth(2 * kButtonWidth + 12);
+    column->addWidget(again, 0, Qt::AlignHCenter);
+  }
   return p;
 }
 

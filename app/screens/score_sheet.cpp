@@ -1,15 +1,19 @@
 #include "screens/score_sheet.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/texts.h"
 #include "kit/buttons.h"
+#include "kit/focus_ring.h"
 #include "screens/game_buttons.h"
 
 namespace tolvan {
@@ -47,6 +51,28 @@ QString addedColor(int n) {
   return n > 0 ? "#EF8A6A" : "#A8C878";
 }
 
+// A row's small link to its round's review, with the skin's focus ring.
+class RowLink : public QPushButton {
+ public:
+  RowLink(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    makeKeyboardFocusable(this);
+    setCursor(Qt::PointingHandCursor);
+    setFont(bodyFont(13));
+    setStyleSheet("QPushButton { color: #E0A868; background: transparent; border: none; text-decoration: underline; padding: 2px 6px; }");
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPushButton::paintEvent(event);
+    QPainter p(this);
+    paintFocusRing(p, this, QRectF(rect()).adjusted(1, 1, -1, -1), 5);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (isActivationKey(event)) click();
+    else QPushButton::keyPressEvent(event);
+  }
+};
+
 }  // namespace
 
 std::vector<ScoreSheetRow> scoreSheetRows(const std::vector<RoundRecord>& rounds) {
@@ -59,7 +85,7 @@ std::vector<ScoreSheetRow> scoreSheetRows(const std::vector<RoundRecord>& rounds
 }
 
 ScoreSheet::ScoreSheet(const QStringList& names, const std::vector<RoundRecord>& rounds, const GameRules& rules,
-                       std::function<void()> close, QWidget* parent)
+                       std::function<void()> close, QWidget* parent, Review review)
     : QWidget(parent), _onClose(std::move(close)) {
   setObjectName("scoreSheet");
   setFocusPolicy(Qt::StrongFocus);
@@ -117,6 +143,16 @@ ScoreSheet::ScoreSheet(const QStringList& names, const std::vector<RoundRecord>&
     }
     for (int c = 0; c < columnCount; ++c) grid->addWidget(cells[c], line, c);
     _cells.push_back(cells);
+    const int index = row.round - 1;
+    QWidget* link = nullptr;
+    if (review.can && review.open && review.can(index)) {
+      auto* b = new RowLink(s.reviewButton(), table);
+      b->setObjectName("sheetReview");
+      connect(b, &QPushButton::clicked, this, [open = review.open, index] { open(index); });
+      grid->addWidget(b, line, columnCount);
+      link = b;
+    }
+    _reviewLinks.push_back(link);
     ++line;
   }
   if (rounds.empty()) {
@@ -191,10 +227,20 @@ void ScoreSheet::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-// Tab stays on the sheet's button: the table and its controls under the
-// sheet take no input while it is open.
-bool ScoreSheet::focusNextPrevChild(bool) {
-  focusProxy()->setFocus(Qt::TabFocusReason);
+QWidget* ScoreSheet::reviewLink(int line) const {
+  return line >= 0 && line < static_cast<int>(_reviewLinks.size()) ? _reviewLinks[static_cast<std::size_t>(line)] : nullptr;
+}
+
+// Tab goes round the sheet's review links and its button: the table and its
+// controls under the sheet take no input while it is open.
+bool ScoreSheet::focusNextPrevChild(bool next) {
+  std::vector<QWidget*> order;
+  for (QWidget* link : _reviewLinks) {
+    if (link) order.push_back(link);
+  }
+  order.push_back(focusProxy());
+  QWidget* focused = cycleFocus(order, next);
+  if (auto* scroll = _panel->findChild<QScrollArea*>("scoreSheetScroll")) scroll->ensureWidgetVisible(focused);
   return true;
 }
 

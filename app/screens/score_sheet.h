@@ -34,13 +34,21 @@ class ScoreSheet : public QWidget {
   // The columns of a round's line; the line of totals fills only the marks.
   enum Column { round, soloist, widow, soloPoints, pairPoints, marks0, marks1, marks2, columnCount };
 
+  // A round's look back with all cards open, offered on the rows whose round can have one (index 0 first).
+  struct Review {
+    std::function<bool(int)> can;
+    std::function<void(int)> open;
+  };
+
   // A seat's marks in all show in red once they reach the limit of rules.
   ScoreSheet(const QStringList& names, const std::vector<RoundRecord>& rounds, const GameRules& rules,
-             std::function<void()> close, QWidget* parent);
+             std::function<void()> close, QWidget* parent, Review review = {});
   // The text shown in a cell; line rounds.size() is the line of totals.
   QString cellText(int line, Column column) const;
   int lineCount() const { return static_cast<int>(_cells.size()); }
   QWidget* panel() const { return _panel; }
+  // The rows' review links, by line; null where the round has none.
+  QWidget* reviewLink(int line) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -55,6 +63,7 @@ class ScoreSheet : public QWidget {
   std::function<void()> _onClose;
   QWidget* _panel = nullptr;
   std::vector<std::array<QLabel*, columnCount>> _cells;
+  std::vector<QWidget*> _reviewLinks;  // by line
 };
 
 }  // namespace tolvan

@@ -3,7 +3,10 @@
 // folder it is given, resumes the stored game if there is one (else starts the
 // given seed), and plays at instant speed: at every question it prints the
 // question and the person's hand on one line, then waits for "go" on its input
-// before answering. "END" follows the end of the match.
+// before answering. "END" follows the end of the match. With a third argument
+// "practice" it plays the first round's cards again as practice at the first
+// round's result, printing "PRACTICE" and then the practice's questions as
+// "P …" lines.
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
   MainGamePage page(stored ? stored : freshMatch(std::stoll(argv[2]), rules));
   page.resize(1280, 720);
   page.show();
+  bool practice = argc > 3 && std::string(argv[3]) == "practice";
   for (;;) {
     // As long as the test waits for a line: a resume on a loaded machine is
     // slow, not stalled.
@@ -43,7 +47,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       return 0;
     }
-    std::string line = "Q";
+    std::string line = page.practicing() ? "P" : "Q";
     line += ' ';
     line += std::to_string(static_cast<int>(q));
     // Cards picked for the put-back are part of the hand until it is answered.
@@ -58,6 +62,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::string go;
     if (!std::getline(std::cin, go)) return 0;
+    if (practice && q == Question::roundResult && page.reviewable(0)) {
+      practice = false;
+      page.playAgain(0);
+      std::printf("PRACTICE\n");
+      std::fflush(stdout);
+      continue;
+    }
     answer(page, q);
   }
 }

@@ -21,8 +21,10 @@ namespace {
 
 class Child {
  public:
-  Child(const QString& folder, std::int64_t seed) {
-    _process.start(TOLVAN_KILL_RESUME_CHILD, {folder, QString::number(seed)});
+  Child(const QString& folder, std::int64_t seed, const QString& mode = {}) {
+    QStringList args{folder, QString::number(seed)};
+    if (!mode.isEmpty()) args << mode;
+    _process.start(TOLVAN_KILL_RESUME_CHILD, args);
     _process.waitForStarted();
   }
   ~Child() {
@@ -105,6 +107,41 @@ TEST(KillAndResume, EveryKillLeavesALoadableGameThatResumesAtItsQuestion) {
   EXPECT_GE(strictChecks, 15);
   EXPECT_GE(matches, 1);
   std::printf("%d kills, %d matches finished, %d resumes checked at their question\n", kills, matches, strictChecks);
+}
+
+// A practice round plays over the match without touching its store: killed
+// during the practice, the game comes back to the match's own save point.
+TEST(KillAndResume, AKillDuringPracticeResumesTheMatchWhereItWas) {
+  QTemporaryDir folder;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+  std::optional<SavedGame> before;
+  QString lastMatchQuestion;
+  {
+    Child child(folder.path(), 2040, "practice");
+    QString line = child.next();
+    while (line.startsWith("Q ") && !line.startsWith("Q 5")) {
+      lastMatchQuestion = line;
+      child.go();
+      line = child.next();
+    }
+    ASSERT_TRUE(line.startsWith("Q 5")) << line.toStdString();  // the first round's result
+    before = SavedGame::load();
+    ASSERT_TRUE(before.has_value());
+    child.go();
+    ASSERT_EQ(child.next(), "PRACTICE");
+    // A few of the practice's questions, then the kill while it waits at one.
+    for (int i = 0; i < 5; ++i) {
+      line = child.next();
+      ASSERT_TRUE(line.startsWith("P ")) << line.toStdString();
+      child.go();
+    }
+    ASSERT_TRUE(child.next().startsWith("P "));
+    child.kill();
+  }
+  EXPECT_EQ(SavedGame::load(), before);
+  Child child(folder.path(), 2040);
+  // The match resumes at its last question before the practice, in its first round.
+  EXPECT_EQ(child.next(), lastMatchQuestion);
 }
 
 // A kill inside the settings' write lock, between creating the lock file and

@@ -1,10 +1,12 @@
 // render_extras: draws the score sheet, the game-over panel with its link, the
-// hint and the statistics screen offscreen in English and Russian, into PNG
+// round review, the practice round, the deal-number question, the hint and
+// the statistics screen offscreen in English and Russian, into PNG
 // files for a look by eye.  Usage: render_extras <output folder>
 #include <set>
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,9 +15,11 @@
 #include "async/launch.h"
 #include "game_driver.h"
 #include "core/texts.h"
+#include "kit/buttons.h"
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
 #include "screens/hint_control.h"
+#include "screens/round_review.h"
 #include "screens/statistics_page.h"
 
 using namespace tolvan;
@@ -65,6 +69,34 @@ void renderHint(const QDir& out, const QString& tag, QSize size) {
   }
 }
 
+// The round's result with its Review button, the review itself at the deal
+// and at a trick (the keyboard's ring on its slider), and the practice round.
+void renderReview(const QDir& out, const QString& tag, QSize size) {
+  MainGamePage page(freshMatch(seedWithWidowForPerson(2026), GameRules{}));
+  page.resize(size);
+  page.show();
+  for (Question q = nextQuestion(page); q != Question::roundResult && q != Question::none; q = nextQuestion(page)) {
+    answer(page, q);
+  }
+  save(&page, out.filePath("review_result_" + tag + ".png"));
+  press(page, "roundResultReview");
+  if (!page.review()) return;
+  save(&page, out.filePath("review_working_" + tag + ".png"), 50);
+  waitFor([&] { return page.review()->verdictsDone() == page.review()->verdictCount(); }, 60000);
+  save(&page, out.filePath("review_deal_" + tag + ".png"));
+  page.review()->setStep(3);
+  page.activateWindow();
+  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : page.review();
+  QTest::keyClick(focus, Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, Qt::Key_Tab);
+  save(&page, out.filePath("review_trick_" + tag + ".png"));
+  // The same deal again, as practice over the waiting match.
+  press(page, "reviewPlayAgain");
+  waitFor([&] { return page.practicing(); });
+  nextQuestion(page);
+  save(&page, out.filePath("practice_" + tag + ".png"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +116,8 @@ int main(int argc, char** argv) {
     GameSettings::instance().setAiDifficulty(AiDifficulty::easy);
     renderMatch(out, "1280x720_" + lang, QSize(1280, 720));
     renderMatch(out, "800x500_" + lang, QSize(800, 500));
+    renderReview(out, "1280x720_" + lang, QSize(1280, 720));
+    renderReview(out, "800x500_" + lang, QSize(800, 500));
     renderHint(out, "1280x720_" + lang, QSize(1280, 720));
     renderHint(out, "800x500_" + lang, QSize(800, 500));
     renderHint(out, "480x640_" + lang, QSize(480, 640));
@@ -93,6 +127,30 @@ int main(int argc, char** argv) {
       window->resize(size);
       window->show();
       save(window, out.filePath("menu_stats_" + tag + ".png"));
+      // "New game by number…" with a refused number and its reason.
+      for (auto* b : window->findChildren<AccentButton*>()) {
+        if (b->label() == S::of().newGameByNumber()) {
+          uiExecutor().advanceClock(600);
+          QTest::mouseClick(b, Qt::LeftButton);
+        }
+      }
+      QTest::qWait(300);
+      // Over a stored match the menu asks first; yes leads to the number.
+      if (DialogRoute* confirm = DialogRoute::openOver(window); confirm && !confirm->findChild<QLineEdit*>()) {
+        if (auto* yes = confirm->findChild<PillButton*>()) {
+          uiExecutor().advanceClock(600);
+          QTest::mouseClick(yes, Qt::LeftButton);
+          QTest::qWait(300);
+        }
+      }
+      if (DialogRoute* dialog = DialogRoute::openOver(window)) {
+        if (auto* field = dialog->findChild<QLineEdit*>("dealNumberField")) {
+          field->setText("12a");
+          QTest::keyClick(field, Qt::Key_Return);
+        }
+        save(window, out.filePath("deal_number_" + tag + ".png"));
+        dialog->close(std::nullopt);
+      }
       auto* stats = new StatisticsPage;
       launch(uiExecutor(), window->navigator()->push(stats));
       save(window, out.filePath("stats_" + tag + ".png"), 700);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 
 #include "app.h"
@@ -12,6 +13,7 @@
 #include "kit/boot_splash.h"
 #include "kit/navigator.h"
 #include "kit/settings_rows.h"
+#include "screens/deal_number_dialog.h"
 #include "screens/main_menu.h"
 #include "screens/options.h"
 #include "screens/rules.h"
@@ -41,8 +43,8 @@ TEST(MenuEntries, FollowTheRunningGameAndTheStore) {
     std::vector<E> entries;
   };
   const Case cases[] = {
-      {RunningGame::none, false, {E::newGame, E::playOnline, E::settings}},
-      {RunningGame::none, true, {E::resumeGame, E::newGame, E::playOnline, E::settings}},
+      {RunningGame::none, false, {E::newGame, E::newGameByNumber, E::playOnline, E::settings}},
+      {RunningGame::none, true, {E::resumeGame, E::newGame, E::newGameByNumber, E::playOnline, E::settings}},
       {RunningGame::singlePlayer, false, {E::resumeGame, E::newGame, E::playOnline, E::settings}},
       {RunningGame::online, true, {E::resumeGame, E::leaveGame, E::settings}},
   };
@@ -52,10 +54,11 @@ TEST(MenuEntries, FollowTheRunningGameAndTheStore) {
   EXPECT_TRUE((MenuState{RunningGame::online, false}).canResume());
   // An online seat kept over a restart is offered first, and only from the root menu.
   EXPECT_EQ(menuEntries({RunningGame::none, true, true}, true, true),
-            (std::vector<E>{E::returnToTable, E::resumeGame, E::newGame, E::playOnline, E::settings}));
+            (std::vector<E>{E::returnToTable, E::resumeGame, E::newGame, E::newGameByNumber, E::playOnline, E::settings}));
   EXPECT_EQ(menuEntries({RunningGame::online, false, true}, true, true),
             (std::vector<E>{E::resumeGame, E::leaveGame, E::settings}));
-  EXPECT_EQ(menuEntries({RunningGame::none, false, true}, true, false), (std::vector<E>{E::newGame, E::settings}));
+  EXPECT_EQ(menuEntries({RunningGame::none, false, true}, true, false),
+            (std::vector<E>{E::newGame, E::newGameByNumber, E::settings}));
   // An online match's menu shows its fairness.
   EXPECT_EQ(menuEntries({RunningGame::online, false, false, true}, true, true),
             (std::vector<E>{E::resumeGame, E::fairDeal, E::leaveGame, E::settings}));
@@ -74,6 +77,7 @@ class ScreensTest : public testing::StoreTest {
     navigator->addRoute("/game", [this](const std::any& a) {
       gameOpened = true;
       resumed = a.has_value();
+      if (const auto* save = std::any_cast<SavedGame>(&a)) openedSave = *save;
       return new QWidget;
     });
     navigator->addRoute("/multiplayer", [](const std::any&) { return new QWidget; });
@@ -94,15 +98,16 @@ class ScreensTest : public testing::StoreTest {
   Navigator* navigator = nullptr;
   bool gameOpened = false;
   bool resumed = false;
+  std::optional<SavedGame> openedSave;
   int quits = 0;
 };
 
 TEST_F(ScreensTest, RootMenuOffersResumeWhenAGameIsStored) {
   MainMenuPage* menu = rootMenu();
-  EXPECT_EQ(accentLabels(menu), (QStringList{"New game", "Play online", "Settings"}));
+  EXPECT_EQ(accentLabels(menu), (QStringList{"New game", "New game by number…", "Play online", "Settings"}));
   someGame().store();
   menu->checkStoredGame();
-  ASSERT_TRUE(waitFor([&] { return accentLabels(menu).size() == 4; }));
+  ASSERT_TRUE(waitFor([&] { return accentLabels(menu).size() == 5; }));
   EXPECT_EQ(accentLabels(menu).first(), "Resume game");
   passGuardDelay();
   tap(testing::buttonLabelled(menu, "Resume game"));
@@ -129,6 +134,54 @@ TEST_F(ScreensTest, NewGameOverAStoredGameAsksFirst) {
   ASSERT_TRUE(waitFor([&] { return gameOpened; }));
   EXPECT_FALSE(resumed);
   EXPECT_FALSE(SavedGame::load());
+}
+
+TEST(DealNumber, DigitsInRangeOnly) {
+  using R = std::variant<std::uint32_t, DealNumberError>;
+  const std::pair<const char*, R> cases[] = {
+      {"0", R{0u}},
+      {" 424242 ", R{424242u}},
+      {"0004294967295", R{4294967295u}},
+      {"4294967296", R{DealNumberError::tooLarge}},
+      {"99999999999999999999999", R{DealNumberError::tooLarge}},
+      {"", R{DealNumberError::empty}},
+      {"   ", R{DealNumberError::empty}},
+      {"12a", R{DealNumberError::notDigits}},
+      {"-5", R{DealNumberError::notDigits}},
+      {"+5", R{DealNumberError::notDigits}},
+      {"1 2", R{DealNumberError::notDigits}},
+      {"١٢", R{DealNumberError::notDigits}},  // Arabic-Indic digits
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(parseDealNumber(QString::fromUtf8(text)), expected) << text;
+  // Seeds that differ above bit 31 deal alike, and share their number.
+  EXPECT_EQ(dealNumberOf(424242 + (std::int64_t{1} << 32)), 424242u);
+}
+
+TEST_F(ScreensTest, NewGameByNumberRefusesBadNumbersAndDealsTheTypedOne) {
+  MainMenuPage* menu = rootMenu();
+  passGuardDelay();
+  tap(testing::buttonLabelled(menu, "New game by number…"));
+  ASSERT_TRUE(waitFor([&] { return DialogRoute::openOver(&window) != nullptr; }));
+  DialogRoute* dialog = DialogRoute::openOver(&window);
+  auto* field = dialog->findChild<QLineEdit*>("dealNumberField");
+  auto* error = dialog->findChild<QLabel*>("dealNumberError");
+  ASSERT_TRUE(field && error);
+  const std::pair<const char*, DealNumberError> refused[] = {
+      {"12a", DealNumberError::notDigits}, {"4294967296", DealNumberError::tooLarge}, {"", DealNumberError::empty}};
+  for (const auto& [text, reason] : refused) {
+    field->setText(QString::fromUtf8(text));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(error->text(), dealNumberErrorText(reason)) << text;
+    EXPECT_EQ(DialogRoute::openOver(&window), dialog);
+    EXPECT_FALSE(gameOpened);
+  }
+  field->setText("424242");
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return gameOpened; }));
+  ASSERT_TRUE(openedSave.has_value());
+  EXPECT_EQ(openedSave->match.snapshot.seed, 424242);
+  EXPECT_EQ(openedSave->match.snapshot.round, 0);
+  EXPECT_TRUE(openedSave->match.decisions.empty());
 }
 
 TEST_F(ScreensTest, InGameMenuClosesWithItsOutcome) {
@@ -391,12 +444,12 @@ TEST_F(ScreensTest, ShellFollowsTheLanguageSetting) {
   app.show();
   EXPECT_EQ(S::of().localeName(), "ru_RU");
   EXPECT_EQ(app.windowTitle(), "Толван");
-  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"Новая игра", "Играть по сети", "Настройки"}));
+  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"Новая игра", "Новая игра по номеру…", "Играть по сети", "Настройки"}));
   GameSettings::instance().setLanguage(AppLanguage::english);
   EXPECT_EQ(app.windowTitle(), "Tolvan");
   app.resize(640, 400);
   EXPECT_EQ(app.size(), QSize(720, 560)) << "the window keeps its minimum size";
-  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"New game", "Play online", "Settings"}));
+  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"New game", "New game by number…", "Play online", "Settings"}));
 }
 
 TEST_F(ScreensTest, SplashSwallowsTapsUntilItHasFaded) {

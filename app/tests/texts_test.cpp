@@ -54,6 +54,14 @@ TEST(Texts, PluralForms) {
   EXPECT_EQ(S::forLocale(kRussian).discardPrompt(1), "Отложите ещё одну карту");
   EXPECT_EQ(S::forLocale(kRussian).discardPrompt(2), "Отложите ещё 2 карты");
   EXPECT_EQ(S::forLocale(kRussian).discardPrompt(0), "Отложите ещё 0 карт");  // no zero form: many
+  // The review's costs: marks and card points apart, in both languages.
+  EXPECT_EQ(S::forLocale(kEnglish).reviewCostPoints(1), "1 card point");
+  EXPECT_EQ(S::forLocale(kEnglish).reviewCostBoth(S::forLocale(kEnglish).reviewCostMarks(2),
+                                                  S::forLocale(kEnglish).reviewCostPoints(15)),
+            "2 marks and 15 card points");
+  EXPECT_EQ(S::forLocale(kRussian).reviewCostPoints(21), QString::fromUtf8("21 очко"));
+  EXPECT_EQ(S::forLocale(kRussian).reviewCostPoints(3), QString::fromUtf8("3 очка"));
+  EXPECT_EQ(S::forLocale(kRussian).reviewCostMarks(5), QString::fromUtf8("5 штрафов"));
 }
 
 TEST(Texts, ParametersAndWordOrder) {

@@ -1,5 +1,6 @@
 #include "neural/solver.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "neural/outcome.h"
@@ -17,6 +18,58 @@ int ExactSolver::_floor(const SearchState& state, bool soloist) {
   return (soloist ? others == 0 : solo == 0) ? kSweepValue : 0;
 }
 
+namespace {
+
+// The slot a key starts its probe at. The shared key hash keeps its low bits
+// close to the hands' low bits, so they are mixed before the table masks them.
+std::size_t slotOf(const SearchState::Key& key, std::size_t mask) {
+  std::uint64_t h = SearchKeyHash{}(key);
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return static_cast<std::size_t>(h) & mask;
+}
+
+}  // namespace
+
+const int* ExactSolver::Memo::find(const SearchState::Key& key) const {
+  if (_slots.empty()) return nullptr;
+  const std::size_t mask = _slots.size() - 1;
+  for (std::size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+    const Slot& slot = _slots[i];
+    if (slot.key == key) return &slot.value;
+    if (slot.key == SearchState::Key{}) return nullptr;
+  }
+}
+
+void ExactSolver::Memo::insert(const SearchState::Key& key, int value) {
+  if ((_used + 1) * 2 > _slots.size()) _grow();
+  const std::size_t mask = _slots.size() - 1;
+  for (std::size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+    Slot& slot = _slots[i];
+    if (slot.key == key) return;
+    if (slot.key == SearchState::Key{}) {
+      slot = {key, value};
+      ++_used;
+      return;
+    }
+  }
+}
+
+void ExactSolver::Memo::_grow() {
+  std::vector<Slot> old = std::move(_slots);
+  _slots.assign(old.empty() ? std::size_t{256} : old.size() * 2, Slot{});
+  _used = 0;
+  for (const Slot& slot : old) {
+    if (!(slot.key == SearchState::Key{})) insert(slot.key, slot.value);
+  }
+}
+
+void ExactSolver::Memo::clear() {
+  std::fill(_slots.begin(), _slots.end(), Slot{});
+  _used = 0;
+}
+
 int ExactSolver::finalSoloistPoints(const SearchState& state) {
   _memo.clear();
   return state.soloistPoints() + soloPointsFromHere(state);
@@ -30,7 +83,7 @@ int ExactSolver::soloPointsFromHere(const SearchState& state) {
   const CardList legal = state.legalFor(p);
   if (legal.empty()) return 0;
   const SearchState::Key key = state.key();
-  if (const auto it = _memo.find(key); it != _memo.end()) return it->second;
+  if (const int* known = _memo.find(key)) return *known;
   // Step 2. Try every legal card; the player to move keeps the best outcome for itself.
   const int here = state.soloistPoints();
   const bool soloist = p == state.soloist;
@@ -53,7 +106,7 @@ int ExactSolver::soloPointsFromHere(const SearchState& state) {
     }
   }
   // Step 3. Remember the answer for this position.
-  _memo.emplace(key, result);
+  _memo.insert(key, result);
   return result;
 }
 

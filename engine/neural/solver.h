@@ -3,7 +3,8 @@
 // the positions met on the way are memoized.
 #pragma once
 
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 #include "neural/search_state.h"
 
@@ -26,7 +27,27 @@ class ExactSolver {
  private:
   static int _floor(const SearchState& state, bool soloist);
   bool _pointsTieBreak;
-  std::unordered_map<SearchState::Key, int, SearchKeyHash> _memo;
+
+  // The positions met so far and their answers, in one flat table with linear
+  // probing: a whole round's solve meets millions of them, and node-based
+  // maps spend most of the time allocating. No key of a position still in
+  // play is all zero, so that key marks a free slot.
+  class Memo {
+   public:
+    const int* find(const SearchState::Key& key) const;
+    void insert(const SearchState::Key& key, int value);
+    void clear();
+
+   private:
+    struct Slot {
+      SearchState::Key key;
+      int value = 0;
+    };
+    void _grow();
+    std::vector<Slot> _slots;
+    std::size_t _used = 0;
+  };
+  Memo _memo;
 };
 
 }  // namespace tolvan
