@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "admin_listener.h"
 #include "async/launch.h"
 #include "asio_executor.h"
 #include "lobby.h"
@@ -23,6 +24,7 @@
 #include "computer_seats.h"
 #include "descriptors.h"
 #include "server_log.h"
+#include "server_metrics.h"
 #include "server_options.h"
 #include "redis_directory.h"
 #include "session.h"
@@ -100,22 +102,58 @@ std::optional<int> joinGroup(AsioExecutor& executor, ServerSettings& settings, n
   return std::nullopt;
 }
 
-// What a drain stops and watches.
+// What a drain stops and watches, and what readiness asks.
 struct Running {
   net::io_context& io;
   const ServerSettings& settings;
   Lobby& lobby;
   Listener& listener;
   net::signal_set& signals;
+  const RedisDirectory* directory = nullptr;
+  bool stopping = false;  // a signal came: readiness is off
 };
+
+// Why the server takes no new tables now; empty while it does.
+std::string unreadyReason(const Running& r) {
+  if (r.stopping || r.lobby.draining()) return "draining";
+  if (r.directory && !r.directory->reachable()) return "the room directory cannot be reached";
+  if (r.lobby.tableCount() >= r.settings.maxTables) return "at the table limit";
+  return {};
+}
+
+ServerSnapshot snapshotOf(const Running& r, const tolvan::NeuralService* neural) {
+  ServerSnapshot s;
+  s.connections = r.listener.openConnections();
+  r.lobby.forEachTable([&s](const Table& table) {
+    if (!table.started()) ++s.tablesWaiting;
+    else if (table.finished()) ++s.tablesFinished;
+    else ++s.tablesPlaying;
+    const int computer = table.computerSeats();
+    const int away = table.awaySeats();
+    s.seatsPerson += static_cast<std::size_t>(3 - computer);
+    s.seatsComputer += static_cast<std::size_t>(computer - away);
+    s.seatsAway += static_cast<std::size_t>(away);
+  });
+  if (neural) readMasterFigures(*neural, s);
+  if (r.directory) {
+    s.grouped = true;
+    s.directoryRoundTrips = r.directory->roundTrips();
+    s.directoryFailures = r.directory->failures();
+  }
+  s.draining = r.stopping || r.lobby.draining();
+  s.ready = unreadyReason(r).empty();
+  readProcessUsage(s);
+  return s;
+}
 
 net::awaitable<void> stopOnNextSignal(Running& r) {
   auto [ec, signal] = co_await r.signals.async_wait(kTuple);
   if (!ec) r.io.stop();
 }
 
-// A first SIGTERM or SIGINT stops taking players and tables; running
-// matches may finish within the drain time. A second one stops at once.
+// A first SIGTERM or SIGINT turns readiness off, and after the unready time
+// stops taking players and tables; running matches may finish within the
+// drain time. A second one stops at once.
 net::awaitable<void> drainOnSignal(Running& r) {
   auto [ec, signal] = co_await r.signals.async_wait(kTuple);
   if (ec) co_return;
@@ -123,12 +161,20 @@ net::awaitable<void> drainOnSignal(Running& r) {
     r.io.stop();
     co_return;
   }
+  net::co_spawn(r.io, stopOnNextSignal(r), net::detached);
+  net::steady_timer timer(r.io);
+  const auto begin = std::chrono::steady_clock::now();
+  if (r.settings.unreadyMs > 0) {
+    r.stopping = true;
+    logLine("unready: a load balancer stops sending players, " + std::to_string(r.lobby.runningMatches()) +
+            " matches running");
+    timer.expires_after(std::chrono::milliseconds(r.settings.unreadyMs));
+    co_await timer.async_wait(kTuple);
+  }
   logLine("draining: no new tables, " + std::to_string(r.lobby.runningMatches()) + " matches running");
   r.listener.stop();
   r.lobby.drain();
-  net::co_spawn(r.io, stopOnNextSignal(r), net::detached);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(r.settings.drainMs);
-  net::steady_timer timer(r.io);
+  const auto deadline = begin + std::chrono::milliseconds(r.settings.drainMs);
   while (r.lobby.runningMatches() > 0 && std::chrono::steady_clock::now() < deadline) {
     timer.expires_after(std::chrono::milliseconds(200));
     co_await timer.async_wait(kTuple);
@@ -138,6 +184,24 @@ net::awaitable<void> drainOnSignal(Running& r) {
   timer.expires_after(std::chrono::milliseconds(300));
   co_await timer.async_wait(kTuple);
   r.io.stop();
+}
+
+// The operators' port, when asked for. False when it cannot listen.
+bool startAdmin(Running& r, const tolvan::NeuralService* neural, std::unique_ptr<AdminListener>& admin) {
+  if (r.settings.adminListen.empty()) return true;
+  AdminRoutes routes{[&r, neural] { return metricsText(r.lobby.counters(), snapshotOf(r, neural)); },
+                     [&r] { return unreadyReason(r); }};
+  admin = std::make_unique<AdminListener>(r.io, std::move(routes));
+  try {
+    const auto bound = admin->listen(endpointOf(r.settings.adminListen));
+    logLine("metrics and health checks on " + bound.address().to_string() + ":" + std::to_string(bound.port()));
+    std::printf("tolvan-server admin on %s:%u\n", bound.address().to_string().c_str(), bound.port());
+  } catch (const std::exception& e) {
+    std::cerr << "tolvan-server: cannot listen on " << r.settings.adminListen << ": " << e.what() << '\n';
+    return false;
+  }
+  net::co_spawn(r.io, admin->acceptLoop(), net::detached);
+  return true;
 }
 
 }  // namespace
@@ -182,12 +246,14 @@ int main(int argc, char** argv) {
   }
   // Tests and scripts read the port from this first line.
   std::printf("tolvan-server listening on %s:%u\n", bound.address().to_string().c_str(), bound.port());
-  std::fflush(stdout);
   logLine("listening on " + bound.address().to_string() + ":" + std::to_string(bound.port()));
 
-  // Step 4. Run until a signal has drained the server.
+  // Step 4. The operators' port, then run until a signal has drained the server.
   net::signal_set signals(io, SIGINT, SIGTERM);
-  Running running{io, settings, lobby, listener, signals};
+  Running running{io, settings, lobby, listener, signals, directory.get()};
+  std::unique_ptr<AdminListener> admin;
+  if (!startAdmin(running, neural->get(), admin)) return 1;
+  std::fflush(stdout);
   net::co_spawn(io, drainOnSignal(running), net::detached);
   net::co_spawn(io, listener.acceptLoop(), net::detached);
   if (directory) net::co_spawn(io, nodeListener.acceptLoop(), net::detached);

@@ -39,13 +39,15 @@ const char* const kServerUsage =
     "[--max-connections N] [--max-per-address N] [--rate N] [--burst N] [--models DIR] [--neural-workers N] "
     "[--neural-queue N] [--neural-timeout-ms N] [--directory redis://[USER@]HOST:PORT] [--directory-password-file FILE] "
     "[--node-listen HOST:PORT] "
-    "[--node-address HOST:PORT] [--node-secret-file FILE] [--node-ttl-ms N] [--drain-ms N] [--quiet]";
+    "[--node-address HOST:PORT] [--node-secret-file FILE] [--node-ttl-ms N] [--drain-ms N] "
+    "[--admin-listen HOST:PORT] [--unready-ms N] [--quiet]";
 
 boost::asio::ip::tcp::endpoint endpointOf(const std::string& text) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos) throw std::invalid_argument(text);
-  return {boost::asio::ip::make_address(text.substr(0, colon)),
-          static_cast<unsigned short>(number(text.substr(colon + 1)))};
+  const std::int64_t port = number(text.substr(colon + 1));
+  if (port > 65535) throw std::invalid_argument(text);
+  return {boost::asio::ip::make_address(text.substr(0, colon)), static_cast<unsigned short>(port)};
 }
 
 ServerSettings parseServerOptions(int argc, char** argv) {
@@ -86,9 +88,13 @@ ServerSettings parseServerOptions(int argc, char** argv) {
     else if (name == "--node-secret-file") secretFile = value;
     else if (name == "--node-ttl-ms") s.nodeTtlMs = number(value);
     else if (name == "--drain-ms") s.drainMs = number(value);
+    else if (name == "--admin-listen") s.adminListen = value;
+    else if (name == "--unready-ms") s.unreadyMs = number(value);
     else throw std::invalid_argument(name);
   }
   if (s.drainMs < 0) s.drainMs = s.directory.empty() ? 0 : 300'000;
+  if (s.unreadyMs < 0) s.unreadyMs = s.adminListen.empty() ? 0 : 5'000;
+  if (!s.adminListen.empty()) endpointOf(s.adminListen);
   if (!s.directory.empty()) {
     if (secretFile.empty()) throw std::invalid_argument("--directory needs --node-secret-file");
     s.nodeSecret = readSecretFile(secretFile, 32, "node secret");

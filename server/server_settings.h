@@ -41,6 +41,11 @@ struct ServerSettings {
   std::string nodeSecret;
   std::int64_t nodeTtlMs = 10'000;  // a node silent this long is gone, with its tables
   std::int64_t drainMs = -1;        // after SIGTERM, running matches may finish this long; -1: 0 alone, 5 min in a group
+  // The operators' port (metrics, health, readiness); empty: none. After a
+  // signal readiness goes off this long before the listener closes, so that
+  // a load balancer stops sending players first; -1: 5 s with the port, else 0.
+  std::string adminListen;
+  std::int64_t unreadyMs = -1;
 };
 
 }  // namespace tolvan::server

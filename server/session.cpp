@@ -81,7 +81,10 @@ net::awaitable<void> Session::run() {
   }
   _readDone = true;
   _wake.cancel();
-  if (auto link = std::exchange(_link, nullptr)) link->close();
+  if (auto link = std::exchange(_link, nullptr)) {
+    --_lobby.counters().relayLinks;
+    link->close();
+  }
   _lobby.disconnected(*this);
   _listener.release(_slotAddress, _holdsAddressSlot);
 }
@@ -151,6 +154,7 @@ void Session::relayTo(const std::string& nodeAddress, const std::string& firstFr
                           [weak](bool connected) {
                             if (auto self = weak.lock()) self->_linkEnded(connected);
                           }});
+  ++_lobby.counters().relayLinks;
   _link->send(firstFrame);
   net::co_spawn(_ws.get_executor(), _link->run(), net::detached);
 }
@@ -159,6 +163,8 @@ void Session::relayTo(const std::string& nodeAddress, const std::string& firstFr
 // and rejoins, through whichever node it reaches. A node that could not be
 // reached leaves the player here with an answer.
 void Session::_linkEnded(bool connected) {
+  if (!_link) return;
+  --_lobby.counters().relayLinks;
   _link.reset();
   if (connected) return close();
   send(encode(ErrorMsg{ErrorCode::roomNotFound, "The server that held this table has stopped"}));
@@ -190,8 +196,28 @@ void Session::send(const std::string& frame) {
     beast::get_lowest_layer(_ws).close();
     return;
   }
+  _countSent(frame);
   _outbox.push_back(frame);
   _wake.cancel();
+}
+
+// Every frame the lobby and the tables send passes here, so the metrics
+// learn error codes and the next event after an answer from the frame's
+// fixed opening, without decoding it.
+void Session::_countSent(const std::string& frame) {
+  constexpr std::string_view kError = R"({"v":2,"type":"error","code":")";
+  constexpr std::string_view kEvent = R"({"v":2,"type":"event")";
+  ServerCounters& counters = _lobby.counters();
+  ++counters.framesOut;
+  const std::string_view text(frame);
+  if (_answeredAt && text.substr(0, kEvent.size()) == kEvent) {
+    counters.answerToEvent.observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - *_answeredAt).count());
+    _answeredAt.reset();
+  } else if (text.substr(0, kError.size()) == kError) {
+    const std::string_view rest = text.substr(kError.size());
+    const ErrorCode code = errorCodeOf(rest.substr(0, rest.find('"')));
+    ++counters.errors[static_cast<std::size_t>(code)];
+  }
 }
 
 void Session::close() {
@@ -202,6 +228,7 @@ void Session::close() {
 // The log names the kind of fault only: nothing the frame held is written out.
 void Session::_reject(ErrorCode code, const std::string& message, const char* fault) {
   logLine("rejected frame from " + _address + ": " + fault);
+  ++_lobby.counters().rejected[static_cast<std::size_t>(code)];
   send(encode(ErrorMsg{code, message}));
 }
 
@@ -243,6 +270,7 @@ bool Session::_withinRate() {
 }
 
 void Session::_onFrame(const std::string& text, bool isText) {
+  ++_lobby.counters().framesIn;
   if (_closeRequested) return;
   if (_link) {
     // The holding node judges every frame, its rate included, as it would on
@@ -264,6 +292,7 @@ void Session::_onFrame(const std::string& text, bool isText) {
   // The answer a seat is waiting for is never a flood, however fast it comes:
   // only frames the server did not ask for count against the rate.
   const bool asked = message && _lobby.answersOpenRequest(*this, *message);
+  if (asked) _answeredAt = std::chrono::steady_clock::now();
   if (!asked && !_withinRate()) return;
   if (!isText) return _reject(ErrorCode::badFrame, "frames are JSON text", "a binary frame");
   if (!message) {

@@ -8,7 +8,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <map>
 #include <memory>
 
@@ -42,6 +44,7 @@ class Session : public Peer, public std::enable_shared_from_this<Session> {
   // far over it is cut off.
   bool _withinRate();
   void _reject(ErrorCode code, const std::string& message, const char* fault);
+  void _countSent(const std::string& frame);
   boost::asio::awaitable<bool> _acceptNode();
   void _linkEnded(bool connected);
 
@@ -59,6 +62,9 @@ class Session : public Peer, public std::enable_shared_from_this<Session> {
   int _throttled = 0;  // frames dropped in a row for the rate
   bool _closeRequested = false;
   bool _readDone = false;
+  // When the person last answered their seat's request: the next event sent
+  // to them closes the time the metrics measure.
+  std::optional<std::chrono::steady_clock::time_point> _answeredAt;
 };
 
 class Listener {
@@ -68,6 +74,7 @@ class Listener {
   Listener(boost::asio::io_context& io, Lobby& lobby, bool internal = false);
   // Binds and listens; the endpoint actually bound (port 0 picks one).
   boost::asio::ip::tcp::endpoint listen(const boost::asio::ip::tcp::endpoint& endpoint);
+  std::size_t openConnections() const { return _open; }
   // Takes over an acceptor already listening.
   void adopt(boost::asio::ip::tcp::acceptor acceptor) { _acceptor = std::move(acceptor); }
   boost::asio::awaitable<void> acceptLoop();

@@ -32,6 +32,7 @@ using testing::all;
 using testing::events;
 using testing::hiddenCardBreach;
 using testing::playTogether;
+using testing::runServer;
 using testing::ServerProcess;
 using testing::WsClient;
 namespace fs = std::filesystem;
@@ -532,31 +533,6 @@ TEST_F(NodeGroup, TheLinkListenerReadsNoBodiesAndHoldsFewStrangersPerAddress) {
   guest.send(JoinRoom{code, "Gus"});
   EXPECT_EQ(guest.nextOf<SessionTokenMsg>().seat, 1);
   for (const int fd : silent) close(fd);
-}
-
-// Runs the server to its end; its exit status and what it wrote on stderr.
-std::pair<int, std::string> runServer(std::vector<std::string> args) {
-  int err[2];
-  if (pipe(err) != 0) throw std::runtime_error("pipe failed");
-  args.insert(args.begin(), TOLVAN_SERVER_BINARY);
-  const int pid = fork();
-  if (pid == 0) {
-    dup2(err[1], STDERR_FILENO);
-    close(err[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(err[1]);
-  std::string text;
-  char ch;
-  while (read(err[0], &ch, 1) == 1) text += ch;
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
 TEST_F(NodeGroup, BadNodeSettingsStopTheServerWithAClearMessage) {

@@ -53,6 +53,8 @@ class ServerProcess {
                          std::optional<std::pair<long, long>> openFiles = std::nullopt);
   ~ServerProcess();
   unsigned short port() const { return _port; }
+  // The operators' port, when started with --admin-listen; else 0.
+  unsigned short adminPort() const { return _adminPort; }
   int pid() const { return _pid; }
   std::string log() const;
   // Stops the server as SIGTERM does, so that its closing lines are in the log.
@@ -67,7 +69,24 @@ class ServerProcess {
  private:
   int _pid = -1;
   unsigned short _port = 0;
+  unsigned short _adminPort = 0;
   std::string _logPath;
+};
+
+// Runs the server to its end; its exit status and what it wrote on stderr.
+std::pair<int, std::string> runServer(std::vector<std::string> args);
+
+// One plain HTTP/1.1 GET to 127.0.0.1:port: the status (0 when the
+// connection failed or was closed unanswered) and the body.
+std::pair<int, std::string> httpGet(unsigned short port, const std::string& target);
+
+// How a test client reaches the server: from which loopback address, with
+// which bytes before its upgrade request (a PROXY header), and with which
+// X-Forwarded-For header on it.
+struct ClientRoute {
+  std::string from = "127.0.0.1";
+  std::string prelude;
+  std::string forwardedFor;
 };
 
 // A blocking WebSocket client; every read gives up after a bound so that a
@@ -75,6 +94,8 @@ class ServerProcess {
 class WsClient {
  public:
   explicit WsClient(unsigned short port, int timeoutSeconds = 20);
+  // Throws when the server refuses the connection or the upgrade.
+  WsClient(unsigned short port, const ClientRoute& route);
   void sendText(const std::string& text);
   void send(const ClientMessage& message);
   // The next frame, decoded; throws when none comes in time or the server closed.
