@@ -27,6 +27,8 @@ struct Options {
   std::string server = TOLVAN_SERVER_BINARY;
   int nodes = 0;  // 0: one server alone; N: N nodes sharing a redis-server of our own
   std::vector<int> ports;  // where the bots connect, one per node
+  bool metrics = false;    // the server serves its operators' port, scraped once a second
+  std::vector<int> adminPorts;
 };
 
 struct Stats {
@@ -42,6 +44,8 @@ struct Stats {
   long idleRequests = 0;            // requests the idle clients left unanswered
   long refusedFull = 0;             // tables refused as "server_full" and asked for again
   std::vector<std::string> errorSamples;
+  long scrapes = 0;  // of /metrics, with --metrics
+  std::size_t scrapedBytes = 0;
 };
 
 // Seats of one table meet through this: the host publishes the code, the

@@ -54,6 +54,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
+    if (name == "--metrics") {
+      o.metrics = true;
+      continue;
+    }
     if (i + 1 >= argc) return std::nullopt;
     const std::string value = argv[++i];
     if (name == "--tables") o.tables = std::max(1, std::stoi(value));
@@ -99,13 +103,15 @@ bool startProcesses(Options& o, Processes& p) {
   }
   for (int n = 0; n < std::max(1, o.nodes); ++n) {
     int port = 0;
-    const int pid = startServer(o, port, logOf(p, static_cast<std::size_t>(n)), groupArgs);
+    int adminPort = 0;
+    const int pid = startServer(o, port, adminPort, logOf(p, static_cast<std::size_t>(n)), groupArgs);
     if (pid < 0) {
       std::cerr << "tolvan-loadtest: could not start " << o.server << '\n';
       return false;
     }
     p.serverPids.push_back(pid);
     o.ports.push_back(port);
+    if (adminPort > 0) o.adminPorts.push_back(adminPort);
   }
   return true;
 }
@@ -130,8 +136,14 @@ double runBots(const Options& o, const Processes& p, Stats& stats, long& peakRss
                   net::detached);
   }
   const auto deadline = begin + std::chrono::seconds(o.seconds);
+  auto nextScrape = begin + std::chrono::seconds(1);
   while (stats.matchesFinished + stats.connectFailures < o.tables && Clock::now() < deadline && !io.stopped()) {
     io.run_for(std::chrono::milliseconds(200));
+    // As a busy Prometheus would: every node once a second.
+    if (Clock::now() >= nextScrape) {
+      for (const int port : o.adminPorts) stats.scrapedBytes += scrapeMetrics(port), ++stats.scrapes;
+      nextScrape += std::chrono::seconds(1);
+    }
     long rss = 0;
     for (const int pid : p.serverPids) rss += memoryKb(pid, "VmRSS:");
     peakRssKb = std::max(peakRssKb, rss);
@@ -161,6 +173,7 @@ void printBots(const Options& o, const Stats& stats, double seconds) {
   for (std::size_t i = 0; i < std::min<std::size_t>(3, stats.errorSamples.size()); ++i) {
     std::printf("  e.g. %s\n", stats.errorSamples[i].c_str());
   }
+  if (o.metrics) std::printf("metrics scraped %ld times, %zu bytes in all\n", stats.scrapes, stats.scrapedBytes);
 }
 
 // What the servers cost, then their closing line on Master seats; stops them.
@@ -208,7 +221,8 @@ int main(int argc, char** argv) {
   std::optional<Options> options = parseOptions(argc, argv);
   if (!options) {
     std::cerr << "usage: tolvan-loadtest [--tables N] [--seconds S] [--skill 0-3 | --strength easy|normal|hard|master] "
-                 "[--people 1-3] [--idle N] [--turn-ms T] [--think-ms T] [--port P | --server PATH] [--nodes N]\n";
+                 "[--people 1-3] [--idle N] [--turn-ms T] [--think-ms T] [--port P | --server PATH] [--nodes N] "
+                 "[--metrics]\n";
     return 2;
   }
   Options& o = *options;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -36,7 +38,8 @@ long memoryKb(int pid, const char* field) {
   return -1;
 }
 
-int startServer(const Options& o, int& port, const std::string& logPath, const std::vector<std::string>& extra) {
+int startServer(const Options& o, int& port, int& adminPort, const std::string& logPath,
+                const std::vector<std::string>& extra) {
   int out[2];
   if (pipe(out) != 0) return -1;
   const int pid = fork();
@@ -53,6 +56,7 @@ int startServer(const Options& o, int& port, const std::string& logPath, const s
                                      "--max-tables-per-address", tables, "--open-rate", "1000000",
                                      "--open-burst", tables, "--rate", "100000", "--burst", "100000",
                                      "--turn-ms", turn, "--drain-ms", "0"};
+    if (o.metrics) args.insert(args.end(), {"--admin-listen", "127.0.0.1:0"});
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -64,6 +68,11 @@ int startServer(const Options& o, int& port, const std::string& logPath, const s
   std::string line;
   char ch;
   while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+  if (o.metrics) {
+    std::string admin;
+    while (read(out[0], &ch, 1) == 1 && ch != '\n') admin += ch;
+    if (const auto at = admin.rfind(':'); at != std::string::npos) adminPort = std::stoi(admin.substr(at + 1));
+  }
   close(out[0]);
   const auto colon = line.rfind(':');
   if (colon == std::string::npos) return -1;
@@ -109,6 +118,22 @@ std::string neuralLine(const std::string& logPath) {
     if (const auto at = line.find("neural: "); at != std::string::npos) found = line.substr(at);
   }
   return found;
+}
+
+std::size_t scrapeMetrics(int port) {
+  namespace http = boost::beast::http;
+  net::io_context io;
+  tcp::socket socket(io);
+  boost::system::error_code ec;
+  socket.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+  if (ec) return 0;
+  http::request<http::empty_body> request{http::verb::get, "/metrics", 11};
+  request.set(http::field::host, "127.0.0.1");
+  http::write(socket, request, ec);
+  boost::beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  if (!ec) http::read(socket, buffer, response, ec);
+  return ec ? 0 : response.body().size();
 }
 
 }  // namespace tolvan::loadtest

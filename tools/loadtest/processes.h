@@ -15,7 +15,11 @@ double cpuSeconds(int pid);
 long memoryKb(int pid, const char* field);
 // Starts the server on an ephemeral loopback port with limits fit for bots;
 // its log goes to logPath. Returns its pid and sets port, or -1.
-int startServer(const Options& o, int& port, const std::string& logPath, const std::vector<std::string>& extra = {});
+// With o.metrics it also opens the operators' port and sets adminPort.
+int startServer(const Options& o, int& port, int& adminPort, const std::string& logPath,
+                const std::vector<std::string>& extra = {});
+// One GET of /metrics from 127.0.0.1:port; the bytes of the answer, 0 when none.
+std::size_t scrapeMetrics(int port);
 // A redis-server of our own for a group of nodes: a free loopback port, no
 // persistence, a temporary folder. Returns its pid, or -1.
 int startRedis(int& port, const std::string& folder);
