@@ -1,5 +1,7 @@
 #include "server_options.h"
 
+#include "client_address.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -40,7 +42,7 @@ const char* const kServerUsage =
     "[--neural-queue N] [--neural-timeout-ms N] [--directory redis://[USER@]HOST:PORT] [--directory-password-file FILE] "
     "[--node-listen HOST:PORT] "
     "[--node-address HOST:PORT] [--node-secret-file FILE] [--node-ttl-ms N] [--drain-ms N] "
-    "[--admin-listen HOST:PORT] [--unready-ms N] [--quiet]";
+    "[--admin-listen HOST:PORT] [--unready-ms N] [--trusted-proxy CIDR] [--quiet]";
 
 boost::asio::ip::tcp::endpoint endpointOf(const std::string& text) {
   const auto colon = text.rfind(':');
@@ -90,11 +92,13 @@ ServerSettings parseServerOptions(int argc, char** argv) {
     else if (name == "--drain-ms") s.drainMs = number(value);
     else if (name == "--admin-listen") s.adminListen = value;
     else if (name == "--unready-ms") s.unreadyMs = number(value);
+    else if (name == "--trusted-proxy") s.trustedProxies.push_back(value);
     else throw std::invalid_argument(name);
   }
   if (s.drainMs < 0) s.drainMs = s.directory.empty() ? 0 : 300'000;
   if (s.unreadyMs < 0) s.unreadyMs = s.adminListen.empty() ? 0 : 5'000;
   if (!s.adminListen.empty()) endpointOf(s.adminListen);
+  for (const std::string& network : s.trustedProxies) parseCidr(network);
   if (!s.directory.empty()) {
     if (secretFile.empty()) throw std::invalid_argument("--directory needs --node-secret-file");
     s.nodeSecret = readSecretFile(secretFile, 32, "node secret");

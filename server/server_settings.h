@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tolvan::server {
 
@@ -45,6 +46,9 @@ struct ServerSettings {
   // signal readiness goes off this long before the listener closes, so that
   // a load balancer stops sending players first; -1: 5 s with the port, else 0.
   std::string adminListen;
+  // Peers whose PROXY header or X-Forwarded-For names the client's address
+  // (networks as ADDRESS/PREFIX); from any other peer both are ignored.
+  std::vector<std::string> trustedProxies;
   std::int64_t unreadyMs = -1;
 };
 

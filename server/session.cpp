@@ -32,13 +32,16 @@ std::string safeText(const std::string& text, std::size_t maxChars) {
   return out;
 }
 
-Session::Session(tcp::socket socket, Lobby& lobby, Listener& listener, std::string address, bool internal)
+Session::Session(tcp::socket socket, Lobby& lobby, Listener& listener, std::string address, bool internal,
+                 bool viaProxy)
     : _ws(std::move(socket)),
       _lobby(lobby),
       _listener(listener),
       _address(address),
       _slotAddress(std::move(address)),
       _internal(internal),
+      _viaProxy(viaProxy),
+      _holdsAddressSlot(!viaProxy),
       _wake(_ws.get_executor()),
       _rate(lobby.settings().messagesPerSecond, lobby.settings().messageBurst) {}
 
@@ -53,12 +56,16 @@ net::awaitable<void> Session::run() {
     // The link's own deadline covers its proof; the stream's timeouts come after.
     accepted = co_await _acceptNode();
     _ws.set_option(timeouts);
+  } else if (_viaProxy) {
+    // The proxy's word on the client comes first, under a deadline of its own.
+    accepted = co_await _acceptProxied();
   } else {
     _ws.set_option(timeouts);
     auto [acceptError] = co_await _ws.async_accept(kTuple);
     accepted = !acceptError;
   }
   if (accepted) {
+    if (_viaProxy) _ws.set_option(timeouts);
     _ws.read_message_max(kMaxFrameBytes);
     _ws.text(true);
     // Pings and pongs cost the server as much as any frame: they count too.
@@ -141,6 +148,59 @@ net::awaitable<bool> Session::_acceptNode() {
   const std::string player = safeText(client, 64);
   _address = player.empty() ? _slotAddress : player + " via " + _slotAddress;
   co_return true;
+}
+
+// From a trusted proxy: a PROXY header (when it sends one) names the client,
+// and so may the last X-Forwarded-For entry of the upgrade when the address
+// so far is itself a trusted proxy's. A header that is not what it claims to
+// be closes the connection. Only then does the connection count against an
+// address: the client's.
+net::awaitable<bool> Session::_acceptProxied() {
+  namespace http = beast::http;
+  auto& stream = beast::get_lowest_layer(_ws);
+  stream.expires_after(std::chrono::seconds(10));
+  beast::flat_buffer buffer(16 * 1024);
+  const auto received = [&buffer] {
+    return std::string_view(static_cast<const char*>(buffer.data().data()), buffer.size());
+  };
+  ProxyHeader header;
+  while ((header = parseProxyHeader(received())).kind == ProxyHeader::Kind::incomplete) {
+    auto [readError, size] = co_await stream.async_read_some(buffer.prepare(1024), kTuple);
+    if (readError) co_return false;
+    buffer.commit(size);
+  }
+  if (header.kind == ProxyHeader::Kind::malformed) {
+    logLine("closed " + _address + ": a malformed PROXY header");
+    co_return false;
+  }
+  if (header.kind == ProxyHeader::Kind::proxied) _address = header.source;
+  buffer.consume(header.length);
+  http::request_parser<http::empty_body> parser;
+  parser.header_limit(8192);
+  auto [readError, size] = co_await http::async_read(stream, buffer, parser, kTuple);
+  stream.expires_never();
+  if (readError) co_return false;
+  http::request<http::empty_body> request = parser.release();
+  const auto forwarded = request.equal_range("X-Forwarded-For");
+  if (forwarded.first != forwarded.second && _listener.trusts(_address)) {
+    const auto client = lastForwardedFor(std::prev(forwarded.second)->value());
+    if (!client) {
+      logLine("closed " + _address + ": a malformed X-Forwarded-For header");
+      co_return false;
+    }
+    _address = *client;
+  }
+  if (!_listener.claimAddressSlot(_address)) {
+    logLine("refused a connection from " + _address + ": too many connections");
+    co_return false;
+  }
+  _slotAddress = _address;
+  _holdsAddressSlot = true;
+  websocket::stream_base::timeout timeouts{};
+  timeouts.handshake_timeout = std::chrono::seconds(10);
+  _ws.set_option(timeouts);
+  auto [acceptError] = co_await _ws.async_accept(request, kTuple);
+  co_return !acceptError;
 }
 
 void Session::relayTo(const std::string& nodeAddress, const std::string& firstFrame) {
@@ -310,7 +370,28 @@ void Session::_onFrame(const std::string& text, bool isText) {
 }
 
 Listener::Listener(net::io_context& io, Lobby& lobby, bool internal)
-    : _io(io), _lobby(lobby), _internal(internal), _acceptor(io) {}
+    : _io(io), _lobby(lobby), _internal(internal), _acceptor(io) {
+  // Links between nodes prove a secret instead; no proxy stands between them.
+  if (!internal) {
+    for (const std::string& network : lobby.settings().trustedProxies) _trusted.push_back(parseCidr(network));
+  }
+}
+
+bool Listener::trusts(const std::string& address) const {
+  boost::system::error_code ec;
+  const auto parsed = net::ip::make_address(address, ec);
+  return !ec && withinAny(_trusted, parsed);
+}
+
+bool Listener::claimAddressSlot(const std::string& address) {
+  std::size_t& count = _perAddress[address];
+  if (count >= _lobby.settings().maxConnectionsPerAddress) {
+    if (count == 0) _perAddress.erase(address);
+    return false;
+  }
+  ++count;
+  return true;
+}
 
 void Listener::stop() {
   boost::system::error_code ignored;
@@ -376,17 +457,21 @@ net::awaitable<void> Listener::acceptLoop() {
       continue;
     }
     boost::system::error_code addressError;
-    const std::string address = socket.remote_endpoint(addressError).address().to_string();
+    const auto remote = socket.remote_endpoint(addressError).address();
     if (addressError) continue;
-    if (_open >= settings.maxConnections || _perAddress[address] >= perAddress) {
+    const std::string address = remote.to_string();
+    // A trusted proxy's connections count against their clients' addresses,
+    // once the proxy has named them.
+    const bool viaProxy = !_trusted.empty() && withinAny(_trusted, remote);
+    if (_open >= settings.maxConnections || (!viaProxy && _perAddress[address] >= perAddress)) {
       logLine("refused a connection from " + address + ": too many connections");
-      if (_perAddress[address] == 0) _perAddress.erase(address);
+      if (!viaProxy && _perAddress[address] == 0) _perAddress.erase(address);
       continue;  // the socket closes as it goes out of scope
     }
     ++_open;
-    ++_perAddress[address];
+    if (!viaProxy) ++_perAddress[address];
     socket.set_option(tcp::no_delay(true), addressError);  // small frames must not wait for each other
-    auto session = std::make_shared<Session>(std::move(socket), _lobby, *this, address, _internal);
+    auto session = std::make_shared<Session>(std::move(socket), _lobby, *this, address, _internal, viaProxy);
     net::co_spawn(_io, session->run(), net::detached);
   }
 }
