@@ -218,6 +218,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   setLogQuiet(settings.quiet);
+  setLogFormat(settings.jsonLog ? LogFormat::json : LogFormat::text);
   fitConnectionsToDescriptors(settings);
 
   // Step 2. The loop, the models, and the group of nodes when there is one.

@@ -42,7 +42,8 @@ const char* const kServerUsage =
     "[--neural-queue N] [--neural-timeout-ms N] [--directory redis://[USER@]HOST:PORT] [--directory-password-file FILE] "
     "[--node-listen HOST:PORT] "
     "[--node-address HOST:PORT] [--node-secret-file FILE] [--node-ttl-ms N] [--drain-ms N] "
-    "[--admin-listen HOST:PORT] [--unready-ms N] [--trusted-proxy CIDR] [--quiet]";
+    "[--admin-listen HOST:PORT] [--unready-ms N] [--trusted-proxy CIDR] "
+    "[--log-format text|json] [--quiet]";
 
 boost::asio::ip::tcp::endpoint endpointOf(const std::string& text) {
   const auto colon = text.rfind(':');
@@ -92,6 +93,7 @@ ServerSettings parseServerOptions(int argc, char** argv) {
     else if (name == "--drain-ms") s.drainMs = number(value);
     else if (name == "--admin-listen") s.adminListen = value;
     else if (name == "--unready-ms") s.unreadyMs = number(value);
+    else if (name == "--log-format" && (value == "text" || value == "json")) s.jsonLog = value == "json";
     else if (name == "--trusted-proxy") s.trustedProxies.push_back(value);
     else throw std::invalid_argument(name);
   }

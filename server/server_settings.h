@@ -27,6 +27,7 @@ struct ServerSettings {
   std::size_t maxNameChars = 24;
   std::size_t maxQueuedFrames = 512;  // a reader this far behind is cut off
   bool quiet = false;                 // no log lines (load tests)
+  bool jsonLog = false;               // one JSON object a line instead of text
   std::string modelFolder;            // the neural models; empty: the ones shipped with the build
   int neuralWorkers = 0;              // searching threads for Master seats; 0: one per core
   std::size_t neuralQueue = 0;        // Master cards waiting for a worker; 0: two per worker
