@@ -1,8 +1,8 @@
 // The deployment the README describes, run for real: Debian's haproxy ends
 // TLS with a certificate made here and passes players on with PROXY v2 to
 // two tolvan-server nodes that share a redis-server, sending players only to
-// a node whose /readyz says 200. Skipped when haproxy or redis-server (or the
-// openssl command that makes the certificate) is not installed.
+// a node whose /readyz says 200. Skipped when haproxy or redis-server is not
+// installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <boost/asio/connect.hpp>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -142,23 +146,55 @@ class TlsPlayer {
   std::optional<AnyRequest> _unanswered;
 };
 
+// A self-signed certificate for "localhost", valid for a day, and its key,
+// made with the OpenSSL library the client links.
+bool makeCertificate(const std::string& certPath, const std::string& keyPath) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  bool made = key && cert;
+  if (made) {
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1,
+                               0);
+    X509_set_issuer_name(cert, name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* names = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "DNS:localhost");
+    made = names && X509_add_ext(cert, names, -1) == 1 && X509_sign(cert, key, EVP_sha256()) > 0;
+    X509_EXTENSION_free(names);
+  }
+  if (made) {
+    FILE* certFile = std::fopen(certPath.c_str(), "w");
+    FILE* keyFile = std::fopen(keyPath.c_str(), "w");
+    made = certFile && keyFile && PEM_write_X509(certFile, cert) == 1 &&
+           PEM_write_PrivateKey(keyFile, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    if (certFile) std::fclose(certFile);
+    if (keyFile) std::fclose(keyFile);
+  }
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return made;
+}
+
 double sample(const std::string& metrics, const std::string& series) {
   const auto at = metrics.find("\n" + series + " ");
   return at == std::string::npos ? -1 : std::stod(metrics.substr(at + series.size() + 2));
 }
 
 TEST(Deployment, HaproxyWithTlsAndProxyV2SpreadsPlayersOverTwoNodesAndDrainsOne) {
-  const std::string haproxy = onPath("haproxy"), redis = onPath("redis-server"), openssl = onPath("openssl");
-  if (haproxy.empty() || redis.empty() || openssl.empty()) {
-    GTEST_SKIP() << "needs haproxy, redis-server and openssl (Debian packages haproxy, redis-server, openssl)";
+  const std::string haproxy = onPath("haproxy"), redis = onPath("redis-server");
+  if (haproxy.empty() || redis.empty()) {
+    GTEST_SKIP() << "needs haproxy and redis-server (Debian packages haproxy, redis-server)";
   }
   const fs::path folder = fs::temp_directory_path() / ("tolvan_deployment_" + std::to_string(getpid()));
   fs::create_directories(folder);
   const std::string cert = (folder / "cert.pem").string(), key = (folder / "key.pem").string();
-  const std::string make = openssl + " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2" +
-                           " -subj /CN=localhost -addext subjectAltName=DNS:localhost -keyout " + key + " -out " + cert +
-                           " > /dev/null 2>&1";
-  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  ASSERT_TRUE(makeCertificate(cert, key));
   const std::string pem = (folder / "tls.pem").string();
   {
     std::ofstream both(pem);
@@ -213,18 +249,32 @@ TEST(Deployment, HaproxyWithTlsAndProxyV2SpreadsPlayersOverTwoNodesAndDrainsOne)
     EXPECT_TRUE(one.logs("refused a connection from 127.0.0.5", 1) || two.logs("refused a connection from 127.0.0.5", 1));
   }
 
-  // A host on one node, a guest through the other: once every connection
-  // above is gone, leastconn sends them apart.
-  ASSERT_TRUE(eventually([&] {
-    return sample(httpGet(one.adminPort(), "/metrics").second, "tolvan_connections_open") == 0 &&
-           sample(httpGet(two.adminPort(), "/metrics").second, "tolvan_connections_open") == 0;
-  }));
+  // A host on one node, a guest through the other. leastconn spreads them,
+  // but haproxy may still count a connection just closed: a guest that lands
+  // on the host's node stays as an idle spacer, and the next one goes elsewhere.
+  const auto open = [](const ServerProcess& node) {
+    return sample(httpGet(node.adminPort(), "/metrics").second, "tolvan_connections_open");
+  };
+  ASSERT_TRUE(eventually([&] { return open(one) == 0 && open(two) == 0; }));
   TlsPlayer host(publicPort, "127.0.0.7", cert);
   host.send(CreateRoom{"Hal", 0, GameRules{}});
   const std::string code = host.nextOf<RoomStateMsg>().code;
   ServerProcess& holder = one.logs("table " + code + " opened", 2) ? one : two;
   ServerProcess& other = &holder == &one ? two : one;
-  TlsPlayer guest(publicPort, "127.0.0.8", cert);
+  std::vector<std::unique_ptr<TlsPlayer>> spacers;
+  std::unique_ptr<TlsPlayer> guestOnOther;
+  for (int i = 0; i < 5 && !guestOnOther; ++i) {
+    auto candidate = std::make_unique<TlsPlayer>(publicPort, "127.0.0." + std::to_string(20 + i), cert);
+    const double connected = 2.0 + static_cast<double>(spacers.size());
+    eventually([&] { return open(one) + open(two) == connected; }, 2);
+    if (open(other) == 1) {
+      guestOnOther = std::move(candidate);
+    } else {
+      spacers.push_back(std::move(candidate));
+    }
+  }
+  ASSERT_TRUE(guestOnOther) << "haproxy sent every guest to the host's node";
+  TlsPlayer& guest = *guestOnOther;
   guest.send(JoinRoom{code, "Gus"});
   EXPECT_EQ(guest.nextOf<SessionTokenMsg>().seat, 1);
   host.nextOf<RoomStateMsg>();
@@ -234,7 +284,7 @@ TEST(Deployment, HaproxyWithTlsAndProxyV2SpreadsPlayersOverTwoNodesAndDrainsOne)
   const std::string holding = httpGet(holder.adminPort(), "/metrics").second;
   const std::string relaying = httpGet(other.adminPort(), "/metrics").second;
   EXPECT_EQ(sample(holding, "tolvan_tables{state=\"playing\"}"), 1);
-  EXPECT_EQ(sample(relaying, "tolvan_relay_links_open"), 1);
+  EXPECT_EQ(sample(relaying, "tolvan_relay_links_open"), 1) << holder.log() << "\n--\n" << other.log();
   EXPECT_GT(sample(relaying, "tolvan_frames_received_total"), 0);
 
   // SIGTERM: the holder turns unready, haproxy stops sending it players, and
@@ -260,6 +310,7 @@ TEST(Deployment, HaproxyWithTlsAndProxyV2SpreadsPlayersOverTwoNodesAndDrainsOne)
   EXPECT_TRUE(host.finished && guest.finished);
   EXPECT_TRUE(eventually([&] { return holder.exited(); }));
   EXPECT_TRUE(holder.logs("every match has finished", 1));
+  if (HasFailure()) std::cout << "haproxy said:\n" << std::ifstream(haproxyLog).rdbuf();
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 }
