@@ -21,16 +21,10 @@ namespace {
 using testing::ClientRoute;
 using testing::events;
 using testing::httpGet;
+using testing::metricSample;
 using testing::runServer;
 using testing::ServerProcess;
 using testing::WsClient;
-
-// The value of one sample line ("name{labels} value"), -1 when absent.
-double sample(const std::string& metrics, const std::string& series) {
-  const auto at = metrics.find("\n" + series + " ");
-  if (at == std::string::npos) return -1;
-  return std::stod(metrics.substr(at + series.size() + 2));
-}
 
 bool havePromtool() { return std::system("command -v promtool > /dev/null 2>&1") == 0; }
 
@@ -53,7 +47,7 @@ TEST(Operations, MetricsPassPromtoolAndMoveDuringARealMatch) {
   ServerProcess server({"--admin-listen", "127.0.0.1:0"});
   const auto [firstStatus, before] = httpGet(server.adminPort(), "/metrics");
   ASSERT_EQ(firstStatus, 200);
-  EXPECT_EQ(sample(before, "tolvan_frames_received_total"), 0);
+  EXPECT_EQ(metricSample(before, "tolvan_frames_received_total"), 0);
 
   WsClient person(server.port());
   person.sendText("not json");
@@ -61,26 +55,26 @@ TEST(Operations, MetricsPassPromtoolAndMoveDuringARealMatch) {
   person.send(CreateRoom{"Ann", 0, GameRules{}});
   person.nextOf<RoomStateMsg>();
   const auto [waitingStatus, waiting] = httpGet(server.adminPort(), "/metrics");
-  EXPECT_EQ(sample(waiting, "tolvan_tables{state=\"waiting\"}"), 1);
-  EXPECT_EQ(sample(waiting, "tolvan_seats{kind=\"person\"}"), 1);
-  EXPECT_EQ(sample(waiting, "tolvan_seats{kind=\"computer\"}"), 2);
-  EXPECT_EQ(sample(waiting, "tolvan_connections_open"), 1);
+  EXPECT_EQ(metricSample(waiting, "tolvan_tables{state=\"waiting\"}"), 1);
+  EXPECT_EQ(metricSample(waiting, "tolvan_seats{kind=\"person\"}"), 1);
+  EXPECT_EQ(metricSample(waiting, "tolvan_seats{kind=\"computer\"}"), 2);
+  EXPECT_EQ(metricSample(waiting, "tolvan_connections_open"), 1);
   person.send(StartGame{});
   person.playToEnd();
 
   const auto [status, after] = httpGet(server.adminPort(), "/metrics");
   ASSERT_EQ(status, 200);
-  const double answers = sample(after, "tolvan_answer_to_event_seconds_count");
+  const double answers = metricSample(after, "tolvan_answer_to_event_seconds_count");
   EXPECT_GT(answers, 10);
-  EXPECT_EQ(sample(after, "tolvan_answer_to_event_seconds_bucket{le=\"+Inf\"}"), answers);
-  EXPECT_GT(sample(after, "tolvan_frames_received_total"), answers);
-  EXPECT_GT(sample(after, "tolvan_frames_sent_total"), sample(after, "tolvan_frames_received_total"));
-  EXPECT_EQ(sample(after, "tolvan_frames_rejected_total{code=\"bad_frame\"}"), 1);
-  EXPECT_EQ(sample(after, "tolvan_errors_sent_total{code=\"bad_frame\"}"), 1);
-  EXPECT_EQ(sample(after, "tolvan_tables{state=\"finished\"}"), 1);
-  EXPECT_GT(sample(after, "process_resident_memory_bytes"), 1e6);
-  EXPECT_GT(sample(after, "process_cpu_seconds_total"), 0);
-  EXPECT_EQ(sample(after, "tolvan_ready"), 1);
+  EXPECT_EQ(metricSample(after, "tolvan_answer_to_event_seconds_bucket{le=\"+Inf\"}"), answers);
+  EXPECT_GT(metricSample(after, "tolvan_frames_received_total"), answers);
+  EXPECT_GT(metricSample(after, "tolvan_frames_sent_total"), metricSample(after, "tolvan_frames_received_total"));
+  EXPECT_EQ(metricSample(after, "tolvan_frames_rejected_total{code=\"bad_frame\"}"), 1);
+  EXPECT_EQ(metricSample(after, "tolvan_errors_sent_total{code=\"bad_frame\"}"), 1);
+  EXPECT_EQ(metricSample(after, "tolvan_tables{state=\"finished\"}"), 1);
+  EXPECT_GT(metricSample(after, "process_resident_memory_bytes"), 1e6);
+  EXPECT_GT(metricSample(after, "process_cpu_seconds_total"), 0);
+  EXPECT_EQ(metricSample(after, "tolvan_ready"), 1);
   if (havePromtool()) {
     EXPECT_EQ(promtoolFaults(after), "");
   } else {
@@ -109,7 +103,7 @@ TEST(Operations, ReadinessIsOffAtTheTableLimitAndBeforeTheListenerCloses) {
   server.terminate();
   ASSERT_TRUE(server.logs("unready"));
   EXPECT_EQ(httpGet(server.adminPort(), "/readyz"), std::make_pair(503, std::string("not ready: draining\n")));
-  EXPECT_EQ(sample(httpGet(server.adminPort(), "/metrics").second, "tolvan_draining"), 1);
+  EXPECT_EQ(metricSample(httpGet(server.adminPort(), "/metrics").second, "tolvan_draining"), 1);
   EXPECT_NO_THROW(WsClient(server.port(), ClientRoute{}));
   // ...and then it closes that port; the process still answers its checks.
   ASSERT_TRUE(server.logs("draining: no new tables"));

@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -75,6 +76,13 @@ class ServerProcess {
 
 // Runs the server to its end; its exit status and what it wrote on stderr.
 std::pair<int, std::string> runServer(std::vector<std::string> args);
+
+// A loopback port nothing listens on just now.
+unsigned short freePort();
+// Polls until done, up to the bound: for what another process does in its own time.
+bool eventually(const std::function<bool()>& done, int seconds = 5);
+// The value of one sample line ("name{labels} value") of a metrics scrape, -1 when absent.
+double metricSample(const std::string& metrics, const std::string& series);
 
 // One plain HTTP/1.1 GET to 127.0.0.1:port: the status (0 when the
 // connection failed or was closed unanswered) and the body.
