@@ -133,6 +133,14 @@ class TlsPlayer {
   std::optional<AnyRequest> _unanswered;
 };
 
+bool listening(unsigned short port) {
+  net::io_context io;
+  net::ip::tcp::socket socket(io);
+  boost::system::error_code ec;
+  socket.connect({net::ip::make_address("127.0.0.1"), port}, ec);
+  return !ec;
+}
+
 // A self-signed certificate for "localhost", valid for a day, and its key,
 // made with the OpenSSL library the client links.
 bool makeCertificate(const std::string& certPath, const std::string& keyPath) {
@@ -191,13 +199,7 @@ TEST(Deployment, DISABLED_HaproxyWithTlsAndProxyV2SpreadsPlayersOverTwoNodesAndD
   const unsigned short redisPort = freePort();
   Child redisServer({redis, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "", "--appendonly",
                      "no", "--dir", folder.string()});
-  ASSERT_TRUE(eventually([&] {
-    net::io_context io;
-    net::ip::tcp::socket s(io);
-    boost::system::error_code ec;
-    s.connect({net::ip::make_address("127.0.0.1"), redisPort}, ec);
-    return !ec;
-  }, 10));
+  ASSERT_TRUE(eventually([&] { return listening(redisPort); }, 10)) << "redis-server did not start";
   // haproxy connects from 127.0.0.1; the players come from other loopback addresses.
   const std::vector<std::string> nodeArgs = {
       "--directory", "redis://127.0.0.1:" + std::to_string(redisPort), "--node-secret-file", secret,
@@ -215,13 +217,7 @@ TEST(Deployment, DISABLED_HaproxyWithTlsAndProxyV2SpreadsPlayersOverTwoNodesAndD
                   {"TOLVAN_NODE2", "127.0.0.1:" + std::to_string(two.port())},
                   {"TOLVAN_NODE2_ADMIN", std::to_string(two.adminPort())}},
                  haproxyLog);
-  ASSERT_TRUE(eventually([&] {
-    net::io_context io;
-    net::ip::tcp::socket s(io);
-    boost::system::error_code ec;
-    s.connect({net::ip::make_address("127.0.0.1"), publicPort}, ec);
-    return !ec;
-  }, 10)) << "haproxy did not start";
+  ASSERT_TRUE(eventually([&] { return listening(publicPort); }, 10)) << "haproxy did not start";
 
   // The limit counts each player's own address, on each node, not haproxy's:
   // one connection from an address per node, so a third from it is refused.
