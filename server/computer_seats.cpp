@@ -77,6 +77,17 @@ std::string neuralSummary(const NeuralService& service) {
          " searched on the network thread; a full search takes " + searchMs + " ms";
 }
 
+void readMasterFigures(const NeuralService& service, ServerSnapshot& snapshot) {
+  const NeuralStats& s = service.stats();
+  snapshot.masterAsked = s.asked;
+  snapshot.masterAnswered = s.answered;
+  snapshot.masterCheap = s.cheap;
+  snapshot.masterBusy = s.busy;
+  snapshot.masterTimedOut = s.timedOut;
+  snapshot.masterSearchMs = s.searchMs;
+  snapshot.masterQueue = service.pendingCount();
+}
+
 std::optional<MasterCards> masterCards(const PlayerController& seat) {
   const auto* master = dynamic_cast<const NeuralSeat*>(&seat);
   if (!master) return std::nullopt;

@@ -17,6 +17,7 @@
 #include "rules/match_engine.h"
 #include "rules/rng.h"
 
+#include "server_metrics.h"
 #include "server_settings.h"
 
 namespace tolvan {
@@ -44,6 +45,8 @@ Task<> loadMasterModels(Executor& executor, ServerSettings settings,
 
 // One log line on what became of the Master seats' requests.
 std::string neuralSummary(const NeuralService& service);
+// The pool's figures for a metrics scrape.
+void readMasterFigures(const NeuralService& service, ServerSnapshot& snapshot);
 
 // How a seat's Master cards were chosen: by a full search, by the cheaper
 // search of a busy pool, or by Hard; nothing for a seat of another strength.

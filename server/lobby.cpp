@@ -180,7 +180,7 @@ Task<> Lobby::_createTask(Peer& peer, std::uint64_t id, std::string name, int ai
   }
   _leaveCurrent(peer);  // the peer may have sat down elsewhere meanwhile
   auto table = std::make_shared<Table>(
-      _executor, _settings, _factory, TableOptions{code, rules, aiSkill, quick, id, peer.describe()},
+      _executor, _settings, _factory, TableOptions{code, rules, aiSkill, quick, id, peer.describe(), &_counters},
       [this](const std::string& c, const std::vector<Peer*>& peers) { _onClosed(c, peers); },
       [this](const Table& t) { return _dealRefusal(t); });
   _tables.emplace(code, table);

@@ -36,6 +36,13 @@ class Lobby {
 
   std::size_t tableCount() const { return _tables.size(); }
   const ServerSettings& settings() const { return _settings; }
+  ServerCounters& counters() { return _counters; }
+  const ServerCounters& counters() const { return _counters; }
+  // Every table, for a metrics scrape.
+  template <class Visit>
+  void forEachTable(Visit visit) const {
+    for (const auto& [code, table] : _tables) visit(*table);
+  }
   std::shared_ptr<Table> tableByCode(const std::string& code) const;
   // Stopping politely: no new tables from now on, quick tables are no longer
   // offered to other nodes; running tables play on.
@@ -91,6 +98,7 @@ class Lobby {
   std::unordered_map<Peer*, std::uint64_t> _connectionIds;
   std::uint64_t _nextConnectionId = 0;
   std::unordered_map<std::string, RateLimiter> _openings;  // tables opened, per address
+  ServerCounters _counters;
 };
 
 // Trimmed, upper-cased ASCII: how a typed code is compared.

@@ -152,6 +152,7 @@ RedisDirectory::Reply RedisDirectory::_command(const std::vector<std::string>& a
     if (!_context || _context->err) {
       if (_context) redisFree(_context);
       _context = nullptr;
+      _noteTrip(false);
       throw std::runtime_error(kUnreachable);
     }
     redisSetTimeout(_context, limit);
@@ -170,10 +171,18 @@ RedisDirectory::Reply RedisDirectory::_command(const std::vector<std::string>& a
   if (!reply) {
     redisFree(_context);
     _context = nullptr;
+    _noteTrip(false);
     throw std::runtime_error(kUnreachable);
   }
+  _noteTrip(true);
   if (reply->type == REDIS_REPLY_ERROR) throw std::runtime_error("the room directory refused a command");
   return reply;
+}
+
+void RedisDirectory::_noteTrip(bool reached) {
+  _roundTrips.fetch_add(1, std::memory_order_relaxed);
+  if (!reached) _failures.fetch_add(1, std::memory_order_relaxed);
+  _reachable.store(reached, std::memory_order_relaxed);
 }
 
 // The password goes to Redis alone: never to a log line or an error text.
@@ -215,10 +224,12 @@ void RedisDirectory::_pipeline(const std::vector<std::vector<std::string>>& comm
     if (redisGetReply(_context, &raw) != REDIS_OK) {
       redisFree(_context);
       _context = nullptr;
+      _noteTrip(false);
       throw std::runtime_error(kUnreachable);
     }
     freeReplyObject(raw);
   }
+  _noteTrip(true);
 }
 
 std::optional<std::string> RedisDirectory::_get(const std::string& key) {

@@ -11,6 +11,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -52,6 +53,11 @@ class RedisDirectory : public RoomDirectory {
   Completion<TablePlace> findQuick(const std::string& queue) override;
 
   const std::string& nodeId() const { return _nodeId; }
+  // For metrics and readiness, from any thread: round trips to Redis and
+  // those that failed; whether the last one reached it.
+  std::uint64_t roundTrips() const { return _roundTrips.load(std::memory_order_relaxed); }
+  std::uint64_t failures() const { return _failures.load(std::memory_order_relaxed); }
+  bool reachable() const { return _reachable.load(std::memory_order_relaxed); }
 
  private:
   struct ReplyFree {
@@ -85,6 +91,10 @@ class RedisDirectory : public RoomDirectory {
   std::thread _thread;
 
   redisContext* _context = nullptr;
+  std::atomic<std::uint64_t> _roundTrips{0};
+  std::atomic<std::uint64_t> _failures{0};
+  std::atomic<bool> _reachable{true};
+  void _noteTrip(bool reached);
   std::map<std::string, std::string> _owned;              // this node's keys and values
   std::map<std::string, std::set<std::string>> _seatsOf;  // code -> its seat keys
   std::map<std::string, std::set<std::string>> _quick;    // queue key -> codes offered

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tolvan::server {
 
@@ -26,6 +27,7 @@ struct ServerSettings {
   std::size_t maxNameChars = 24;
   std::size_t maxQueuedFrames = 512;  // a reader this far behind is cut off
   bool quiet = false;                 // no log lines (load tests)
+  bool jsonLog = false;               // one JSON object a line instead of text
   std::string modelFolder;            // the neural models; empty: the ones shipped with the build
   int neuralWorkers = 0;              // searching threads for Master seats; 0: one per core
   std::size_t neuralQueue = 0;        // Master cards waiting for a worker; 0: two per worker
@@ -41,6 +43,14 @@ struct ServerSettings {
   std::string nodeSecret;
   std::int64_t nodeTtlMs = 10'000;  // a node silent this long is gone, with its tables
   std::int64_t drainMs = -1;        // after SIGTERM, running matches may finish this long; -1: 0 alone, 5 min in a group
+  // The operators' port (metrics, health, readiness); empty: none. After a
+  // signal readiness goes off this long before the listener closes, so that
+  // a load balancer stops sending players first; -1: 5 s with the port, else 0.
+  std::string adminListen;
+  // Peers whose PROXY header or X-Forwarded-For names the client's address
+  // (networks as ADDRESS/PREFIX); from any other peer both are ignored.
+  std::vector<std::string> trustedProxies;
+  std::int64_t unreadyMs = -1;
 };
 
 }  // namespace tolvan::server

@@ -32,13 +32,16 @@ std::string safeText(const std::string& text, std::size_t maxChars) {
   return out;
 }
 
-Session::Session(tcp::socket socket, Lobby& lobby, Listener& listener, std::string address, bool internal)
+Session::Session(tcp::socket socket, Lobby& lobby, Listener& listener, std::string address, bool internal,
+                 bool viaProxy)
     : _ws(std::move(socket)),
       _lobby(lobby),
       _listener(listener),
       _address(address),
       _slotAddress(std::move(address)),
       _internal(internal),
+      _viaProxy(viaProxy),
+      _holdsAddressSlot(!viaProxy),
       _wake(_ws.get_executor()),
       _rate(lobby.settings().messagesPerSecond, lobby.settings().messageBurst) {}
 
@@ -53,12 +56,16 @@ net::awaitable<void> Session::run() {
     // The link's own deadline covers its proof; the stream's timeouts come after.
     accepted = co_await _acceptNode();
     _ws.set_option(timeouts);
+  } else if (_viaProxy) {
+    // The proxy's word on the client comes first, under a deadline of its own.
+    accepted = co_await _acceptProxied();
   } else {
     _ws.set_option(timeouts);
     auto [acceptError] = co_await _ws.async_accept(kTuple);
     accepted = !acceptError;
   }
   if (accepted) {
+    if (_viaProxy) _ws.set_option(timeouts);
     _ws.read_message_max(kMaxFrameBytes);
     _ws.text(true);
     // Pings and pongs cost the server as much as any frame: they count too.
@@ -81,7 +88,10 @@ net::awaitable<void> Session::run() {
   }
   _readDone = true;
   _wake.cancel();
-  if (auto link = std::exchange(_link, nullptr)) link->close();
+  if (auto link = std::exchange(_link, nullptr)) {
+    --_lobby.counters().relayLinks;
+    link->close();
+  }
   _lobby.disconnected(*this);
   _listener.release(_slotAddress, _holdsAddressSlot);
 }
@@ -140,6 +150,59 @@ net::awaitable<bool> Session::_acceptNode() {
   co_return true;
 }
 
+// From a trusted proxy: a PROXY header (when it sends one) names the client,
+// and so may the last X-Forwarded-For entry of the upgrade when the address
+// so far is itself a trusted proxy's. A header that is not what it claims to
+// be closes the connection. Only then does the connection count against an
+// address: the client's.
+net::awaitable<bool> Session::_acceptProxied() {
+  namespace http = beast::http;
+  auto& stream = beast::get_lowest_layer(_ws);
+  stream.expires_after(std::chrono::seconds(10));
+  beast::flat_buffer buffer(16 * 1024);
+  const auto received = [&buffer] {
+    return std::string_view(static_cast<const char*>(buffer.data().data()), buffer.size());
+  };
+  ProxyHeader header;
+  while ((header = parseProxyHeader(received())).kind == ProxyHeader::Kind::incomplete) {
+    auto [readError, size] = co_await stream.async_read_some(buffer.prepare(1024), kTuple);
+    if (readError) co_return false;
+    buffer.commit(size);
+  }
+  if (header.kind == ProxyHeader::Kind::malformed) {
+    logLine("closed " + _address + ": a malformed PROXY header");
+    co_return false;
+  }
+  if (header.kind == ProxyHeader::Kind::proxied) _address = header.source;
+  buffer.consume(header.length);
+  http::request_parser<http::empty_body> parser;
+  parser.header_limit(8192);
+  auto [readError, size] = co_await http::async_read(stream, buffer, parser, kTuple);
+  stream.expires_never();
+  if (readError) co_return false;
+  http::request<http::empty_body> request = parser.release();
+  const auto forwarded = request.equal_range("X-Forwarded-For");
+  if (forwarded.first != forwarded.second && _listener.trusts(_address)) {
+    const auto client = lastForwardedFor(std::prev(forwarded.second)->value());
+    if (!client) {
+      logLine("closed " + _address + ": a malformed X-Forwarded-For header");
+      co_return false;
+    }
+    _address = *client;
+  }
+  if (!_listener.claimAddressSlot(_address)) {
+    logLine("refused a connection from " + _address + ": too many connections");
+    co_return false;
+  }
+  _slotAddress = _address;
+  _holdsAddressSlot = true;
+  websocket::stream_base::timeout timeouts{};
+  timeouts.handshake_timeout = std::chrono::seconds(10);
+  _ws.set_option(timeouts);
+  auto [acceptError] = co_await _ws.async_accept(request, kTuple);
+  co_return !acceptError;
+}
+
 void Session::relayTo(const std::string& nodeAddress, const std::string& firstFrame) {
   if (_internal || _link) return;
   std::weak_ptr<Session> weak = shared_from_this();
@@ -151,6 +214,7 @@ void Session::relayTo(const std::string& nodeAddress, const std::string& firstFr
                           [weak](bool connected) {
                             if (auto self = weak.lock()) self->_linkEnded(connected);
                           }});
+  ++_lobby.counters().relayLinks;
   _link->send(firstFrame);
   net::co_spawn(_ws.get_executor(), _link->run(), net::detached);
 }
@@ -159,6 +223,8 @@ void Session::relayTo(const std::string& nodeAddress, const std::string& firstFr
 // and rejoins, through whichever node it reaches. A node that could not be
 // reached leaves the player here with an answer.
 void Session::_linkEnded(bool connected) {
+  if (!_link) return;
+  --_lobby.counters().relayLinks;
   _link.reset();
   if (connected) return close();
   send(encode(ErrorMsg{ErrorCode::roomNotFound, "The server that held this table has stopped"}));
@@ -190,8 +256,28 @@ void Session::send(const std::string& frame) {
     beast::get_lowest_layer(_ws).close();
     return;
   }
+  _countSent(frame);
   _outbox.push_back(frame);
   _wake.cancel();
+}
+
+// Every frame the lobby and the tables send passes here, so the metrics
+// learn error codes and the next event after an answer from the frame's
+// fixed opening, without decoding it.
+void Session::_countSent(const std::string& frame) {
+  constexpr std::string_view kError = R"({"v":2,"type":"error","code":")";
+  constexpr std::string_view kEvent = R"({"v":2,"type":"event")";
+  ServerCounters& counters = _lobby.counters();
+  ++counters.framesOut;
+  const std::string_view text(frame);
+  if (_answeredAt && text.substr(0, kEvent.size()) == kEvent) {
+    counters.answerToEvent.observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - *_answeredAt).count());
+    _answeredAt.reset();
+  } else if (text.substr(0, kError.size()) == kError) {
+    const std::string_view rest = text.substr(kError.size());
+    const ErrorCode code = errorCodeOf(rest.substr(0, rest.find('"')));
+    ++counters.errors[static_cast<std::size_t>(code)];
+  }
 }
 
 void Session::close() {
@@ -202,6 +288,7 @@ void Session::close() {
 // The log names the kind of fault only: nothing the frame held is written out.
 void Session::_reject(ErrorCode code, const std::string& message, const char* fault) {
   logLine("rejected frame from " + _address + ": " + fault);
+  ++_lobby.counters().rejected[static_cast<std::size_t>(code)];
   send(encode(ErrorMsg{code, message}));
 }
 
@@ -243,6 +330,7 @@ bool Session::_withinRate() {
 }
 
 void Session::_onFrame(const std::string& text, bool isText) {
+  ++_lobby.counters().framesIn;
   if (_closeRequested) return;
   if (_link) {
     // The holding node judges every frame, its rate included, as it would on
@@ -264,6 +352,7 @@ void Session::_onFrame(const std::string& text, bool isText) {
   // The answer a seat is waiting for is never a flood, however fast it comes:
   // only frames the server did not ask for count against the rate.
   const bool asked = message && _lobby.answersOpenRequest(*this, *message);
+  if (asked) _answeredAt = std::chrono::steady_clock::now();
   if (!asked && !_withinRate()) return;
   if (!isText) return _reject(ErrorCode::badFrame, "frames are JSON text", "a binary frame");
   if (!message) {
@@ -281,7 +370,28 @@ void Session::_onFrame(const std::string& text, bool isText) {
 }
 
 Listener::Listener(net::io_context& io, Lobby& lobby, bool internal)
-    : _io(io), _lobby(lobby), _internal(internal), _acceptor(io) {}
+    : _io(io), _lobby(lobby), _internal(internal), _acceptor(io) {
+  // Links between nodes prove a secret instead; no proxy stands between them.
+  if (!internal) {
+    for (const std::string& network : lobby.settings().trustedProxies) _trusted.push_back(parseCidr(network));
+  }
+}
+
+bool Listener::trusts(const std::string& address) const {
+  boost::system::error_code ec;
+  const auto parsed = net::ip::make_address(address, ec);
+  return !ec && withinAny(_trusted, parsed);
+}
+
+bool Listener::claimAddressSlot(const std::string& address) {
+  std::size_t& count = _perAddress[address];
+  if (count >= _lobby.settings().maxConnectionsPerAddress) {
+    if (count == 0) _perAddress.erase(address);
+    return false;
+  }
+  ++count;
+  return true;
+}
 
 void Listener::stop() {
   boost::system::error_code ignored;
@@ -347,17 +457,21 @@ net::awaitable<void> Listener::acceptLoop() {
       continue;
     }
     boost::system::error_code addressError;
-    const std::string address = socket.remote_endpoint(addressError).address().to_string();
+    const auto remote = socket.remote_endpoint(addressError).address();
     if (addressError) continue;
-    if (_open >= settings.maxConnections || _perAddress[address] >= perAddress) {
+    const std::string address = remote.to_string();
+    // A trusted proxy's connections count against their clients' addresses,
+    // once the proxy has named them.
+    const bool viaProxy = !_trusted.empty() && withinAny(_trusted, remote);
+    if (_open >= settings.maxConnections || (!viaProxy && _perAddress[address] >= perAddress)) {
       logLine("refused a connection from " + address + ": too many connections");
-      if (_perAddress[address] == 0) _perAddress.erase(address);
+      if (!viaProxy && _perAddress[address] == 0) _perAddress.erase(address);
       continue;  // the socket closes as it goes out of scope
     }
     ++_open;
-    ++_perAddress[address];
+    if (!viaProxy) ++_perAddress[address];
     socket.set_option(tcp::no_delay(true), addressError);  // small frames must not wait for each other
-    auto session = std::make_shared<Session>(std::move(socket), _lobby, *this, address, _internal);
+    auto session = std::make_shared<Session>(std::move(socket), _lobby, *this, address, _internal, viaProxy);
     net::co_spawn(_io, session->run(), net::detached);
   }
 }

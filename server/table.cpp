@@ -38,6 +38,12 @@ int Table::computerSeats() const {
   return n;
 }
 
+int Table::awaySeats() const {
+  int n = 0;
+  for (const Seat& s : _seats) n += s.person && s.away;
+  return n;
+}
+
 int Table::connectedPeople() const {
   int n = 0;
   for (const Seat& s : _seats) n += s.peer != nullptr;
@@ -319,6 +325,7 @@ void Table::_maybeRematch() {
   _idleTimer.cancel();
   _started = false;
   _finished = false;
+  if (_options.counters) ++_options.counters->rematches;
   logLine("table " + _options.code + ": rematch");
   _beginMatch();
 }

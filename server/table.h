@@ -22,6 +22,7 @@
 #include "rules/match_engine.h"
 #include "fairness/fair_deal.h"
 #include "secrets.h"
+#include "server_metrics.h"
 #include "server_settings.h"
 
 namespace tolvan::server {
@@ -39,6 +40,7 @@ struct TableOptions {
   bool quick = false;  // opened by quick match: strangers may be seated
   std::uint64_t openerId = 0;  // the connection that opened it
   std::string openerAddress;
+  ServerCounters* counters = nullptr;  // take-overs and rematches are counted here, when given
 };
 
 // The computer players of one match and the generator they draw from.
@@ -74,6 +76,8 @@ class Table : public std::enable_shared_from_this<Table> {
   int connectedPeople() const;
   // Seats the computer plays: those no person holds, and those of people away.
   int computerSeats() const;
+  // Seats whose person is away: the computer plays them.
+  int awaySeats() const;
 
   // Seats a person in the first free seat: sends the session token and the
   // room state. Only before the deal and with a free seat.

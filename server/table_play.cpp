@@ -243,6 +243,7 @@ void Table::_turnTimedOut(int seat, std::int64_t id) {
   if (_closing || !s.pending || s.pending->id != id || s.pending->takeover) return;
   if (s.away) return _startTakeOver(seat);  // counted as away already
   ++s.timeouts;
+  if (_options.counters) ++_options.counters->takeovers;
   logLine("table " + _options.code + ": seat " + std::to_string(seat) + " ran out of time (" +
           std::to_string(s.timeouts) + " in a row)");
   if (s.timeouts >= kTimeoutsUntilAway) {

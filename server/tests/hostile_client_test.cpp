@@ -166,22 +166,24 @@ TEST(HostileClients, APingFloodIsCutOffAfterAFewHundredPongs) {
 }
 
 TEST(HostileClients, RejectedFramesAreLoggedByKindWithoutTheirContents) {
-  ServerProcess server;
-  WsClient a(server.port());
-  const std::string secret = std::string(32, 'a') + std::string(32, 'f');
-  const std::vector<std::string> frames = {
-      R"({"v":2,"type":")" + secret + R"("})",
-      R"({"v":2,"type":"joinRoom","code":7,"name":")" + secret + R"("})",
-      secret,
-  };
-  for (const std::string& frame : frames) {
-    a.sendText(frame);
-    EXPECT_EQ(a.nextError().code, ErrorCode::badFrame);
-  }
-  const std::string log = server.log();
-  EXPECT_EQ(log.find(secret), std::string::npos) << log;
-  for (const char* kind : {"unknown message type", "a missing or malformed field", "not JSON"}) {
-    EXPECT_NE(log.find(kind), std::string::npos) << kind;
+  for (const char* format : {"text", "json"}) {
+    ServerProcess server({"--log-format", format});
+    WsClient a(server.port());
+    const std::string secret = std::string(32, 'a') + std::string(32, 'f');
+    const std::vector<std::string> frames = {
+        R"({"v":2,"type":")" + secret + R"("})",
+        R"({"v":2,"type":"joinRoom","code":7,"name":")" + secret + R"("})",
+        secret,
+    };
+    for (const std::string& frame : frames) {
+      a.sendText(frame);
+      EXPECT_EQ(a.nextError().code, ErrorCode::badFrame);
+    }
+    const std::string log = server.log();
+    EXPECT_EQ(log.find(secret), std::string::npos) << log;
+    for (const char* kind : {"unknown message type", "a missing or malformed field", "not JSON"}) {
+      EXPECT_NE(log.find(kind), std::string::npos) << kind << " in " << format;
+    }
   }
 }
 

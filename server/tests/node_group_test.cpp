@@ -29,9 +29,12 @@ namespace tolvan::server {
 namespace {
 
 using testing::all;
+using testing::eventually;
+using testing::freePort;
 using testing::events;
 using testing::hiddenCardBreach;
 using testing::playTogether;
+using testing::runServer;
 using testing::ServerProcess;
 using testing::WsClient;
 namespace fs = std::filesystem;
@@ -42,21 +45,6 @@ std::string redisBinary() {
     if (access(path.c_str(), X_OK) == 0) return path;
   }
   return "";
-}
-
-unsigned short freePort() {
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
-  return acceptor.local_endpoint().port();
-}
-
-// Polls up to five seconds: for what another process does in its own time.
-bool eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 250; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
 }
 
 // A redis-server of its own on a free loopback port, with no persistence,
@@ -319,12 +307,17 @@ TEST_F(NodeGroup, KilledNodeGivesItsPlayersAClearErrorAndOtherNodesPlayOn) {
 }
 
 TEST_F(NodeGroup, RedisOutageRefusesNewTablesWhileRunningOnesPlayOn) {
-  ServerProcess& node = startNode();
+  ServerProcess& node = startNode({"--admin-listen", "127.0.0.1:0"});
   WsClient a(node.port()), b(node.port());
   openAndDeal(a, "Ann");
+  EXPECT_EQ(testing::httpGet(node.adminPort(), "/readyz").first, 200);
   redis->stop();
   b.send(CreateRoom{"Bob", 0, GameRules{}});
   EXPECT_EQ(b.nextError().code, ErrorCode::serverFull);
+  // A load balancer hears it too, and the failed round trips are counted.
+  EXPECT_EQ(testing::httpGet(node.adminPort(), "/readyz"),
+            std::make_pair(503, std::string("not ready: the room directory cannot be reached\n")));
+  EXPECT_GT(testing::metricSample(testing::httpGet(node.adminPort(), "/metrics").second, "tolvan_directory_failures_total"), 0);
   b.send(JoinRoom{"ABCDEF", "Bob"});
   EXPECT_EQ(b.nextError().code, ErrorCode::roomNotFound);
   a.playToEnd();
@@ -532,31 +525,6 @@ TEST_F(NodeGroup, TheLinkListenerReadsNoBodiesAndHoldsFewStrangersPerAddress) {
   guest.send(JoinRoom{code, "Gus"});
   EXPECT_EQ(guest.nextOf<SessionTokenMsg>().seat, 1);
   for (const int fd : silent) close(fd);
-}
-
-// Runs the server to its end; its exit status and what it wrote on stderr.
-std::pair<int, std::string> runServer(std::vector<std::string> args) {
-  int err[2];
-  if (pipe(err) != 0) throw std::runtime_error("pipe failed");
-  args.insert(args.begin(), TOLVAN_SERVER_BINARY);
-  const int pid = fork();
-  if (pid == 0) {
-    dup2(err[1], STDERR_FILENO);
-    close(err[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(err[1]);
-  std::string text;
-  char ch;
-  while (read(err[0], &ch, 1) == 1) text += ch;
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
 TEST_F(NodeGroup, BadNodeSettingsStopTheServerWithAClearMessage) {

@@ -12,10 +12,12 @@
 #include <boost/asio/connect.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <chrono>
 #include <thread>
 
 namespace tolvan::server::testing {
@@ -133,12 +135,83 @@ ServerProcess::ServerProcess(const std::vector<std::string>& extraArgs, std::opt
   std::string line;
   char ch;
   while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
-  close(out[0]);
   const auto colon = line.rfind(':');
   if (line.rfind("tolvan-server listening on 127.0.0.1:", 0) != 0 || colon == std::string::npos) {
+    close(out[0]);
     throw std::runtime_error("the server did not start: " + line);
   }
   _port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+  if (std::find(extraArgs.begin(), extraArgs.end(), "--admin-listen") != extraArgs.end()) {
+    std::string admin;
+    while (read(out[0], &ch, 1) == 1 && ch != '\n') admin += ch;
+    if (admin.rfind("tolvan-server admin on ", 0) != 0) throw std::runtime_error("no admin port: " + admin);
+    _adminPort = static_cast<unsigned short>(std::stoi(admin.substr(admin.rfind(':') + 1)));
+  }
+  close(out[0]);
+}
+
+std::pair<int, std::string> runServer(std::vector<std::string> args) {
+  int err[2];
+  if (pipe(err) != 0) throw std::runtime_error("pipe failed");
+  args.insert(args.begin(), TOLVAN_SERVER_BINARY);
+  const int pid = fork();
+  if (pid == 0) {
+    dup2(err[1], STDERR_FILENO);
+    close(err[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(err[1]);
+  std::string text;
+  char ch;
+  while (read(err[0], &ch, 1) == 1) text += ch;
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+unsigned short freePort() {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  return acceptor.local_endpoint().port();
+}
+
+bool eventually(const std::function<bool()>& done, int seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+double metricSample(const std::string& metrics, const std::string& series) {
+  const auto at = metrics.find("\n" + series + " ");
+  return at == std::string::npos ? -1 : std::stod(metrics.substr(at + series.size() + 2));
+}
+
+std::pair<int, std::string> httpGet(unsigned short port, const std::string& target) {
+  namespace net = boost::asio;
+  namespace http = boost::beast::http;
+  net::io_context io;
+  net::ip::tcp::socket socket(io);
+  boost::system::error_code ec;
+  socket.connect({net::ip::make_address("127.0.0.1"), port}, ec);
+  if (ec) return {0, ""};
+  timeval limit{10, 0};
+  setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  http::request<http::empty_body> request{http::verb::get, target, 11};
+  request.set(http::field::host, "127.0.0.1");
+  http::write(socket, request, ec);
+  boost::beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  if (!ec) http::read(socket, buffer, response, ec);
+  if (ec) return {0, ""};
+  return {static_cast<int>(response.result_int()), response.body()};
 }
 
 ServerProcess::~ServerProcess() {
@@ -181,6 +254,25 @@ WsClient::WsClient(unsigned short port, int timeoutSeconds) : _ws(_io), _timeout
   namespace net = boost::asio;
   _ws.next_layer().connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
   _ws.next_layer().set_option(net::ip::tcp::no_delay(true));
+  _ws.read_message_max(1 << 20);
+  _ws.handshake("127.0.0.1", "/");
+  _ws.text(true);
+}
+
+WsClient::WsClient(unsigned short port, const ClientRoute& route) : _ws(_io), _timeoutSeconds(20) {
+  namespace net = boost::asio;
+  auto& socket = _ws.next_layer();
+  socket.open(net::ip::tcp::v4());
+  socket.bind({net::ip::make_address(route.from), 0});
+  socket.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  socket.set_option(net::ip::tcp::no_delay(true));
+  if (!route.prelude.empty()) net::write(socket, net::buffer(route.prelude));
+  const std::string forwardedFor = route.forwardedFor;
+  _ws.set_option(boost::beast::websocket::stream_base::decorator([forwardedFor](auto& request) {
+    if (!forwardedFor.empty()) request.set("X-Forwarded-For", forwardedFor);
+  }));
+  timeval limit{_timeoutSeconds, 0};
+  setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   _ws.read_message_max(1 << 20);
   _ws.handshake("127.0.0.1", "/");
   _ws.text(true);

@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,6 +54,8 @@ class ServerProcess {
                          std::optional<std::pair<long, long>> openFiles = std::nullopt);
   ~ServerProcess();
   unsigned short port() const { return _port; }
+  // The operators' port, when started with --admin-listen; else 0.
+  unsigned short adminPort() const { return _adminPort; }
   int pid() const { return _pid; }
   std::string log() const;
   // Stops the server as SIGTERM does, so that its closing lines are in the log.
@@ -67,7 +70,31 @@ class ServerProcess {
  private:
   int _pid = -1;
   unsigned short _port = 0;
+  unsigned short _adminPort = 0;
   std::string _logPath;
+};
+
+// Runs the server to its end; its exit status and what it wrote on stderr.
+std::pair<int, std::string> runServer(std::vector<std::string> args);
+
+// A loopback port nothing listens on just now.
+unsigned short freePort();
+// Polls until done, up to the bound: for what another process does in its own time.
+bool eventually(const std::function<bool()>& done, int seconds = 5);
+// The value of one sample line ("name{labels} value") of a metrics scrape, -1 when absent.
+double metricSample(const std::string& metrics, const std::string& series);
+
+// One plain HTTP/1.1 GET to 127.0.0.1:port: the status (0 when the
+// connection failed or was closed unanswered) and the body.
+std::pair<int, std::string> httpGet(unsigned short port, const std::string& target);
+
+// How a test client reaches the server: from which loopback address, with
+// which bytes before its upgrade request (a PROXY header), and with which
+// X-Forwarded-For header on it.
+struct ClientRoute {
+  std::string from = "127.0.0.1";
+  std::string prelude;
+  std::string forwardedFor;
 };
 
 // A blocking WebSocket client; every read gives up after a bound so that a
@@ -75,6 +102,8 @@ class ServerProcess {
 class WsClient {
  public:
   explicit WsClient(unsigned short port, int timeoutSeconds = 20);
+  // Throws when the server refuses the connection or the upgrade.
+  WsClient(unsigned short port, const ClientRoute& route);
   void sendText(const std::string& text);
   void send(const ClientMessage& message);
   // The next frame, decoded; throws when none comes in time or the server closed.
