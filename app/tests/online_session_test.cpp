@@ -53,7 +53,13 @@ TEST_F(OnlineSessionTest, OpensATableAndDealsItWithoutAWidget) {
   ASSERT_TRUE(waitFor([&] { return session->game() && session->game()->loaded(); }));
   EXPECT_EQ(session->game()->names(), session->localNames());
   EXPECT_EQ(session->fairDeal().commitment().size(), 64u);
-  ASSERT_TRUE(waitFor([&] { return session->game()->prompt() || !session->driver()->played().empty(); }));
+  // What shows first is a computer's card or a question to the person: the
+  // widow's panel, or the lead of the first trick, which lights the hand and
+  // raises no panel.
+  ASSERT_TRUE(waitFor([&] {
+    const Tolvan& game = *session->game();
+    return game.prompt() || game.playQuestionPending() || !session->driver()->played().empty();
+  }));
   EXPECT_TRUE(QApplication::allWidgets().isEmpty());
 
   session->leaveRoom();
