@@ -52,7 +52,7 @@ TEST(ServerLog, JsonNamesTheEventTableAndSeatOfEachKindOfLine) {
   // Whatever a line holds, the record stays one line of valid JSON.
   const std::string odd = formatLogLine(LogFormat::json, "quote \" back \\ tab \t bad \xff", 0);
   EXPECT_EQ(odd.find('\n'), std::string::npos);
-  EXPECT_NO_THROW(nlohmann::json::parse(odd));
+  EXPECT_TRUE(nlohmann::json::accept(odd));
 }
 
 TEST(ServerLog, AJsonLogOfADropAndARejoinHoldsEveryLineAndNoToken) {
