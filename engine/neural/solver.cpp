@@ -1,24 +1,40 @@
 #include "neural/solver.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "neural/outcome.h"
 
 namespace tolvan {
 
-// The lowest value the player to move can still reach: a sweep's only while
-// one for its side is possible, else 0 (every point total has a side at 0 or less).
-int ExactSolver::_floor(const SearchState& state, bool soloist) {
-  const int solo = state.soloistPoints();
-  int others = 0;
-  for (int s = 0; s < 3; ++s) {
-    if (s != state.soloist) others += state.points[static_cast<std::size_t>(s)];
-  }
-  return (soloist ? others == 0 : solo == 0) ? kSweepValue : 0;
-}
-
 namespace {
+
+// The least outcome value over the soloist totals lo..hi, from a table over
+// every pair of totals a round can have.
+int floorValue(int lo, int hi, bool soloist) {
+  constexpr int kTotals = 121;
+  using Table = std::array<std::array<std::int8_t, kTotals>, kTotals>;
+  static const std::array<Table, 2> table = [] {
+    std::array<Table, 2> t{};
+    for (std::size_t side = 0; side < 2; ++side) {
+      for (int a = 0; a < kTotals; ++a) {
+        int least = outcomeValue(a, side == 1);
+        for (int b = a; b < kTotals; ++b) {
+          least = std::min(least, outcomeValue(b, side == 1));
+          t[side][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = static_cast<std::int8_t>(least);
+        }
+      }
+    }
+    return t;
+  }();
+  if (lo < 0 || hi >= kTotals || lo > hi) {
+    int least = outcomeValue(lo, soloist);
+    for (int p = lo + 1; p <= hi; ++p) least = std::min(least, outcomeValue(p, soloist));
+    return least;
+  }
+  return table[soloist ? 1 : 0][static_cast<std::size_t>(lo)][static_cast<std::size_t>(hi)];
+}
 
 // The slot a key starts its probe at. The shared key hash keeps its low bits
 // close to the hands' low bits, so they are mixed before the table masks them.
@@ -32,24 +48,42 @@ std::size_t slotOf(const SearchState::Key& key, std::size_t mask) {
 
 }  // namespace
 
-const int* ExactSolver::Memo::find(const SearchState::Key& key) const {
-  if (_slots.empty()) return nullptr;
+// The lowest value the player to move can still reach: the least value over
+// every soloist total from its points now to those and all the points still
+// in play. Values step only at the scoring's bands, so late in a round this
+// often settles a value before any card is tried.
+int ExactSolver::_floor(const SearchState& state, bool soloist) {
+  int open = state.trick.points();
+  for (const CardList& hand : state.hands) open += cardPoints(hand);
+  const int lo = state.soloistPoints();
+  return floorValue(lo, lo + open, soloist);
+}
+
+std::optional<int> ExactSolver::Memo::find(const SearchState::Key& key) const {
+  if (_slots.empty()) return std::nullopt;
   const std::size_t mask = _slots.size() - 1;
   for (std::size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
     const Slot& slot = _slots[i];
-    if (slot.key == key) return &slot.value;
-    if (slot.key == SearchState::Key{}) return nullptr;
+    if (slot.a == key.a && (slot.b & kKeyBits) == key.b) return static_cast<int>(slot.b >> kValueShift);
+    if (slot.a == 0 && slot.b == 0) return std::nullopt;
   }
 }
 
 void ExactSolver::Memo::insert(const SearchState::Key& key, int value) {
+  // A position outside a round's point range is solved again when met, never misread.
+  if ((key.b & ~kKeyBits) != 0 || value < 0 || value > 0xff) return;
   if ((_used + 1) * 2 > _slots.size()) _grow();
+  _place({key.a, key.b | (static_cast<std::uint64_t>(value) << kValueShift)});
+}
+
+void ExactSolver::Memo::_place(const Slot& entry) {
   const std::size_t mask = _slots.size() - 1;
+  const SearchState::Key key{entry.a, entry.b & kKeyBits};
   for (std::size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
     Slot& slot = _slots[i];
-    if (slot.key == key) return;
-    if (slot.key == SearchState::Key{}) {
-      slot = {key, value};
+    if (slot.a == key.a && (slot.b & kKeyBits) == key.b) return;
+    if (slot.a == 0 && slot.b == 0) {
+      slot = entry;
       ++_used;
       return;
     }
@@ -61,7 +95,7 @@ void ExactSolver::Memo::_grow() {
   _slots.assign(old.empty() ? std::size_t{256} : old.size() * 2, Slot{});
   _used = 0;
   for (const Slot& slot : old) {
-    if (!(slot.key == SearchState::Key{})) insert(slot.key, slot.value);
+    if (slot.a != 0 || slot.b != 0) _place(slot);
   }
 }
 
@@ -83,7 +117,7 @@ int ExactSolver::soloPointsFromHere(const SearchState& state) {
   const CardList legal = state.legalFor(p);
   if (legal.empty()) return 0;
   const SearchState::Key key = state.key();
-  if (const int* known = _memo.find(key)) return *known;
+  if (const std::optional<int> known = _memo.find(key)) return *known;
   // Step 2. Try every legal card; the player to move keeps the best outcome for itself.
   const int here = state.soloistPoints();
   const bool soloist = p == state.soloist;
@@ -93,6 +127,12 @@ int ExactSolver::soloPointsFromHere(const SearchState& state) {
   for (Card c : legal) {
     SearchState copy = state;
     copy.play(p, c);
+    // A card no line of which is worth less than the best so far (with the
+    // tie-break: no more) cannot be chosen, so its lines need not be solved.
+    if (best != std::numeric_limits<int>::max()) {
+      const int least = _floor(copy, soloist);
+      if (least > best || (least == best && !_pointsTieBreak)) continue;
+    }
     const int gain = (copy.soloistPoints() - here) + soloPointsFromHere(copy);
     const int v = outcomeValue(here + gain, soloist);
     // The points of the mover's side grow with the soloist's gain or against it.

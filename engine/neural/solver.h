@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "neural/search_state.h"
@@ -31,18 +33,24 @@ class ExactSolver {
   // The positions met so far and their answers, in one flat table with linear
   // probing: a whole round's solve meets millions of them, and node-based
   // maps spend most of the time allocating. No key of a position still in
-  // play is all zero, so that key marks a free slot.
+  // play is all zero, so that key marks a free slot. A key leaves the top
+  // byte of its second word unused (the soloist's points end below it), and
+  // the answer, a card-point total, is kept there: slots of two words put
+  // half as many positions again in each cache line as a key and a value.
   class Memo {
    public:
-    const int* find(const SearchState::Key& key) const;
+    std::optional<int> find(const SearchState::Key& key) const;
     void insert(const SearchState::Key& key, int value);
     void clear();
 
    private:
+    static constexpr int kValueShift = 56;
+    static constexpr std::uint64_t kKeyBits = (std::uint64_t{1} << kValueShift) - 1;
     struct Slot {
-      SearchState::Key key;
-      int value = 0;
+      std::uint64_t a = 0;
+      std::uint64_t b = 0;  // the key's second word, the answer in its top byte
     };
+    void _place(const Slot& entry);
     void _grow();
     std::vector<Slot> _slots;
     std::size_t _used = 0;

@@ -68,11 +68,13 @@ TEST(ExactSolver, AgreesWithThePlainRecursion) {
   for (const bool tieBreak : {false, true}) {
     PascalRandom random(31);
     ExactSolver solver(tieBreak);
+    ExactSolver shared(tieBreak);  // one memo for every ending, as a round's review keeps it
     int differ = 0;
     for (int i = 0; i < 300; ++i) {
       const SearchState s = randomEnding(random, 1 + i % 4);
       const int plain = s.soloistPoints() + plainSoloPoints(s, tieBreak);
       EXPECT_EQ(solver.finalSoloistPoints(s), plain) << i << tieBreak;
+      EXPECT_EQ(s.soloistPoints() + shared.soloPointsFromHere(s), plain) << i << tieBreak;
       differ += plain != s.soloistPoints() + plainSoloPoints(s);
     }
     if (tieBreak) {
