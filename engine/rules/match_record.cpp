@@ -200,30 +200,38 @@ void MatchRecord::addRound(DecisionList decisions, const RoundRecord& scored) {
                     scored.marksAfter});
 }
 
+// One key a line and one round a line: small, and readable in a text editor.
 std::string MatchRecord::encode() const {
-  Json j = Json::object();
-  j["format"] = kFormatName;
-  j["version"] = kMatchRecordVersion;
-  j["dealNumber"] = dealNumber;
-  j["rules"] = rules.toJson();
-  j["names"] = names;
+  // Names may be any text; a cut one must not make the file unwritable.
+  const auto text = [](const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); };
   Json s = Json::array();
   for (const auto& strength : strengths) s.push_back(strength ? std::string(nameOf(*strength)) : kPersonStrength);
-  j["strengths"] = std::move(s);
-  Json list = Json::array();
-  for (const RecordedRound& r : rounds) {
+  std::string out = "{\n";
+  const auto key = [&](const char* name, const std::string& value, bool last = false) {
+    out.append(" ").append(text(name)).append(": ").append(value).append(last ? "\n" : ",\n");
+  };
+  key("format", text(kFormatName));
+  key("version", text(kMatchRecordVersion));
+  key("dealNumber", text(dealNumber));
+  key("rules", text(rules.toJson()));
+  key("names", text(names));
+  key("strengths", text(s));
+  std::string list = "[";
+  for (std::size_t i = 0; i < rounds.size(); ++i) {
+    const RecordedRound& r = rounds[i];
     Json round = Json::object();
     round["soloist"] = r.soloist;
     round["widowTaken"] = r.widowTaken;
     round["soloistPoints"] = r.soloistPoints;
     round["marks"] = r.marks;
     round["decisions"] = decisionsToJson(r.decisions);
-    list.push_back(std::move(round));
+    list.append(i == 0 ? "\n  " : ",\n  ").append(text(round));
   }
-  j["rounds"] = std::move(list);
-  j["roundInPlay"] = decisionsToJson(roundInPlay);
-  // Names may be any text; a cut one must not make the file unwritable.
-  return j.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+  list.append(rounds.empty() ? "]" : "\n ]");
+  key("rounds", list);
+  key("roundInPlay", text(decisionsToJson(roundInPlay)), true);
+  out.append("}\n");
+  return out;
 }
 
 MatchRecord MatchRecord::decode(std::string_view text) {

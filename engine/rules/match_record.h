@@ -46,7 +46,7 @@ struct MatchRecord {
   // Appends a scored round from its decisions and the engine's record of it.
   void addRound(DecisionList decisions, const RoundRecord& scored);
 
-  // Indented JSON, keys in the documented order.
+  // JSON with one key a line and one round a line, keys in the documented order.
   std::string encode() const;
   // Throws FormatError with a fixed message for any text that is not a record.
   static MatchRecord decode(std::string_view text);
