@@ -508,6 +508,11 @@ TEST(ServerOption, NamesAWebSocketServerOrFails) {
     const auto* url = std::get_if<QString>(&result);
     EXPECT_EQ(url ? std::optional<QString>(*url) : std::nullopt, c.url);
   }
+  // A record to open is any argument that is not an option or the server's address.
+  EXPECT_EQ(fileArgument({"--server", "ws://127.0.0.1:1/", "match.tolvan"}), "match.tolvan");
+  EXPECT_EQ(fileArgument({"--measure-startup", "/tmp/a b.tolvan"}), "/tmp/a b.tolvan");
+  EXPECT_EQ(fileArgument({"--server", "ws://127.0.0.1:1/"}), std::nullopt);
+  EXPECT_EQ(fileArgument({"--server=ws://127.0.0.1:1/"}), std::nullopt);
 }
 
 }  // namespace
