@@ -73,7 +73,7 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(dealNumberEmpty) X(dealNumberNotDigits) X(dealNumberTooLarge) \
   X(recordSave) X(recordOpen) X(recordSaveTitle) X(recordOpenTitle) X(recordFileType) X(recordSaved) \
   X(recordNotSaved) X(recordIncomplete) X(recordUnreadableTitle) X(recordUnreadable) X(recordNotReplaying) \
-  X(recordTitle)
+  X(recordSaveShort)
 
 class S {
  public:

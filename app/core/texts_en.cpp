@@ -267,7 +267,7 @@ const MessageTable& englishMessages() {
       {"recordUnreadableTitle", {"This file cannot be opened"}},
       {"recordUnreadable", {"It is not a Tolvan match record, or it is damaged."}},
       {"recordNotReplaying", {"Its rounds do not play out to the marks it claims: the record was changed or damaged."}},
-      {"recordTitle", {"Match record"}},
+      {"recordSaveShort", {"Save record…"}},
   };
   return table;
 }

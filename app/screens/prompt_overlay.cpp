@@ -290,7 +290,7 @@ QWidget* PromptOverlay::_gameOver(const PromptOverlayState& state) {
   column->addWidget(buttonRow(p, {{s.gameOverRematch(), state.rematch}, {s.menuTitle(), state.toMenu}},
                               {"rematch", "toMenu"}));
   if (state.showSheet && state.saveRecord) {
-    column->addWidget(buttonRow(p, {{s.sheetTitle(), state.showSheet}, {s.recordSave(), state.saveRecord}},
+    column->addWidget(buttonRow(p, {{s.sheetTitle(), state.showSheet}, {s.recordSaveShort(), state.saveRecord}},
                                 {"gameOverSheet", "gameOverSaveRecord"}));
   } else if (state.showSheet) {
     column->addWidget(buttonRow(p, {{s.sheetTitle(), state.showSheet}}, {"gameOverSheet"}));
