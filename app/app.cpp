@@ -14,6 +14,7 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include "async/launch.h"
 #include "build_config.h"
 #include "core/app_resources.h"
 #include "core/card_art.h"
@@ -21,6 +22,7 @@
 #include "core/game_audio.h"
 #include "core/game_settings.h"
 #include "core/installation_check.h"
+#include "core/qt_executor.h"
 #include "core/texts.h"
 #include "core/window_place.h"
 #include "kit/boot_splash.h"
@@ -32,6 +34,7 @@
 #include "screens/main_menu.h"
 #include "screens/multiplayer_page.h"
 #include "screens/options.h"
+#include "screens/record_view.h"
 #include "screens/rules.h"
 
 namespace tolvan {
@@ -181,13 +184,24 @@ std::variant<std::monostate, QString, ServerOptionError> serverOption(const QStr
   return std::monostate{};
 }
 
+std::optional<QString> fileArgument(const QStringList& arguments) {
+  for (int i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--server") {
+      ++i;
+    } else if (!arguments[i].startsWith("-") && !arguments[i].isEmpty()) {
+      return arguments[i];
+    }
+  }
+  return std::nullopt;
+}
+
 int appMain(QApplication& app, const AppStart& start) {
   QElapsedTimer clock = start.sinceLaunch;
   if (!clock.isValid()) clock.start();
   const bool measure = start.arguments.contains("--measure-startup");
   const auto server = serverOption(start.arguments);
   if (std::holds_alternative<ServerOptionError>(server)) {
-    std::fprintf(stderr, "usage: tolvan [--server ws://HOST:PORT or wss://HOST/PATH]\n");
+    std::fprintf(stderr, "usage: tolvan [--server ws://HOST:PORT or wss://HOST/PATH] [FILE.tolvan]\n");
     return 2;
   }
   if (const auto* url = std::get_if<QString>(&server)) GameSettings::instance().serverUrl = *url;
@@ -218,6 +232,12 @@ int appMain(QApplication& app, const AppStart& start) {
               }
               QCoreApplication::exit(0);
             });
+          });
+        }
+        // A match record given by the file manager opens over the menu once it shows.
+        if (const auto file = fileArgument(start.arguments)) {
+          QObject::connect(window, &TolvanApp::firstFrame, window, [w = window.data(), path = *file] {
+            launch(uiExecutor(), openRecordFile(w->navigator(), path));
           });
         }
         // The installation check reads files on its own thread once the first frame is out.

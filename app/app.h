@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <variant>
 
 #include <QElapsedTimer>
@@ -33,6 +34,9 @@ struct AppStart {
 // option is absent, the error when the address is not a ws:// or wss:// one.
 struct ServerOptionError {};
 std::variant<std::monostate, QString, ServerOptionError> serverOption(const QStringList& arguments);
+// The file the app was asked to open (a match record from the file manager):
+// the first argument that is neither an option nor the server's address.
+std::optional<QString> fileArgument(const QStringList& arguments);
 
 // TolvanApp: the root element. It follows GameSettings: every change
 // re-installs the language (texts, Qt's own translations) and the title.

@@ -70,7 +70,10 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(reviewTaking) X(reviewRefusing) X(reviewNothing) X(reviewClose) X(reviewPrevious) X(reviewNext) \
   X(reviewWidow) X(reviewPutBackTitle) X(reviewUnavailable) X(reviewWiped) X(reviewPlayAgain) X(practiceLabel) X(practiceBack) \
   X(newGameByNumber) X(dealNumberTitle) X(dealNumberBody) X(dealNumberPlaceholder) X(dealNumberStart) \
-  X(dealNumberEmpty) X(dealNumberNotDigits) X(dealNumberTooLarge)
+  X(dealNumberEmpty) X(dealNumberNotDigits) X(dealNumberTooLarge) \
+  X(recordSave) X(recordOpen) X(recordSaveTitle) X(recordOpenTitle) X(recordFileType) X(recordSaved) \
+  X(recordNotSaved) X(recordIncomplete) X(recordUnreadableTitle) X(recordUnreadable) X(recordNotReplaying) \
+  X(recordSaveShort)
 
 class S {
  public:

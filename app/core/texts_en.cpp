@@ -256,6 +256,18 @@ const MessageTable& englishMessages() {
       {"dealNumberNotDigits", {"A deal number is digits only, 0 to 9."}},
       {"dealNumberTooLarge", {"A deal number is at most 4294967295."}},
       {"dealNumberNote", {"Deal number {number}"}},
+      {"recordSave", {"Save record…"}},
+      {"recordOpen", {"Open record…"}},
+      {"recordSaveTitle", {"Save the match record"}},
+      {"recordOpenTitle", {"Open a match record"}},
+      {"recordFileType", {"Tolvan match records"}},
+      {"recordSaved", {"The record of this match is saved."}},
+      {"recordNotSaved", {"The record could not be written there. Nothing else has changed."}},
+      {"recordIncomplete", {"This match was resumed after the app closed, so its first rounds are not known here: it has no whole record to save."}},
+      {"recordUnreadableTitle", {"This file cannot be opened"}},
+      {"recordUnreadable", {"It is not a Tolvan match record, or it is damaged."}},
+      {"recordNotReplaying", {"Its rounds do not play out to the marks it claims: the record was changed or damaged."}},
+      {"recordSaveShort", {"Save record…"}},
   };
   return table;
 }

@@ -285,6 +285,7 @@ void MainGamePage::rebuild() {
     state.toMenu = [this] { _leave(); };
     state.rematch = [this] { QTimer::singleShot(0, this, [this] { practicing() ? leavePractice() : restart(); }); };
     state.showSheet = [this] { showSheet(); };
+    if (!practicing()) state.saveRecord = [this] { launch(uiExecutor(), askSaveRecord(this)); };
     if (!practicing() && reviewable(_lastScored)) {
       state.review = [this, round = _lastScored] { showReview(round); };
       state.playAgain = [this, round = _lastScored] { QTimer::singleShot(0, this, [this, round] { playAgain(round); }); };
@@ -463,6 +464,7 @@ Task<void> MainGamePage::_openGameMenu() {
   auto* menu = new MainMenuPage(RunningGame::singlePlayer);
   // The number that deals this match again, for friends to play the same deals.
   if (_seed) menu->setNote(S::of().dealNumberNote(QString::number(dealNumberOf(*_seed))));
+  menu->setSaveRecordAction([this, alive](QWidget* context) { return _saveRecordFrom(this, alive, context); });
   Task<QVariant> pushed = nav->push(menu, Transition::slideFromLeft);
   const QVariant outcome = co_await std::move(pushed);
   // A gameplay change confirmed in the menu's options ends the match and

@@ -22,6 +22,7 @@
 #include "screens/seat_narrator.h"
 #include "rules/match_engine.h"
 #include "neural/round_review.h"
+#include "rules/match_record.h"
 #include "rules/rules.h"
 
 namespace tolvan {
@@ -76,6 +77,15 @@ class MainGamePage : public QWidget, public BackHandler {
   // or counted. Back to the match ends it.
   void playAgain(int index);
   void leavePractice();
+  // The match as a record (main_game_record.cpp): none unless every round
+  // from the first was played on this screen.
+  std::optional<MatchRecord> matchRecord() const;
+  // Writes the record to path; false when there is none or it cannot be written.
+  bool saveRecord(const QString& path) const;
+  // Asks where to save the record, writes it and says how that went, over context.
+  Task<void> askSaveRecord(QWidget* context);
+  // Where the record goes; by default a save dialog. Tests give a path.
+  std::function<QString()> chooseRecordFile;
   bool practicing() const { return _parkedMatch != nullptr; }
 
   void undo();
@@ -102,6 +112,7 @@ class MainGamePage : public QWidget, public BackHandler {
   void _followLanguage();
   AiDifficulty _nextDifficulty() const;
   static Task<> _loadNeural(MainGamePage* page, std::shared_ptr<bool> alive);
+  static Task<void> _saveRecordFrom(MainGamePage* page, std::shared_ptr<bool> alive, QWidget* context);
   void _dropGame();
   void _showLocalMenu();
   void _leave();

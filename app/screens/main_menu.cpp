@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "screens/app_quit.h"
 #include "screens/deal_number_dialog.h"
 #include "screens/options.h"
+#include "screens/record_view.h"
 #include "screens/statistics_page.h"
 
 namespace tolvan {
@@ -41,7 +43,9 @@ std::vector<MenuEntry> menuEntries(const MenuState& state, bool hasGame, bool ha
   if (online && state.fairDeal) entries.push_back(MenuEntry::fairDeal);
   if (online) entries.push_back(MenuEntry::leaveGame);
   if (!online && (state.runningGame == RunningGame::singlePlayer || hasGame)) entries.push_back(MenuEntry::newGame);
+  if (state.runningGame == RunningGame::singlePlayer && state.record) entries.push_back(MenuEntry::saveRecord);
   if (state.runningGame == RunningGame::none && hasGame) entries.push_back(MenuEntry::newGameByNumber);
+  if (state.runningGame == RunningGame::none && hasGame) entries.push_back(MenuEntry::openRecord);
   if (!online && hasOnline) entries.push_back(MenuEntry::playOnline);
   entries.push_back(MenuEntry::settings);
   return entries;
@@ -129,6 +133,11 @@ MainMenuPage::MainMenuPage(RunningGame running, QWidget* parent) : QWidget(paren
 
 MainMenuPage::~MainMenuPage() { *_alive = false; }
 
+void MainMenuPage::setSaveRecordAction(std::function<Task<void>(QWidget*)> action) {
+  _saveRecord = std::move(action);
+  _rebuild();
+}
+
 void MainMenuPage::setFairDealAction(std::function<Task<void>(QWidget*)> action) {
   _fairDeal = std::move(action);
   _rebuild();
@@ -187,9 +196,11 @@ void MainMenuPage::_rebuild() {
         break;
       case MenuEntry::leaveGame: actions.append({tr8(t.leaveGame), [this] { return _leave(); }}); break;
       case MenuEntry::newGame: actions.append({tr8(t.newGame), [this] { return _newGame(); }}); break;
+      case MenuEntry::saveRecord: actions.append({S::of().recordSave(), [this] { return _saveRecord(this); }}); break;
       case MenuEntry::newGameByNumber:
         actions.append({S::of().newGameByNumber(), [this] { return _newGameByNumber(); }});
         break;
+      case MenuEntry::openRecord: actions.append({S::of().recordOpen(), [this] { return _openRecord(); }}); break;
       case MenuEntry::playOnline: actions.append({tr8(t.playOnline), [this] { return _playOnline(); }}); break;
       case MenuEntry::settings: actions.append({tr8(t.settings), [this] { return _settings(); }}); break;
     }
@@ -319,6 +330,16 @@ Task<void> MainMenuPage::_newGame() {
   }
   Task<void> open = _openAndRecheck("/game");
   co_await std::move(open);
+}
+
+Task<void> MainMenuPage::_openRecord() {
+  const S s = S::of();
+  const QString path = chooseRecordFile ? chooseRecordFile()
+                                        : QFileDialog::getOpenFileName(this, s.recordOpenTitle(), {},
+                                                                       s.recordFileType() + " (*.tolvan)");
+  if (path.isEmpty()) co_return;
+  Task<void> opened = openRecordFile(this, path);
+  co_await std::move(opened);
 }
 
 // A match dealt from the number typed: a fresh match in the form a stored one

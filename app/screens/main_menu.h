@@ -25,11 +25,14 @@ struct MenuState {
   bool save = false;
   bool storedSeat = false;  // an online seat kept over a restart
   bool fairDeal = false;    // the online match's fairness can be shown
+  bool record = false;      // the local match can be saved as a record
   bool canResume() const { return runningGame != RunningGame::none || save; }
   friend bool operator==(const MenuState&, const MenuState&) = default;
 };
 
-enum class MenuEntry { returnToTable, resumeGame, fairDeal, leaveGame, newGame, newGameByNumber, playOnline, settings };
+enum class MenuEntry {
+  returnToTable, resumeGame, fairDeal, leaveGame, newGame, saveRecord, newGameByNumber, openRecord, playOnline, settings
+};
 
 // The entries, top to bottom. hasGame and hasOnline say whether the game and
 // online screens exist in this build.
@@ -42,9 +45,15 @@ class MainMenuPage : public QWidget, public BackHandler {
   explicit MainMenuPage(RunningGame running, QWidget* parent = nullptr);
   ~MainMenuPage() override;
 
-  MenuState state() const { return {_running, _saved.has_value(), _storedSeat, _fairDeal != nullptr}; }
+  MenuState state() const {
+    return {_running, _saved.has_value(), _storedSeat, _fairDeal != nullptr, _saveRecord != nullptr};
+  }
   // The in-game menu of an online match offers the "Fair deal" panel through this.
   void setFairDealAction(std::function<Task<void>(QWidget* context)> action);
+  // The in-game menu of a local match offers "Save record…" through this.
+  void setSaveRecordAction(std::function<Task<void>(QWidget* context)> action);
+  // Where "Open record…" reads from; by default an open dialog. Tests give a path.
+  std::function<QString()> chooseRecordFile;
   MenuScaffold* scaffold() const { return _scaffold; }
   // Closing the app; tests replace it.
   void setQuitAction(QuitAction quit) { _quit = std::move(quit); }
@@ -71,6 +80,7 @@ class MainMenuPage : public QWidget, public BackHandler {
   Task<void> _resume();
   Task<void> _newGame();
   Task<void> _newGameByNumber();
+  Task<void> _openRecord();
   Task<void> _playOnline();
   Task<void> _returnToTable();
   Task<void> _settings();
@@ -82,6 +92,7 @@ class MainMenuPage : public QWidget, public BackHandler {
   std::optional<SavedGame> _saved;
   bool _storedSeat = false;
   std::function<Task<void>(QWidget*)> _fairDeal;
+  std::function<Task<void>(QWidget*)> _saveRecord;
   MenuScaffold* _scaffold = nullptr;
   QuitAction _quit;
   QString _note;

@@ -289,7 +289,12 @@ QWidget* PromptOverlay::_gameOver(const PromptOverlayState& state) {
   column->addLayout(gridHolder);
   column->addWidget(buttonRow(p, {{s.gameOverRematch(), state.rematch}, {s.menuTitle(), state.toMenu}},
                               {"rematch", "toMenu"}));
-  if (state.showSheet) column->addWidget(buttonRow(p, {{s.sheetTitle(), state.showSheet}}, {"gameOverSheet"}));
+  if (state.showSheet && state.saveRecord) {
+    column->addWidget(buttonRow(p, {{s.sheetTitle(), state.showSheet}, {s.recordSaveShort(), state.saveRecord}},
+                                {"gameOverSheet", "gameOverSaveRecord"}));
+  } else if (state.showSheet) {
+    column->addWidget(buttonRow(p, {{s.sheetTitle(), state.showSheet}}, {"gameOverSheet"}));
+  }
   return p;
 }
 

@@ -24,6 +24,7 @@ struct PromptOverlayState {
   std::function<void()> toMenu;
   std::function<void()> rematch;
   std::function<void()> showSheet;  // the match's score sheet; none where there is no sheet
+  std::function<void()> saveRecord; // the match record to a file; none where there is none
   std::function<void()> review;     // the round just scored with all cards open; none where it cannot be
   std::function<void()> playAgain;  // the same deal again as practice; none where it cannot be
   std::optional<MatchResult> result;

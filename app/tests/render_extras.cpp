@@ -1,5 +1,6 @@
 // render_extras: draws the score sheet, the game-over panel with its link, the
-// round review, the practice round, the deal-number question, the hint and
+// round review, the practice round, a match record and its round's look back,
+// the deal-number question, the hint and
 // the statistics screen offscreen in English and Russian, into PNG
 // files for a look by eye.  Usage: render_extras <output folder>
 #include <set>
@@ -19,6 +20,7 @@
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
 #include "screens/hint_control.h"
+#include "screens/record_view.h"
 #include "screens/round_review.h"
 #include "screens/statistics_page.h"
 
@@ -45,6 +47,20 @@ void renderMatch(const QDir& out, const QString& tag, QSize size) {
   save(&page, out.filePath("gameover_" + tag + ".png"));
   page.showSheet();
   save(&page, out.filePath("sheet_" + tag + ".png"));
+
+  // The match's record as "Open record…" shows it: its rounds, then one round's look back.
+  QTemporaryDir folder;
+  const QString path = folder.filePath("match.tolvan");
+  if (!page.saveRecord(path)) return;
+  const MatchRecord record = MatchRecord::load(path.toStdString());
+  RecordView view(record, replayRecord(record).rounds);
+  view.resize(size);
+  view.show();
+  save(&view, out.filePath("record_" + tag + ".png"));
+  view.showReview(0);
+  if (!view.review()) return;
+  waitFor([&] { return view.review()->verdictsDone() == view.review()->verdictCount(); }, 60000);
+  save(&view, out.filePath("record_review_" + tag + ".png"));
 }
 
 // The hint's marks at the widow question, the put-back and a card to play.

@@ -43,8 +43,8 @@ TEST(MenuEntries, FollowTheRunningGameAndTheStore) {
     std::vector<E> entries;
   };
   const Case cases[] = {
-      {RunningGame::none, false, {E::newGame, E::newGameByNumber, E::playOnline, E::settings}},
-      {RunningGame::none, true, {E::resumeGame, E::newGame, E::newGameByNumber, E::playOnline, E::settings}},
+      {RunningGame::none, false, {E::newGame, E::newGameByNumber, E::openRecord, E::playOnline, E::settings}},
+      {RunningGame::none, true, {E::resumeGame, E::newGame, E::newGameByNumber, E::openRecord, E::playOnline, E::settings}},
       {RunningGame::singlePlayer, false, {E::resumeGame, E::newGame, E::playOnline, E::settings}},
       {RunningGame::online, true, {E::resumeGame, E::leaveGame, E::settings}},
   };
@@ -54,11 +54,14 @@ TEST(MenuEntries, FollowTheRunningGameAndTheStore) {
   EXPECT_TRUE((MenuState{RunningGame::online, false}).canResume());
   // An online seat kept over a restart is offered first, and only from the root menu.
   EXPECT_EQ(menuEntries({RunningGame::none, true, true}, true, true),
-            (std::vector<E>{E::returnToTable, E::resumeGame, E::newGame, E::newGameByNumber, E::playOnline, E::settings}));
+            (std::vector<E>{E::returnToTable, E::resumeGame, E::newGame, E::newGameByNumber, E::openRecord, E::playOnline, E::settings}));
   EXPECT_EQ(menuEntries({RunningGame::online, false, true}, true, true),
             (std::vector<E>{E::resumeGame, E::leaveGame, E::settings}));
   EXPECT_EQ(menuEntries({RunningGame::none, false, true}, true, false),
-            (std::vector<E>{E::newGame, E::newGameByNumber, E::settings}));
+            (std::vector<E>{E::newGame, E::newGameByNumber, E::openRecord, E::settings}));
+  // A local match's menu saves its record when the game screen can write one.
+  EXPECT_EQ(menuEntries({RunningGame::singlePlayer, false, false, false, true}, true, true),
+            (std::vector<E>{E::resumeGame, E::newGame, E::saveRecord, E::playOnline, E::settings}));
   // An online match's menu shows its fairness.
   EXPECT_EQ(menuEntries({RunningGame::online, false, false, true}, true, true),
             (std::vector<E>{E::resumeGame, E::fairDeal, E::leaveGame, E::settings}));
@@ -104,10 +107,10 @@ class ScreensTest : public testing::StoreTest {
 
 TEST_F(ScreensTest, RootMenuOffersResumeWhenAGameIsStored) {
   MainMenuPage* menu = rootMenu();
-  EXPECT_EQ(accentLabels(menu), (QStringList{"New game", "New game by number…", "Play online", "Settings"}));
+  EXPECT_EQ(accentLabels(menu), (QStringList{"New game", "New game by number…", "Open record…", "Play online", "Settings"}));
   someGame().store();
   menu->checkStoredGame();
-  ASSERT_TRUE(waitFor([&] { return accentLabels(menu).size() == 5; }));
+  ASSERT_TRUE(waitFor([&] { return accentLabels(menu).size() == 6; }));
   EXPECT_EQ(accentLabels(menu).first(), "Resume game");
   passGuardDelay();
   tap(testing::buttonLabelled(menu, "Resume game"));
@@ -444,12 +447,12 @@ TEST_F(ScreensTest, ShellFollowsTheLanguageSetting) {
   app.show();
   EXPECT_EQ(S::of().localeName(), "ru_RU");
   EXPECT_EQ(app.windowTitle(), "Толван");
-  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"Новая игра", "Новая игра по номеру…", "Играть по сети", "Настройки"}));
+  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"Новая игра", "Новая игра по номеру…", "Открыть партию…", "Играть по сети", "Настройки"}));
   GameSettings::instance().setLanguage(AppLanguage::english);
   EXPECT_EQ(app.windowTitle(), "Tolvan");
   app.resize(640, 400);
   EXPECT_EQ(app.size(), QSize(720, 560)) << "the window keeps its minimum size";
-  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"New game", "New game by number…", "Play online", "Settings"}));
+  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"New game", "New game by number…", "Open record…", "Play online", "Settings"}));
 }
 
 TEST_F(ScreensTest, SplashSwallowsTapsUntilItHasFaded) {
@@ -505,6 +508,11 @@ TEST(ServerOption, NamesAWebSocketServerOrFails) {
     const auto* url = std::get_if<QString>(&result);
     EXPECT_EQ(url ? std::optional<QString>(*url) : std::nullopt, c.url);
   }
+  // A record to open is any argument that is not an option or the server's address.
+  EXPECT_EQ(fileArgument({"--server", "ws://127.0.0.1:1/", "match.tolvan"}), "match.tolvan");
+  EXPECT_EQ(fileArgument({"--measure-startup", "/tmp/a b.tolvan"}), "/tmp/a b.tolvan");
+  EXPECT_EQ(fileArgument({"--server", "ws://127.0.0.1:1/"}), std::nullopt);
+  EXPECT_EQ(fileArgument({"--server=ws://127.0.0.1:1/"}), std::nullopt);
 }
 
 }  // namespace

@@ -77,6 +77,36 @@ expect_usage "arena with no deals" arena --a hard --b easy --deals 0
 expect_usage "arena unknown strength" arena --a hard --b grandmaster --deals 5
 expect_usage "bench takes no options" bench --deals 5
 
+# A match record replays to the marks it claims; one with a round's marks
+# changed, or one that is not a record, exits 1 with the reason.
+record=$(dirname "$0")/tests/finished.tolvan
+out=$("$cli" replay "$record")
+if [[ $? -ne 0 || $(wc -l <<<"$out") -ne 8 || "$(tail -1 <<<"$out")" != '{"replays":true,"rounds":6,"tolvan":1,"decisionsInPlay":0}' ]]; then
+  echo "FAIL replay of a finished match: '$out'"
+  failed=1
+fi
+scratch=$(mktemp -d)
+sed '0,/"marks":\[0,4,0\]/s//"marks":[0,2,0]/' "$record" >"$scratch/changed.tolvan"
+err=$("$cli" replay "$scratch/changed.tolvan" 2>&1 >/dev/null)
+if [[ $? -ne 1 || "$err" != "$scratch/changed.tolvan: the record does not replay: a round does not reach the marks the record claims" ]]; then
+  echo "FAIL replay of changed marks: '$err'"
+  failed=1
+fi
+printf '{"v":1}' >"$scratch/save.tolvan"
+err=$("$cli" replay "$scratch/save.tolvan" 2>&1 >/dev/null)
+if [[ $? -ne 1 || "$err" != "$scratch/save.tolvan: the file is not a Tolvan match record" ]]; then
+  echo "FAIL replay of a foreign file: '$err'"
+  failed=1
+fi
+err=$("$cli" replay "$scratch/none.tolvan" 2>&1 >/dev/null)
+if [[ $? -ne 1 || "$err" != "$scratch/none.tolvan: the file cannot be read" ]]; then
+  echo "FAIL replay of a missing file: '$err'"
+  failed=1
+fi
+rm -r "$scratch"
+expect_usage "replay without a file" replay
+expect_usage "replay with two files" replay a b
+
 # A models folder that does not load stops an arena with master in it instead
 # of measuring the classic seat under master's name.
 empty=$(mktemp -d)

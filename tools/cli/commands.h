@@ -14,6 +14,7 @@ int matchCommand(const std::vector<std::string>& args);
 int arenaCommand(const std::vector<std::string>& args);
 int inferenceCommand(const std::vector<std::string>& args);
 int benchCommand(const std::vector<std::string>& args);
+int replayCommand(const std::vector<std::string>& args);
 int verifyDealsCommand(const std::vector<std::string>& args);
 
 }  // namespace tolvan::cli

@@ -17,7 +17,7 @@ constexpr const char* kUsage =
     "match --seed S --seats A,B,C [--log] | "
     "arena --a X --b Y --deals N [--seed S] [--worlds W] [--bound oracle] [--by-kind] [--json] | "
     "inference --deals N [--seed S] [--a X] [--b Y] [--worlds W] [--weight K] | "
-    "bench"
+    "bench | replay FILE"
 #ifdef TOLVAN_CLI_VERIFY_DEALS
     " | verify-deals --commitment HEX --seed S --salt HEX [--rounds N]"
 #endif
@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
       {"arena", arenaCommand},
       {"inference", inferenceCommand},
       {"bench", benchCommand},
+      {"replay", replayCommand},
 #ifdef TOLVAN_CLI_VERIFY_DEALS
       {"verify-deals", verifyDealsCommand},
 #endif

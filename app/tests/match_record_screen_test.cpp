@@ -1,0 +1,165 @@
+// Match records through the real screens: saved from the game-over panel to a
+// real file, opened from the main menu onto the score sheet and each round's
+// look back, and a damaged or changed file refused with its message.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app_test_support.h"
+#include "core/texts.h"
+#include "game_driver.h"
+#include "kit/navigator.h"
+#include "screen_teardown.h"
+#include "screens/main_menu.h"
+#include "screens/record_view.h"
+#include "screens/round_review.h"
+#include "screens/score_sheet.h"
+#include "widget_test_support.h"
+
+namespace tolvan::testing {
+namespace {
+
+class MatchRecordScreen : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    playAtFullSpeed();
+    S::load(QLocale(QLocale::English));
+    GameSettings::instance().setAiDifficulty(AiDifficulty::easy);
+    ASSERT_TRUE(folder.isValid());
+  }
+
+  // A short match (the first marks lose it) played to its end on the game screen.
+  static void playToGameOver(MainGamePage& page) {
+    for (int i = 0; i < 2000; ++i) {
+      const Question q = nextQuestion(page);
+      ASSERT_NE(q, Question::none) << "the match stalled";
+      if (q == Question::gameOver) return;
+      answer(page, q);
+    }
+    FAIL() << "no game over";
+  }
+
+  static bool dialogSays(QWidget* window, const QString& text) {
+    DialogRoute* dialog = DialogRoute::openOver(window);
+    if (!dialog) return false;
+    for (DialogMessage* m : dialog->findChildren<DialogMessage*>()) {
+      if (m->text().contains(text.toHtmlEscaped())) return true;
+    }
+    return false;
+  }
+
+  // The root menu in a navigator, its "Open record…" reading path.
+  MainMenuPage* openFromMenu(const QString& path) {
+    window.resize(1000, 700);
+    navigator = new Navigator(&window);
+    navigator->setGeometry(window.rect());
+    navigator->addRoute("/game", [](const std::any&) { return new QWidget; });
+    navigator->addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
+    window.show();
+    navigator->setRoot("/");
+    auto* menu = static_cast<MainMenuPage*>(navigator->root());
+    menu->chooseRecordFile = [path] { return path; };
+    passGuardDelay();
+    tap(buttonLabelled(menu, S::of().recordOpen()));
+    return menu;
+  }
+
+  void TearDown() override {
+    if (navigator) closeOpenScreens(window, *navigator);
+    StoreTest::TearDown();
+  }
+
+  QTemporaryDir folder;
+  QWidget window;
+  Navigator* navigator = nullptr;
+};
+
+TEST_F(MatchRecordScreen, SavedAtTheEndOfAMatchAndOpenedRoundByRound) {
+  GameRules quick;
+  quick.tolvanMarks = 1;
+  auto page = openGamePage(freshMatch(2027, quick));
+  playToGameOver(*page);
+  const QString path = folder.filePath("match.tolvan");
+  page->chooseRecordFile = [path] { return path; };
+  ASSERT_TRUE(press(*page, "gameOverSaveRecord"));
+  ASSERT_TRUE(waitFor([&] { return dialogSays(page.get(), S::of().recordSaved()); }));
+  DialogRoute::openOver(page.get())->close(std::nullopt);
+
+  const MatchRecord record = MatchRecord::load(path.toStdString());
+  const RecordReplay replay = replayRecord(record);
+  EXPECT_EQ(replay.rounds, page->matchRounds());
+  EXPECT_TRUE(replay.loser);
+  EXPECT_EQ(record.dealNumber, 2027u);
+  EXPECT_EQ(record.names[1], page->names().value(1).toStdString());
+  EXPECT_EQ(record.strengths[2], AiDifficulty::easy);
+  EXPECT_TRUE(record.roundInPlay.empty());
+
+  openFromMenu(path);
+  RecordView* view = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (view = window.findChild<RecordView*>()) != nullptr; }));
+  ASSERT_EQ(view->sheet()->lineCount(), static_cast<int>(record.rounds.size()) + 1);
+  EXPECT_EQ(view->sheet()->cellText(0, ScoreSheet::soloPoints), QString::number(record.rounds[0].soloistPoints));
+  ASSERT_NE(view->sheet()->reviewLink(0), nullptr);
+  view->showReview(0);
+  ASSERT_NE(view->review(), nullptr);
+  EXPECT_TRUE(view->review()->replayable());
+  EXPECT_EQ(view->review()->stepCount(), 8);
+  EXPECT_TRUE(view->handleBack());
+  ASSERT_TRUE(waitFor([&] { return view->review() == nullptr; }));
+}
+
+TEST_F(MatchRecordScreen, ARunningMatchSavesUpToItsQuestion) {
+  auto page = openGamePage(freshMatch(seedWithWidowForPerson(2028), GameRules{}));
+  ASSERT_EQ(nextQuestion(*page), Question::widow);
+  const QString path = folder.filePath("running.tolvan");
+  ASSERT_TRUE(page->saveRecord(path));
+  const MatchRecord record = MatchRecord::load(path.toStdString());
+  EXPECT_TRUE(record.rounds.empty());
+  EXPECT_FALSE(replayRecord(record).loser);
+  // Nowhere to write: refused, nothing written.
+  EXPECT_FALSE(page->saveRecord(folder.filePath("no/such/folder/x.tolvan")));
+}
+
+TEST_F(MatchRecordScreen, ADamagedOrChangedFileShowsItsMessage) {
+  GameRules quick;
+  quick.tolvanMarks = 1;
+  auto page = openGamePage(freshMatch(2027, quick));
+  playToGameOver(*page);
+  const QString good = folder.filePath("good.tolvan");
+  ASSERT_TRUE(page->saveRecord(good));
+  MatchRecord changed = MatchRecord::load(good.toStdString());
+  changed.rounds[0].marks[0] += 4;
+  struct Case {
+    QByteArray text;
+    QString message;
+  };
+  const Case cases[] = {
+      {"{\"format\":\"tolvan-match-record\",\"version\":1", S::of().recordUnreadable()},
+      {"\x89PNG\r\n", S::of().recordUnreadable()},
+      {QByteArray::fromStdString(changed.encode()), S::of().recordNotReplaying()},
+  };
+  for (const Case& c : cases) {
+    const QString path = folder.filePath("bad.tolvan");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.text);
+    file.close();
+    if (!navigator) {
+      openFromMenu(path);
+    } else {
+      auto* menu = static_cast<MainMenuPage*>(navigator->root());
+      passGuardDelay();
+      tap(buttonLabelled(menu, S::of().recordOpen()));
+    }
+    ASSERT_TRUE(waitFor([&] { return dialogSays(&window, c.message); })) << c.message.toStdString();
+    EXPECT_EQ(window.findChild<RecordView*>(), nullptr);
+    DialogRoute::openOver(&window)->close(std::nullopt);
+    ASSERT_TRUE(runPosted());
+  }
+}
+
+}  // namespace
+}  // namespace tolvan::testing
