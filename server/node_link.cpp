@@ -114,7 +114,11 @@ net::awaitable<void> NodeLink::run() {
     beast::flat_buffer buffer;
     for (;;) {
       auto [readError, size] = co_await _ws.async_read(buffer, kTuple);
-      if (readError) break;
+      if (readError) {
+        // A link closed from this side has said so already.
+        if (!_done) logLine("the node link to " + _nodeAddress + " for " + _clientAddress + " ended: " + readError.message());
+        break;
+      }
       if (_callbacks.frame && !_done) _callbacks.frame(beast::buffers_to_string(buffer.data()));
       buffer.consume(buffer.size());
     }
@@ -140,18 +144,16 @@ net::awaitable<void> NodeLink::_writeLoop() {
 
 void NodeLink::send(const std::string& frame) {
   if (_done) return;
-  if (_outbox.size() >= _maxQueued) {
-    logLine("closed a node link: the node is not reading");
-    return close();
-  }
+  if (_outbox.size() >= _maxQueued) return close("the node is not reading");
   _outbox.push_back(frame);
   if (_open) _wake.cancel();
 }
 
 // The player has gone: the holding node sees its connection drop, as it
 // would see a direct one drop.
-void NodeLink::close() {
+void NodeLink::close(const std::string& why) {
   if (std::exchange(_done, true)) return;
+  logLine("closed the node link to " + _nodeAddress + " for " + _clientAddress + ": " + why);
   _callbacks = {};
   _wake.cancel();
   boost::system::error_code ignored;

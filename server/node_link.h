@@ -53,7 +53,8 @@ class NodeLink : public std::enable_shared_from_this<NodeLink> {
   // Connects, then passes frames until either side closes.
   boost::asio::awaitable<void> run();
   void send(const std::string& frame);
-  void close();
+  // why: what ended the player's connection, for the log.
+  void close(const std::string& why);
 
  private:
   boost::asio::awaitable<void> _writeLoop();

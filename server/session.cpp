@@ -52,6 +52,7 @@ net::awaitable<void> Session::run() {
   timeouts.idle_timeout = std::chrono::seconds(60);  // pings find peers that vanished
   timeouts.keep_alive_pings = true;
   bool accepted = false;
+  std::string ended;  // what ended the connection once it was open
   if (_internal) {
     // The link's own deadline covers its proof; the stream's timeouts come after.
     accepted = co_await _acceptNode();
@@ -80,6 +81,7 @@ net::awaitable<void> Session::run() {
       auto [ec, size] = co_await _ws.async_read(buffer, kTuple);
       if (ec) {
         if (ec == websocket::error::message_too_big) logLine("closed " + _address + ": frame too large");
+        ended = ec.message();
         break;
       }
       _onFrame(beast::buffers_to_string(buffer.data()), _ws.got_text());
@@ -90,8 +92,9 @@ net::awaitable<void> Session::run() {
   _wake.cancel();
   if (auto link = std::exchange(_link, nullptr)) {
     --_lobby.counters().relayLinks;
-    link->close();
+    link->close("the player's connection ended (" + ended + ")");
   }
+  if (_internal && accepted) logLine("the node link from " + _address + " ended: " + ended);
   _lobby.disconnected(*this);
   _listener.release(_slotAddress, _holdsAddressSlot);
 }

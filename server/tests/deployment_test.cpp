@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,8 +88,9 @@ class TlsPlayer {
     socket.open(net::ip::tcp::v4());
     socket.bind({net::ip::make_address(from), 0});
     socket.connect({net::ip::make_address("127.0.0.1"), port});
+    _fd = socket.native_handle();
     timeval limit{20, 0};
-    setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     _ws.next_layer().set_verify_mode(ssl::verify_peer);
     _ws.next_layer().set_verify_callback(ssl::host_name_verification("localhost"));
     SSL_set_tlsext_host_name(_ws.next_layer().native_handle(), "localhost");
@@ -124,9 +126,12 @@ class TlsPlayer {
       }
     }
   }
+  // Ends the connection under a read that waits on another thread.
+  void drop() { shutdown(_fd, SHUT_RDWR); }
   bool finished = false;
 
  private:
+  int _fd = -1;
   net::io_context _io;
   ssl::context _tls;
   websocket::stream<ssl::stream<net::ip::tcp::socket>> _ws;
@@ -176,10 +181,7 @@ bool makeCertificate(const std::string& certPath, const std::string& keyPath) {
   return made;
 }
 
-// Off by default (run it with --gtest_also_run_disabled_tests): on a busy
-// machine the guest's link from the node it came through to the holding node
-// has been seen to end just after the deal, which is not understood yet.
-TEST(Deployment, DISABLED_HaproxyWithTlsAndProxyV2SpreadsPlayersOverTwoNodesAndDrainsOne) {
+TEST(Deployment, HaproxyWithTlsAndProxyV2SpreadsPlayersOverTwoNodesAndDrainsOne) {
   const std::string haproxy = onPath("haproxy"), redis = onPath("redis-server");
   if (haproxy.empty() || redis.empty()) {
     GTEST_SKIP() << "needs haproxy and redis-server (Debian packages haproxy, redis-server)";
@@ -263,8 +265,25 @@ TEST(Deployment, DISABLED_HaproxyWithTlsAndProxyV2SpreadsPlayersOverTwoNodesAndD
   TlsPlayer& guest = *guestOnOther;
   host.nextOf<RoomStateMsg>();
   host.send(StartGame{});
+  // The deal may ask the guest first: it answers all along, while the host
+  // holds its first request, and with it the match, until the drain has begun.
+  std::thread guestPlays([&guest] {
+    try {
+      guest.playToEnd();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the guest lost its connection: " << e.what();
+    }
+  });
+  struct Joined {
+    TlsPlayer& guest;
+    std::thread& plays;
+    ~Joined() {
+      if (!plays.joinable()) return;
+      guest.drop();  // a failure on the way must not leave the guest waiting
+      plays.join();
+    }
+  } joined{guest, guestPlays};
   host.nextOf<DecisionRequestMsg>();
-  guest.nextOf<GameStartedMsg>();
   const std::string holding = httpGet(holder.adminPort(), "/metrics").second;
   const std::string relaying = httpGet(other.adminPort(), "/metrics").second;
   EXPECT_EQ(testing::metricSample(holding, "tolvan_tables{state=\"playing\"}"), 1);
@@ -282,19 +301,15 @@ TEST(Deployment, DISABLED_HaproxyWithTlsAndProxyV2SpreadsPlayersOverTwoNodesAndD
   next.send(CreateRoom{"Nia", 0, GameRules{}});
   const std::string nextCode = next.nextOf<RoomStateMsg>().code;
   EXPECT_TRUE(other.logs("table " + nextCode + " opened", 2));
-  std::thread guestPlays([&guest] {
-    try {
-      guest.playToEnd();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "the guest lost its connection: " << e.what();
-    }
-  });
   host.playToEnd();
   guestPlays.join();
   EXPECT_TRUE(host.finished && guest.finished);
   EXPECT_TRUE(eventually([&] { return holder.exited(); }, 10));
   EXPECT_TRUE(holder.logs("every match has finished", 1));
-  if (HasFailure()) std::cout << "haproxy said:\n" << std::ifstream(haproxyLog).rdbuf();
+  if (HasFailure()) {
+    std::cout << "haproxy said:\n" << std::ifstream(haproxyLog).rdbuf() << "node one said:\n" << one.log()
+              << "node two said:\n" << two.log();
+  }
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 }
