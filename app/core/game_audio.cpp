@@ -1,5 +1,6 @@
 #include "core/game_audio.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -56,6 +57,12 @@ void GameAudio::setSoundFolder(const QString& url) {
 }
 
 bool GameAudio::preloaded() { return pool() != nullptr; }
+
+bool GameAudio::loading() {
+  if (!pool()) return false;
+  return std::any_of(pool()->players.begin(), pool()->players.end(),
+                     [](const auto& player) { return player->status() == QSoundEffect::Loading; });
+}
 
 void GameAudio::release() { pool().reset(); }
 

@@ -20,6 +20,10 @@ class GameAudio {
   static void preload();
   static void move(const TablePace& pace);
   static bool preloaded();
+  // True while a prepared player still reads its sound. The reading runs on a
+  // thread of the audio library, which leaves its objects behind if the process
+  // ends meanwhile; tests wait for it.
+  static bool loading();
   // Frees the players; called before the application object goes.
   static void release();
   // The asset folder sounds are read from (tests point it elsewhere).

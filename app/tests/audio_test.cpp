@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include "app_test_support.h"
@@ -38,6 +39,7 @@ TEST_F(AudioTest, SoundOffAtStartPreparesNothingUntilItIsTurnedOn) {
   GameAudio::move(GameSettings::instance().pace());  // plays once without the pool and prepares it
   EXPECT_TRUE(GameAudio::preloaded());
   EXPECT_EQ(failures(log, "Failed"), 0);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !GameAudio::loading(); }, 10000));
 }
 
 TEST_F(AudioTest, AReplayIsSilent) {
