@@ -8,7 +8,7 @@
 
 #include "async/task.h"
 #include "kit/navigator.h"
-#include "rules/match_record.h"
+#include "record/match_record.h"
 
 namespace tolvan {
 
