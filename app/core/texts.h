@@ -65,7 +65,8 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(sheetMarksAdded) X(sheetTotal) X(sheetEmpty) X(statsTitle) X(statsAll) X(statsPlayed) \
   X(statsFinished) X(statsAbandoned) X(statsWon) X(statsTolvan) X(statsHinted) X(statsSoloAverage) \
   X(statsDefenderAverage) X(statsBest) X(statsWorst) X(statsReset) X(statsResetTitle) \
-  X(statsResetBody) X(statsResetConfirm) \
+  X(statsResetBody) X(statsResetConfirm) X(statsRecordsTitle) X(statsSaveBest) X(statsSaveWorst) \
+  X(statsNoBestRecord) X(statsNoWorstRecord) \
   X(reviewButton) X(reviewHindsight) X(reviewDeal) X(reviewWorking) X(reviewBest) X(reviewTook) X(reviewRefused) \
   X(reviewTaking) X(reviewRefusing) X(reviewNothing) X(reviewClose) X(reviewPrevious) X(reviewNext) \
   X(reviewWidow) X(reviewPutBackTitle) X(reviewUnavailable) X(reviewWiped) X(reviewPlayAgain) X(practiceLabel) X(practiceBack) \

@@ -1,13 +1,17 @@
-// Match records through the real screens: saved from the game-over panel to a
-// real file, opened from the main menu onto the score sheet and each round's
-// look back, and a damaged or changed file refused with its message.
+// Match records through the real screens: saved from the game-over panel and
+// from the statistics to a real file, opened from the main menu onto the score
+// sheet and each round's look back, and a damaged or changed file refused with
+// its message.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "app_test_support.h"
+#include "async/launch.h"
+#include "core/storage.h"
 #include "core/texts.h"
 #include "game_driver.h"
 #include "kit/navigator.h"
@@ -16,6 +20,7 @@
 #include "screens/record_view.h"
 #include "screens/round_review.h"
 #include "screens/score_sheet.h"
+#include "screens/statistics_page.h"
 #include "widget_test_support.h"
 
 namespace tolvan::testing {
@@ -109,6 +114,61 @@ TEST_F(MatchRecordScreen, SavedAtTheEndOfAMatchAndOpenedRoundByRound) {
   EXPECT_EQ(view->review()->stepCount(), 8);
   EXPECT_TRUE(view->handleBack());
   ASSERT_TRUE(waitFor([&] { return view->review() == nullptr; }));
+}
+
+// The statistics keep a finished match as the best and the worst: their rows
+// write its record, which reads back and replays to the marks the statistics
+// show; statistics from before records were kept say why there is none.
+TEST_F(MatchRecordScreen, SavedFromTheStatisticsBestAndWorstMatch) {
+  GameRules quick;
+  quick.tolvanMarks = 1;
+  {
+    auto page = openGamePage(freshMatch(2029, quick));
+    playToGameOver(*page);
+    ASSERT_FALSE(page->matchRounds().empty());
+  }
+  window.resize(1000, 700);
+  navigator = new Navigator(&window);
+  navigator->setGeometry(window.rect());
+  navigator->addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
+  window.show();
+  navigator->setRoot("/");
+  auto* stats = new StatisticsPage;
+  launch(uiExecutor(), navigator->push(stats));
+  ASSERT_TRUE(waitFor([&] { return navigator->top() == stats; }));
+  const QString best = stats->cellText(8, 4);
+
+  for (const char* row : {"StatsSaveBest", "StatsSaveWorst"}) {
+    const QString path = folder.filePath(QString(row) + ".tolvan");
+    stats->chooseRecordFile = [path] { return path; };
+    auto* link = stats->findChild<QWidget*>(row);
+    ASSERT_NE(link, nullptr) << row;
+    // By keyboard: the row takes the focus and Return saves.
+    link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(link, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return dialogSays(&window, S::of().recordSaved()); })) << row;
+    DialogRoute::openOver(&window)->close(std::nullopt);
+    ASSERT_TRUE(runPosted());
+
+    const MatchRecord record = MatchRecord::load(path.toStdString());
+    const RecordReplay replay = replayRecord(record);
+    EXPECT_TRUE(replay.loser) << row;
+    EXPECT_EQ(record.dealNumber, 2029u);
+    EXPECT_EQ(QString::number(replay.rounds.back().marksAfter[0]), best) << row;
+  }
+
+  // As statistics written before records were kept: no row, and the reason.
+  for (const char* key : {"stats_easy_best_record", "stats_easy_worst_record"}) Storage::remove(key);
+  navigator->pop(stats);
+  ASSERT_TRUE(waitFor([&] { return navigator->top() != stats; }));
+  stats = new StatisticsPage;
+  launch(uiExecutor(), navigator->push(stats));
+  ASSERT_TRUE(waitFor([&] { return navigator->top() == stats; }));
+  EXPECT_EQ(stats->findChild<QWidget*>("StatsSaveBest"), nullptr);
+  auto* reason = stats->findChild<QLabel*>("StatsNoBestRecord");
+  ASSERT_NE(reason, nullptr);
+  EXPECT_EQ(reason->text(), S::of().statsNoBestRecord());
+  EXPECT_EQ(stats->cellText(8, 4), best);
 }
 
 TEST_F(MatchRecordScreen, ARunningMatchSavesUpToItsQuestion) {
