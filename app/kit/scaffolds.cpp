@@ -171,6 +171,16 @@ void SettingsScaffold::resizeEvent(QResizeEvent*) {
 
 // Menu scaffold.
 
+namespace {
+// The tall menu's gaps: under the title, under each action, above the icons.
+constexpr int kTallTitleGap = 36;
+constexpr int kTallActionGap = 12;
+constexpr int kTallIconsGap = 20;
+// The wide menu's width at most, and the gap between actions in a row.
+constexpr int kWideMaxWidth = 620;
+constexpr int kWideActionGap = 16;
+}  // namespace
+
 MenuScaffold::MenuScaffold(QWidget* tallTitle, QWidget* wideTitle, const QList<MenuAction>& actions,
                            const QList<QWidget*>& iconButtons, QWidget* footer, QWidget* parent)
     : QWidget(parent), _tallTitle(tallTitle), _wideTitle(wideTitle), _footer(footer) {
@@ -225,19 +235,23 @@ void MenuScaffold::_layOut(bool tall) {
   column->addWidget(title, 0, Qt::AlignHCenter);
   title->show();
   if (tall) {
-    column->addSpacing(36);
+    column->addSpacing(kTallTitleGap);
     for (AccentButton* b : _buttons) {
       b->setMinimumWidth(0);
       b->setMaximumWidth(QWIDGETSIZE_MAX);
       column->addWidget(b);
-      column->addSpacing(12);
+      column->addSpacing(kTallActionGap);
     }
-    column->addSpacing(20);
+    column->addSpacing(kTallIconsGap);
   } else {
     column->addSpacing(18);
-    auto* flow = new CenteredFlow(16, 10);
+    auto* flow = new CenteredFlow(kWideActionGap, 10);
+    // 270 px, or as wide as the longest label needs, up to two in a row of the widest menu.
+    int buttonWidth = 270;
+    for (const AccentButton* b : _buttons) buttonWidth = std::max(buttonWidth, b->wholeLabelWidth());
+    buttonWidth = std::min(buttonWidth, (kWideMaxWidth - kWideActionGap) / 2);
     for (AccentButton* b : _buttons) {
-      b->setFixedWidth(270);
+      b->setFixedWidth(buttonWidth);
       flow->addWidget(b);
     }
     column->addLayout(flow);
@@ -255,16 +269,23 @@ void MenuScaffold::_layOut(bool tall) {
   resizeEvent(nullptr);
 }
 
+int MenuScaffold::_tallHeight() const {
+  int h = _tallTitle->sizeHint().height() + kTallTitleGap + kTallIconsGap + _icons->sizeHint().height();
+  for (const AccentButton* b : _buttons) h += b->sizeHint().height() + kTallActionGap;
+  return h;
+}
+
 void MenuScaffold::resizeEvent(QResizeEvent*) {
   _felt->setGeometry(rect());
   const int footerH = _footer ? _footer->sizeHint().height() : 0;
   if (_footer) _footer->setGeometry(0, height() - 8 - footerH, width(), footerH);
-  const bool tall = tallFor(height());
+  // A column of many actions that would run into the footer flows in rows instead.
+  const bool tall = tallFor(height()) && _tallHeight() <= height() - footerH - 8;
   if (tall != _tall && _laidOut && _body) {
     _layOut(tall);
     return;
   }
-  const int maxWidth = _tall ? 320 : 620;
+  const int maxWidth = _tall ? 320 : kWideMaxWidth;
   const int w = std::max(0, std::min(maxWidth, width() - 48));
   const int h = _body->layout()->totalHeightForWidth(w) > 0 ? _body->layout()->totalHeightForWidth(w)
                                                             : _body->sizeHint().height();
