@@ -151,10 +151,21 @@ QList<QWidget*> StatisticsPage::_rows() {
   reset->setObjectName("StatsResetRow");
   QList<QWidget*> sections{table};
   if (combinedTotals(_totals).best) {
-    sections.append(new PanelSection(s.statsRecordsTitle(), {_keptRow(KeptMatch::best), _keptRow(KeptMatch::worst)}));
+    const QList<QWidget*> rows = _best || _worst ? QList<QWidget*>{_keptRow(KeptMatch::best), _keptRow(KeptMatch::worst)}
+                                                 : QList<QWidget*>{_reason(s.statsNoRecords(), "StatsNoRecords")};
+    sections.append(new PanelSection(s.statsRecordsTitle(), rows));
   }
   sections.append(new PanelSection(QString(), {reset}));
   return sections;
+}
+
+// Why there is no record to save, in a row's place.
+QWidget* StatisticsPage::_reason(const QString& why, const char* name) {
+  QLabel* reason = text(why, 14, GameSkin::of(this).mutedColor, Qt::AlignLeft);
+  reason->setWordWrap(true);
+  reason->setContentsMargins(20, 10, 20, 10);
+  reason->setObjectName(name);
+  return reason;
 }
 
 // "Save record…" of the best or worst match, or why there is none to save.
@@ -163,12 +174,8 @@ QWidget* StatisticsPage::_keptRow(KeptMatch which) {
   const bool best = which == KeptMatch::best;
   const std::optional<MatchRecord>& record = best ? _best : _worst;
   if (!record) {
-    QLabel* reason = text(best ? s.statsNoBestRecord() : s.statsNoWorstRecord(), 14, GameSkin::of(this).mutedColor,
-                          Qt::AlignLeft);
-    reason->setWordWrap(true);
-    reason->setContentsMargins(20, 10, 20, 10);
-    reason->setObjectName(best ? "StatsNoBestRecord" : "StatsNoWorstRecord");
-    return reason;
+    return best ? _reason(s.statsNoBestRecord(), "StatsNoBestRecord")
+                : _reason(s.statsNoWorstRecord(), "StatsNoWorstRecord");
   }
   QPointer<StatisticsPage> self(this);
   auto* row = new SettingsLinkRow(best ? s.statsSaveBest() : s.statsSaveWorst(), Icon::chevronRight, [self, which] {

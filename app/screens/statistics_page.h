@@ -42,6 +42,7 @@ class StatisticsPage : public QWidget {
  private:
   QList<QWidget*> _rows();
   QWidget* _keptRow(KeptMatch which);
+  QWidget* _reason(const QString& why, const char* name);
   void _rebuild();
 
   SettingsScaffold* _scaffold;

@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include "app.h"
 #include "app_test_support.h"
 #include "async/launch.h"
 #include "core/storage.h"
@@ -77,6 +80,32 @@ class MatchRecordScreen : public StoreTest {
     StoreTest::TearDown();
   }
 
+  // A short match played to its end and saved as a record at path.
+  void saveFinishedMatch(const QString& path) {
+    GameRules quick;
+    quick.tolvanMarks = 1;
+    auto page = openGamePage(freshMatch(2027, quick));
+    playToGameOver(*page);
+    ASSERT_TRUE(page->saveRecord(path));
+  }
+
+  // The whole app as the file manager starts it, with file on its command
+  // line: steps run once its loop runs, then the app quits.
+  static int runApp(const QString& file, const std::function<void(TolvanApp&)>& steps) {
+    AppStart start;
+    start.geometry = QRect(40, 40, 1000, 700);
+    start.arguments = {file};
+    start.showSplash = false;
+    QPointer<TolvanApp> app;
+    start.windowCreated = [&app](QWidget* w) { app = static_cast<TolvanApp*>(w); };
+    QTimer::singleShot(0, [&app, &steps] {
+      if (app) steps(*app);
+      else ADD_FAILURE() << "no window";
+      QCoreApplication::exit(0);
+    });
+    return appMain(*static_cast<QApplication*>(QCoreApplication::instance()), start);
+  }
+
   QTemporaryDir folder;
   QWidget window;
   Navigator* navigator = nullptr;
@@ -107,6 +136,7 @@ TEST_F(MatchRecordScreen, SavedAtTheEndOfAMatchAndOpenedRoundByRound) {
   ASSERT_TRUE(waitFor([&] { return (view = window.findChild<RecordView*>()) != nullptr; }));
   ASSERT_EQ(view->sheet()->lineCount(), static_cast<int>(record.rounds.size()) + 1);
   EXPECT_EQ(view->sheet()->cellText(0, ScoreSheet::soloPoints), QString::number(record.rounds[0].soloistPoints));
+  EXPECT_EQ(view->sheet()->title(), S::of().recordTitle());
   ASSERT_NE(view->sheet()->reviewLink(0), nullptr);
   view->showReview(0);
   ASSERT_NE(view->review(), nullptr);
@@ -158,7 +188,7 @@ TEST_F(MatchRecordScreen, SavedFromTheStatisticsBestAndWorstMatch) {
   }
 
   // As statistics written before records were kept: no row, and the reason.
-  for (const char* key : {"stats_easy_best_record", "stats_easy_worst_record"}) Storage::remove(key);
+  Storage::remove("stats_easy_best_record");
   navigator->pop(stats);
   ASSERT_TRUE(waitFor([&] { return navigator->top() != stats; }));
   stats = new StatisticsPage;
@@ -168,7 +198,51 @@ TEST_F(MatchRecordScreen, SavedFromTheStatisticsBestAndWorstMatch) {
   auto* reason = stats->findChild<QLabel*>("StatsNoBestRecord");
   ASSERT_NE(reason, nullptr);
   EXPECT_EQ(reason->text(), S::of().statsNoBestRecord());
+  EXPECT_NE(stats->findChild<QWidget*>("StatsSaveWorst"), nullptr);
   EXPECT_EQ(stats->cellText(8, 4), best);
+}
+
+TEST_F(MatchRecordScreen, TheAppStartedWithARecordShowsItOnTheRecordScreen) {
+  const QString path = folder.filePath("match.tolvan");
+  saveFinishedMatch(path);
+  const MatchRecord record = MatchRecord::load(path.toStdString());
+  const int status = runApp(path, [&](TolvanApp& app) {
+    RecordView* view = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (view = app.findChild<RecordView*>()) != nullptr; }));
+    EXPECT_EQ(app.navigator()->top(), view);
+    EXPECT_EQ(view->sheet()->title(), S::of().recordTitle());
+    EXPECT_EQ(view->sheet()->lineCount(), static_cast<int>(record.rounds.size()) + 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A damaged file on the command line gets its message over the menu, and the
+// app goes on: the menu opens a good record after it.
+TEST_F(MatchRecordScreen, TheAppStartedWithADamagedFileSaysSoAndStaysUsable) {
+  const QString good = folder.filePath("good.tolvan");
+  saveFinishedMatch(good);
+  // Cut short, as a download broken off.
+  QFile whole(good);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray text = whole.readAll();
+  const QString bad = folder.filePath("bad.tolvan");
+  QFile file(bad);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text.left(text.size() / 2));
+  file.close();
+  const int status = runApp(bad, [&](TolvanApp& app) {
+    ASSERT_TRUE(waitFor([&] { return dialogSays(&app, S::of().recordUnreadable()); }));
+    EXPECT_EQ(app.findChild<RecordView*>(), nullptr);
+    DialogRoute::openOver(&app)->close(std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return DialogRoute::openOver(&app) == nullptr; }));
+    auto* menu = dynamic_cast<MainMenuPage*>(app.navigator()->top());
+    ASSERT_NE(menu, nullptr);
+    menu->chooseRecordFile = [good] { return good; };
+    passGuardDelay();
+    tap(buttonLabelled(menu, S::of().recordOpen()));
+    ASSERT_TRUE(waitFor([&] { return app.findChild<RecordView*>() != nullptr; }));
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(MatchRecordScreen, ARunningMatchSavesUpToItsQuestion) {
