@@ -59,8 +59,8 @@ class MatchRecordScreen : public StoreTest {
     return false;
   }
 
-  // The root menu in a navigator, its "Open record…" reading path.
-  MainMenuPage* openFromMenu(const QString& path) {
+  // The root menu in a navigator.
+  MainMenuPage* openMenu() {
     window.resize(1000, 700);
     navigator = new Navigator(&window);
     navigator->setGeometry(window.rect());
@@ -68,7 +68,12 @@ class MatchRecordScreen : public StoreTest {
     navigator->addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
     window.show();
     navigator->setRoot("/");
-    auto* menu = static_cast<MainMenuPage*>(navigator->root());
+    return static_cast<MainMenuPage*>(navigator->root());
+  }
+
+  // The root menu, its "Open record…" reading path.
+  MainMenuPage* openFromMenu(const QString& path) {
+    MainMenuPage* menu = openMenu();
     menu->chooseRecordFile = [path] { return path; };
     passGuardDelay();
     tap(buttonLabelled(menu, S::of().recordOpen()));
@@ -157,12 +162,7 @@ TEST_F(MatchRecordScreen, SavedFromTheStatisticsBestAndWorstMatch) {
     playToGameOver(*page);
     ASSERT_FALSE(page->matchRounds().empty());
   }
-  window.resize(1000, 700);
-  navigator = new Navigator(&window);
-  navigator->setGeometry(window.rect());
-  navigator->addRoute("/", [](const std::any&) { return new MainMenuPage(RunningGame::none); });
-  window.show();
-  navigator->setRoot("/");
+  openMenu();
   auto* stats = new StatisticsPage;
   launch(uiExecutor(), navigator->push(stats));
   ASSERT_TRUE(waitFor([&] { return navigator->top() == stats; }));
