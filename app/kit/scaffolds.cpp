@@ -246,14 +246,7 @@ void MenuScaffold::_layOut(bool tall) {
   } else {
     column->addSpacing(18);
     auto* flow = new CenteredFlow(kWideActionGap, 10);
-    // 270 px, or as wide as the longest label needs, up to two in a row of the widest menu.
-    int buttonWidth = 270;
-    for (const AccentButton* b : _buttons) buttonWidth = std::max(buttonWidth, b->wholeLabelWidth());
-    buttonWidth = std::min(buttonWidth, (kWideMaxWidth - kWideActionGap) / 2);
-    for (AccentButton* b : _buttons) {
-      b->setFixedWidth(buttonWidth);
-      flow->addWidget(b);
-    }
+    for (AccentButton* b : _buttons) flow->addWidget(b);  // widths: resizeEvent
     column->addLayout(flow);
     column->addSpacing(16);
   }
@@ -267,6 +260,13 @@ void MenuScaffold::_layOut(bool tall) {
   }
   _orderTabs();
   resizeEvent(nullptr);
+}
+
+// 270 px, or as wide as the longest label needs while two still fit in a row.
+int MenuScaffold::_wideButtonWidth() const {
+  int need = 270;
+  for (const AccentButton* b : _buttons) need = std::max(need, b->wholeLabelWidth());
+  return std::max(270, std::min(need, (width() - 48 - kWideActionGap) / 2));
 }
 
 int MenuScaffold::_tallHeight() const {
@@ -285,7 +285,12 @@ void MenuScaffold::resizeEvent(QResizeEvent*) {
     _layOut(tall);
     return;
   }
-  const int maxWidth = _tall ? 320 : kWideMaxWidth;
+  int maxWidth = 320;
+  if (!_tall) {
+    const int buttonWidth = _wideButtonWidth();
+    for (AccentButton* b : _buttons) b->setFixedWidth(buttonWidth);
+    maxWidth = std::max(kWideMaxWidth, 2 * buttonWidth + kWideActionGap);
+  }
   const int w = std::max(0, std::min(maxWidth, width() - 48));
   const int h = _body->layout()->totalHeightForWidth(w) > 0 ? _body->layout()->totalHeightForWidth(w)
                                                             : _body->sizeHint().height();

@@ -76,6 +76,7 @@ class MenuScaffold : public QWidget {
   void _orderTabs();
   // The tall column's height with every action.
   int _tallHeight() const;
+  int _wideButtonWidth() const;
   QWidget* _felt;
   QWidget* _tallTitle;
   QWidget* _wideTitle;

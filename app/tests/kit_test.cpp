@@ -295,7 +295,7 @@ TEST_F(KitTest, MenuScaffoldIsWideBelow520) {
     if (!tall) {
       // Wider than 270 for the long label, yet still two to a row.
       const QList<AccentButton*>& b = menu->buttons();
-      EXPECT_GE(b[1]->width(), std::min(b[1]->wholeLabelWidth(), (620 - 16) / 2));
+      EXPECT_GE(b[1]->width(), std::min(b[1]->wholeLabelWidth(), (800 - 48 - 16) / 2));
       EXPECT_EQ(b[0]->width(), b[1]->width());
       EXPECT_EQ(b[0]->y(), b[1]->y());
     }
