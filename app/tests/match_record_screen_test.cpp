@@ -104,8 +104,12 @@ class MatchRecordScreen : public StoreTest {
     QPointer<TolvanApp> app;
     start.windowCreated = [&app](QWidget* w) { app = static_cast<TolvanApp*>(w); };
     QTimer::singleShot(0, [&app, &steps] {
-      if (app) steps(*app);
-      else ADD_FAILURE() << "no window";
+      if (app) {
+        steps(*app);
+        closeOpenScreens(*app, *app->navigator());
+      } else {
+        ADD_FAILURE() << "no window";
+      }
       QCoreApplication::exit(0);
     });
     return appMain(*static_cast<QApplication*>(QCoreApplication::instance()), start);
