@@ -3,7 +3,7 @@
 // that reads encodes to a text that reads the same, and replays no more
 // rounds than it holds.
 #include "fuzz_check.h"
-#include "rules/match_record.h"
+#include "record/match_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tolvan;

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char* kHelp =
-    "usage: tolvan [--server ws://HOST:PORT or wss://HOST/PATH] [--measure-startup] [--version] [--help]\n";
+    "usage: tolvan [--server ws://HOST:PORT or wss://HOST/PATH] [--measure-startup] [--version] [--help] [FILE.tolvan]\n";
 
 #ifdef _WIN32
 // Windows tells every top-level window when the light/dark setting changes;

@@ -5,6 +5,7 @@
 
 #include "core/storage.h"
 #include "protocol/events.h"
+#include "rules/format_error.h"
 
 namespace tolvan {
 namespace {
@@ -104,6 +105,46 @@ TrackedMatch matchFromJson(const Json& j) {
   return m;
 }
 
+QString recordKeyOf(AiDifficulty strength, KeptMatch which) {
+  return keyOf(strength, which == KeptMatch::best ? "best_record" : "worst_record");
+}
+
+// The person's final marks in a record of a finished match.
+std::optional<int> finalMarks(const MatchRecord& record) {
+  if (record.rounds.empty() || !record.roundInPlay.empty()) return std::nullopt;
+  return record.rounds.back().marks[0];
+}
+
+// The record kept of that strength's best or worst match, which ended with
+// marks; a stored text that is not such a record is damaged.
+std::optional<MatchRecord> storedRecord(AiDifficulty strength, KeptMatch which, int marks) {
+  const QString key = recordKeyOf(strength, which);
+  const auto text = Storage::getString(key);
+  if (!text || text->isEmpty()) return std::nullopt;
+  try {
+    MatchRecord record = MatchRecord::decode(text->toStdString());
+    if (finalMarks(record) == marks && record.strengths[1] == strength) return record;
+  } catch (const FormatError&) {
+  }
+  qDebug().noquote() << "Discarding damaged statistics: " + key;
+  return std::nullopt;
+}
+
+// A match finished with marks against the kept best or worst one (none yet:
+// kept is none): beyond it, its record (or none) takes the place; level with
+// it, it stands in only for a kept match without a record.
+void keepRecord(Batch& batch, AiDifficulty strength, KeptMatch which, std::optional<int> kept, int marks,
+                const std::optional<MatchRecord>& record) {
+  const bool whole = record && finalMarks(*record) == marks;
+  const QString text = whole ? QString::fromStdString(record->encode()) : QString();
+  const bool beyond = !kept || (which == KeptMatch::best ? marks < *kept : marks > *kept);
+  if (beyond) {
+    batch.emplace_back(recordKeyOf(strength, which), text);
+  } else if (marks == *kept && whole && !storedRecord(strength, which, marks)) {
+    batch.emplace_back(recordKeyOf(strength, which), text);
+  }
+}
+
 void addMatch(Batch& batch, const TrackedMatch& m) {
   batch.emplace_back(kMatchKey, QString::fromStdString(m.encode()));
 }
@@ -145,7 +186,7 @@ void changeMatch(std::int64_t seed, AiDifficulty strength, Change change) {
   AllTotals totals = MatchStatistics::load();
   TrackedMatch m = follow(batch, totals, seed, strength);
   StrengthTotals& t = totals[static_cast<std::size_t>(strength)];
-  if (!change(m, t)) return;
+  if (!change(m, t, batch)) return;
   addStrength(batch, strength, t);
   addMatch(batch, m);
   Storage::putStrings(batch);
@@ -204,7 +245,7 @@ void MatchStatistics::matchStarted(std::int64_t seed, AiDifficulty strength) {
 }
 
 void MatchStatistics::roundScored(std::int64_t seed, AiDifficulty strength, int round, const RoundRecord& record) {
-  changeMatch(seed, strength, [&](TrackedMatch& m, StrengthTotals& t) {
+  changeMatch(seed, strength, [&](TrackedMatch& m, StrengthTotals& t, Batch&) {
     if (m.over) return false;
     // A round scored again (after undo or a resume) replaces what it counted.
     const std::size_t at = std::min(m.rounds.size(), static_cast<std::size_t>(std::max(round, 0)));
@@ -218,8 +259,9 @@ void MatchStatistics::roundScored(std::int64_t seed, AiDifficulty strength, int 
   });
 }
 
-void MatchStatistics::matchFinished(std::int64_t seed, AiDifficulty strength, const MatchResult& result) {
-  changeMatch(seed, strength, [&](TrackedMatch& m, StrengthTotals& t) {
+void MatchStatistics::matchFinished(std::int64_t seed, AiDifficulty strength, const MatchResult& result,
+                                    const std::optional<MatchRecord>& record) {
+  changeMatch(seed, strength, [&](TrackedMatch& m, StrengthTotals& t, Batch& batch) {
     if (m.over) return false;
     m.over = true;
     if (m.counted) {
@@ -227,6 +269,8 @@ void MatchStatistics::matchFinished(std::int64_t seed, AiDifficulty strength, co
       if (result.tolvan == 0) ++t.tolvan;
       else if (result.tolvan) ++t.won;
       const int marks = result.marks[0];
+      keepRecord(batch, strength, KeptMatch::best, t.best, marks, record);
+      keepRecord(batch, strength, KeptMatch::worst, t.worst, marks, record);
       t.best = t.best ? std::min(*t.best, marks) : marks;
       t.worst = t.worst ? std::max(*t.worst, marks) : marks;
     }
@@ -235,7 +279,7 @@ void MatchStatistics::matchFinished(std::int64_t seed, AiDifficulty strength, co
 }
 
 void MatchStatistics::hintUsed(std::int64_t seed, AiDifficulty strength) {
-  changeMatch(seed, strength, [](TrackedMatch& m, StrengthTotals& t) {
+  changeMatch(seed, strength, [](TrackedMatch& m, StrengthTotals& t, Batch&) {
     if (m.hinted) return false;
     m.hinted = true;
     if (m.counted) ++t.hinted;
@@ -245,12 +289,27 @@ void MatchStatistics::hintUsed(std::int64_t seed, AiDifficulty strength) {
 
 void MatchStatistics::reset() {
   Batch batch;
-  for (AiDifficulty d : kAiDifficulties) addStrength(batch, d, StrengthTotals{});
+  for (AiDifficulty d : kAiDifficulties) {
+    addStrength(batch, d, StrengthTotals{});
+    for (KeptMatch which : {KeptMatch::best, KeptMatch::worst}) batch.emplace_back(recordKeyOf(d, which), QString());
+  }
   if (auto m = trackedMatch()) {
     m->counted = false;
     addMatch(batch, *m);
   }
   Storage::putStrings(batch);
+}
+
+std::optional<MatchRecord> MatchStatistics::keptRecord(const AllTotals& totals, KeptMatch which) {
+  const StrengthTotals all = combinedTotals(totals);
+  const std::optional<int> marks = which == KeptMatch::best ? all.best : all.worst;
+  if (!marks) return std::nullopt;
+  for (AiDifficulty d : kAiDifficulties) {
+    const StrengthTotals& t = totals[static_cast<std::size_t>(d)];
+    if ((which == KeptMatch::best ? t.best : t.worst) != marks) continue;
+    if (auto record = storedRecord(d, which, *marks)) return record;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tolvan

@@ -3,7 +3,9 @@
 // beside the match in progress ("stats_match": its seed, strength and round
 // records as JSON). Every round scored updates both in one write, keyed by the
 // round's number, so a replayed or undone round replaces its earlier count and
-// a match resumed after a crash counts once.
+// a match resumed after a crash counts once. The best and the worst finished
+// match of each strength keep their match record ("stats_<strength>_best_record",
+// "…_worst_record", the .tolvan text) while they stay the best and the worst.
 #pragma once
 
 #include <array>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "ai/ai_difficulty.h"
+#include "record/match_record.h"
 #include "rules/match_engine.h"
 
 namespace tolvan {
@@ -53,6 +56,9 @@ struct TrackedMatch {
 
 using AllTotals = std::array<StrengthTotals, 4>;  // index = AiDifficulty
 
+// Which of the finished matches: the fewest final marks or the most.
+enum class KeptMatch { best, worst };
+
 // The sum over every strength; best and worst over all of them.
 StrengthTotals combinedTotals(const AllTotals& totals);
 // Average marks per round, or none without rounds.
@@ -69,10 +75,19 @@ class MatchStatistics {
   // the same match, resumed or undone.
   static void matchStarted(std::int64_t seed, AiDifficulty strength);
   static void roundScored(std::int64_t seed, AiDifficulty strength, int round, const RoundRecord& record);
-  static void matchFinished(std::int64_t seed, AiDifficulty strength, const MatchResult& result);
+  // record is the whole match, or none when it is not known from the first
+  // round (resumed after a restart); a new best or worst keeps it.
+  static void matchFinished(std::int64_t seed, AiDifficulty strength, const MatchResult& result,
+                            const std::optional<MatchRecord>& record = std::nullopt);
   static void hintUsed(std::int64_t seed, AiDifficulty strength);
-  // Every total back to zero; a match in progress is not counted any more.
+  // Every total back to zero and every kept record gone; a match in progress
+  // is not counted any more.
   static void reset();
+  // The record kept of the best or worst match of the "All" column of totals:
+  // none when no match finished, when that match's record is not known
+  // (resumed after a restart, or finished before records were kept) or when
+  // the stored one is damaged or is not of that match.
+  static std::optional<MatchRecord> keptRecord(const AllTotals& totals, KeptMatch which);
 };
 
 }  // namespace tolvan

@@ -166,6 +166,9 @@ QString S::widowOwnerHighestJack(const QString& name) const {
 }
 QString S::widowOwnerSpades(const QString& name) const { return _format("widowOwnerSpades", {{"name", name}}); }
 QString S::dealNumberNote(const QString& number) const { return _format("dealNumberNote", {{"number", number}}); }
+QString S::recordNote(const QString& number, const QString& strength) const {
+  return _format("recordNote", {{"number", number}, {"strength", strength}});
+}
 QString S::reviewTitle(int round) const { return _format("reviewTitle", {{"round", QString::number(round)}}); }
 QString S::reviewTrick(int trick, int count) const {
   return _format("reviewTrick", {{"trick", QString::number(trick)}, {"count", QString::number(count)}});

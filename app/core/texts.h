@@ -65,7 +65,8 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(sheetMarksAdded) X(sheetTotal) X(sheetEmpty) X(statsTitle) X(statsAll) X(statsPlayed) \
   X(statsFinished) X(statsAbandoned) X(statsWon) X(statsTolvan) X(statsHinted) X(statsSoloAverage) \
   X(statsDefenderAverage) X(statsBest) X(statsWorst) X(statsReset) X(statsResetTitle) \
-  X(statsResetBody) X(statsResetConfirm) \
+  X(statsResetBody) X(statsResetConfirm) X(statsRecordsTitle) X(statsSaveBest) X(statsSaveWorst) \
+  X(statsNoBestRecord) X(statsNoWorstRecord) X(statsNoRecords) \
   X(reviewButton) X(reviewHindsight) X(reviewDeal) X(reviewWorking) X(reviewBest) X(reviewTook) X(reviewRefused) \
   X(reviewTaking) X(reviewRefusing) X(reviewNothing) X(reviewClose) X(reviewPrevious) X(reviewNext) \
   X(reviewWidow) X(reviewPutBackTitle) X(reviewUnavailable) X(reviewWiped) X(reviewPlayAgain) X(practiceLabel) X(practiceBack) \
@@ -73,7 +74,7 @@ PluralCategory pluralCategory(const QString& languageCode, long long n);
   X(dealNumberEmpty) X(dealNumberNotDigits) X(dealNumberTooLarge) \
   X(recordSave) X(recordOpen) X(recordSaveTitle) X(recordOpenTitle) X(recordFileType) X(recordSaved) \
   X(recordNotSaved) X(recordIncomplete) X(recordUnreadableTitle) X(recordUnreadable) X(recordNotReplaying) \
-  X(recordSaveShort)
+  X(recordSaveShort) X(recordTitle)
 
 class S {
  public:
@@ -126,6 +127,7 @@ class S {
   QString widowRefusedBy(const QString& name) const;
   QString widowTakenBy(const QString& name) const;
   QString dealNumberNote(const QString& number) const;
+  QString recordNote(const QString& number, const QString& strength) const;
   QString reviewTitle(int round) const;
   QString reviewTrick(int trick, int count) const;
   QString reviewProgress(int done, int count) const;

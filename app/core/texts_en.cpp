@@ -203,6 +203,12 @@ const MessageTable& englishMessages() {
       {"statsResetTitle", {"Reset statistics?"}},
       {"statsResetBody", {"Every count goes back to zero. This cannot be undone."}},
       {"statsResetConfirm", {"Reset"}},
+      {"statsRecordsTitle", {"Records of the best and worst match"}},
+      {"statsSaveBest", {"Save record of the best match…"}},
+      {"statsSaveWorst", {"Save record of the worst match…"}},
+      {"statsNoBestRecord", {"The best match has no record to save: it was resumed after the app closed, or finished before records were kept."}},
+      {"statsNoRecords", {"The best and the worst match have no record to save: they were resumed after the app closed, or finished before records were kept."}},
+      {"statsNoWorstRecord", {"The worst match has no record to save: it was resumed after the app closed, or finished before records were kept."}},
       {"mpServerSilent", {"The server is not answering…"}},
       {"mpRematchWaiting", {"Waiting for the others to play again…"}},
       {"mpRulesNoTrump", {"trumping optional"}},
@@ -268,6 +274,8 @@ const MessageTable& englishMessages() {
       {"recordUnreadable", {"It is not a Tolvan match record, or it is damaged."}},
       {"recordNotReplaying", {"Its rounds do not play out to the marks it claims: the record was changed or damaged."}},
       {"recordSaveShort", {"Save record…"}},
+      {"recordTitle", {"Match record"}},
+      {"recordNote", {"Deal number {number} · Computer: {strength}"}},
   };
   return table;
 }

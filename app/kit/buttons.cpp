@@ -109,9 +109,12 @@ AccentButton::AccentButton(QString label, Action action, QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize AccentButton::sizeHint() const {
+QSize AccentButton::sizeHint() const { return {wholeLabelWidth() + 32, 62}; }
+
+// The label's box keeps 16 px on either side (paintEvent).
+int AccentButton::wholeLabelWidth() const {
   const QFont f = GameSkin::of(this).title(20, QFont::Black, 1.2);
-  return {QFontMetrics(f).horizontalAdvance(label()) + 64, 62};
+  return QFontMetrics(f).horizontalAdvance(label()) + 32;
 }
 
 bool AccentButton::_canPress() const { return !_busy && RaisedButton::_canPress(); }

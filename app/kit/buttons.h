@@ -49,6 +49,8 @@ class AccentButton : public RaisedButton {
   AccentButton(QString label, Action action, QWidget* parent = nullptr);
   bool busy() const { return _busy; }
   QSize sizeHint() const override;
+  // The width at which the label shows whole.
+  int wholeLabelWidth() const;
 
  signals:
   void failed(const QString& error);

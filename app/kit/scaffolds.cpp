@@ -171,6 +171,16 @@ void SettingsScaffold::resizeEvent(QResizeEvent*) {
 
 // Menu scaffold.
 
+namespace {
+// The tall menu's gaps: under the title, under each action, above the icons.
+constexpr int kTallTitleGap = 36;
+constexpr int kTallActionGap = 12;
+constexpr int kTallIconsGap = 20;
+// The wide menu's width at most, and the gap between actions in a row.
+constexpr int kWideMaxWidth = 620;
+constexpr int kWideActionGap = 16;
+}  // namespace
+
 MenuScaffold::MenuScaffold(QWidget* tallTitle, QWidget* wideTitle, const QList<MenuAction>& actions,
                            const QList<QWidget*>& iconButtons, QWidget* footer, QWidget* parent)
     : QWidget(parent), _tallTitle(tallTitle), _wideTitle(wideTitle), _footer(footer) {
@@ -225,21 +235,18 @@ void MenuScaffold::_layOut(bool tall) {
   column->addWidget(title, 0, Qt::AlignHCenter);
   title->show();
   if (tall) {
-    column->addSpacing(36);
+    column->addSpacing(kTallTitleGap);
     for (AccentButton* b : _buttons) {
       b->setMinimumWidth(0);
       b->setMaximumWidth(QWIDGETSIZE_MAX);
       column->addWidget(b);
-      column->addSpacing(12);
+      column->addSpacing(kTallActionGap);
     }
-    column->addSpacing(20);
+    column->addSpacing(kTallIconsGap);
   } else {
     column->addSpacing(18);
-    auto* flow = new CenteredFlow(16, 10);
-    for (AccentButton* b : _buttons) {
-      b->setFixedWidth(270);
-      flow->addWidget(b);
-    }
+    auto* flow = new CenteredFlow(kWideActionGap, 10);
+    for (AccentButton* b : _buttons) flow->addWidget(b);  // widths: resizeEvent
     column->addLayout(flow);
     column->addSpacing(16);
   }
@@ -255,16 +262,35 @@ void MenuScaffold::_layOut(bool tall) {
   resizeEvent(nullptr);
 }
 
+// 270 px, or as wide as the longest label needs while two still fit in a row.
+int MenuScaffold::_wideButtonWidth() const {
+  int need = 270;
+  for (const AccentButton* b : _buttons) need = std::max(need, b->wholeLabelWidth());
+  return std::max(270, std::min(need, (width() - 48 - kWideActionGap) / 2));
+}
+
+int MenuScaffold::_tallHeight() const {
+  int h = _tallTitle->sizeHint().height() + kTallTitleGap + kTallIconsGap + _icons->sizeHint().height();
+  for (const AccentButton* b : _buttons) h += b->sizeHint().height() + kTallActionGap;
+  return h;
+}
+
 void MenuScaffold::resizeEvent(QResizeEvent*) {
   _felt->setGeometry(rect());
   const int footerH = _footer ? _footer->sizeHint().height() : 0;
   if (_footer) _footer->setGeometry(0, height() - 8 - footerH, width(), footerH);
-  const bool tall = tallFor(height());
+  // A column of many actions that would run into the footer flows in rows instead.
+  const bool tall = tallFor(height()) && _tallHeight() <= height() - footerH - 8;
   if (tall != _tall && _laidOut && _body) {
     _layOut(tall);
     return;
   }
-  const int maxWidth = _tall ? 320 : 620;
+  int maxWidth = 320;
+  if (!_tall) {
+    const int buttonWidth = _wideButtonWidth();
+    for (AccentButton* b : _buttons) b->setFixedWidth(buttonWidth);
+    maxWidth = std::max(kWideMaxWidth, 2 * buttonWidth + kWideActionGap);
+  }
   const int w = std::max(0, std::min(maxWidth, width() - 48));
   const int h = _body->layout()->totalHeightForWidth(w) > 0 ? _body->layout()->totalHeightForWidth(w)
                                                             : _body->sizeHint().height();

@@ -59,7 +59,8 @@ class MenuScaffold : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kTallFrom = 520;
-  // Tall at 520 px and above, and when the height is not a number.
+  // Tall at 520 px and above, and when the height is not a number; the
+  // scaffold is wide also where the tall column would not fit above the footer.
   static bool tallFor(double height) { return std::isnan(height) || height >= kTallFrom; }
 
   MenuScaffold(QWidget* tallTitle, QWidget* wideTitle, const QList<MenuAction>& actions,
@@ -73,6 +74,9 @@ class MenuScaffold : public QWidget {
  private:
   void _layOut(bool tall);
   void _orderTabs();
+  // The tall column's height with every action.
+  int _tallHeight() const;
+  int _wideButtonWidth() const;
   QWidget* _felt;
   QWidget* _tallTitle;
   QWidget* _wideTitle;

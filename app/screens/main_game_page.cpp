@@ -156,9 +156,10 @@ void MainGamePage::_createGame() {
     options.neuralSeatFactory = masterSeatFactory(_neural, *_seed);
   }
   MatchStatistics::matchStarted(*_seed, _dealtUnder);
-  options.onMatchOver = [seed = *_seed, strength = _dealtUnder](const MatchResult& result) {
+  options.onMatchOver = [this, seed = *_seed, strength = _dealtUnder](const MatchResult& result) {
     SavedGame::remove();
-    MatchStatistics::matchFinished(seed, strength, result);
+    // The whole match, so the statistics can keep it as the best or worst one.
+    MatchStatistics::matchFinished(seed, strength, result, matchRecord());
   };
   options.onRoundScored = [this, seed = *_seed, strength = _dealtUnder](int round, const RoundRecord& record) {
     MatchStatistics::roundScored(seed, strength, round, record);

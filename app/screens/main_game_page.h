@@ -22,7 +22,7 @@
 #include "screens/seat_narrator.h"
 #include "rules/match_engine.h"
 #include "neural/round_review.h"
-#include "rules/match_record.h"
+#include "record/match_record.h"
 #include "rules/rules.h"
 
 namespace tolvan {

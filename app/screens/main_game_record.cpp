@@ -1,14 +1,12 @@
 // The game screen's match record: the rounds played on it with every decision,
 // written to a file the person chooses, from the game menu or the game-over panel.
-#include <QFileDialog>
-#include <QSaveFile>
-
 #include "core/deal_number.h"
 #include "core/qt_executor.h"
 #include "core/texts.h"
 #include "game/tolvan.h"
 #include "kit/dialogs.h"
 #include "screens/main_game_page.h"
+#include "screens/record_file.h"
 
 namespace tolvan {
 
@@ -37,18 +35,7 @@ std::optional<MatchRecord> MainGamePage::matchRecord() const {
 
 bool MainGamePage::saveRecord(const QString& path) const {
   const auto record = matchRecord();
-  if (!record) return false;
-  // Never write a record that would not read back and replay.
-  try {
-    replayRecord(*record);
-  } catch (const FormatError&) {
-    return false;
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const std::string text = record->encode();
-  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) return false;
-  return file.commit();
+  return record && writeRecordFile(*record, path);
 }
 
 Task<void> MainGamePage::_saveRecordFrom(MainGamePage* page, std::shared_ptr<bool> alive, QWidget* context) {
@@ -58,20 +45,15 @@ Task<void> MainGamePage::_saveRecordFrom(MainGamePage* page, std::shared_ptr<boo
 }
 
 Task<void> MainGamePage::askSaveRecord(QWidget* context) {
-  auto alive = _alive;
-  const S s = S::of();
-  if (!matchRecord()) {
+  auto record = matchRecord();
+  if (!record) {
+    const S s = S::of();
     Task<void> shown = showAppInfo(context, s.recordSaveTitle(), s.recordIncomplete());
     co_await std::move(shown);
     co_return;
   }
-  const QString path = chooseRecordFile ? chooseRecordFile()
-                                        : QFileDialog::getSaveFileName(context, s.recordSaveTitle(), "match.tolvan",
-                                                                       s.recordFileType() + " (*.tolvan)");
-  if (path.isEmpty() || !*alive) co_return;
-  const bool saved = saveRecord(path);
-  Task<void> shown = showAppInfo(context, s.recordSaveTitle(), saved ? s.recordSaved() : s.recordNotSaved());
-  co_await std::move(shown);
+  Task<void> asked = askSaveRecordFile(context, std::move(*record), chooseRecordFile);
+  co_await std::move(asked);
 }
 
 }  // namespace tolvan

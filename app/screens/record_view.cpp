@@ -8,6 +8,7 @@
 
 #include "core/texts.h"
 #include "kit/dialogs.h"
+#include "screens/multiplayer_terms.h"
 #include "screens/round_review.h"
 #include "screens/score_sheet.h"
 
@@ -21,6 +22,11 @@ RecordView::RecordView(MatchRecord record, std::vector<RoundRecord> rounds, QWid
   _sheet = new ScoreSheet(_names, _rounds, _record.rules, [this] { QTimer::singleShot(0, this, [this] { _leave(); }); },
                           this, {[this](int index) { return index >= 0 && index < static_cast<int>(_rounds.size()); },
                                  [this](int index) { QTimer::singleShot(0, this, [this, index] { showReview(index); }); }});
+  const QString number = QString::number(_record.dealNumber);
+  const std::optional<AiDifficulty> strength = _record.strengths[1];
+  _sheet->setHeading(S::of().recordTitle(),
+                     strength ? S::of().recordNote(number, strengthName(static_cast<int>(*strength), S::of()))
+                              : S::of().dealNumberNote(number));
   _sheet->show();
 }
 

@@ -1,6 +1,7 @@
 // A match record opened from a file: its rounds on the score sheet over the
-// felt, and each round's look back with every hand open from its row. Esc
-// closes a round's look back, then the screen.
+// felt, under the record's own title with its deal number and strength, and
+// each round's look back with every hand open from its row. Esc closes a
+// round's look back, then the screen.
 #pragma once
 
 #include <QStringList>
@@ -8,7 +9,7 @@
 
 #include "async/task.h"
 #include "kit/navigator.h"
-#include "rules/match_record.h"
+#include "record/match_record.h"
 
 namespace tolvan {
 

@@ -96,7 +96,11 @@ ScoreSheet::ScoreSheet(const QStringList& names, const std::vector<RoundRecord>&
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(kInset, 16, kInset, 14);
   column->setSpacing(10);
-  column->addWidget(cell(s.sheetTitle(), titleFont(20), kAmber, Qt::AlignHCenter, panel));
+  _title = cell(s.sheetTitle(), titleFont(20), kAmber, Qt::AlignHCenter, panel);
+  column->addWidget(_title);
+  _note = cell(QString(), bodyFont(13), kMuted, Qt::AlignHCenter, panel);
+  _note->hide();
+  column->addWidget(_note);
 
   auto* table = new QWidget;
   table->setObjectName("scoreSheetTable");
@@ -193,6 +197,15 @@ ScoreSheet::ScoreSheet(const QStringList& names, const std::vector<RoundRecord>&
   column->addWidget(ok, 0, Qt::AlignHCenter);
   setFocusProxy(ok);
 }
+
+void ScoreSheet::setHeading(const QString& title, const QString& note) {
+  _title->setText(title);
+  _note->setText(note);
+  _note->setVisible(!note.isEmpty());
+  resizeEvent(nullptr);
+}
+
+QString ScoreSheet::title() const { return _title->text(); }
 
 QString ScoreSheet::cellText(int line, Column column) const {
   if (line < 0 || line >= lineCount()) return {};

@@ -49,6 +49,9 @@ class ScoreSheet : public QWidget {
   QWidget* panel() const { return _panel; }
   // The rows' review links, by line; null where the round has none.
   QWidget* reviewLink(int line) const;
+  // A title in place of "Score sheet", and a line under it (empty: none).
+  void setHeading(const QString& title, const QString& note);
+  QString title() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -62,6 +65,8 @@ class ScoreSheet : public QWidget {
 
   std::function<void()> _onClose;
   QWidget* _panel = nullptr;
+  QLabel* _title = nullptr;
+  QLabel* _note = nullptr;
   std::vector<std::array<QLabel*, columnCount>> _cells;
   std::vector<QWidget*> _reviewLinks;  // by line
 };

@@ -15,6 +15,7 @@
 #include "kit/navigator.h"
 #include "kit/panels.h"
 #include "kit/scaffolds.h"
+#include "screens/record_file.h"
 
 namespace tolvan {
 namespace {
@@ -94,7 +95,11 @@ QString statisticsCell(std::optional<double> value, bool average) {
   return QString::number(*value, 'f', 1).replace('-', QString::fromUtf8("−"));
 }
 
-StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent), _totals(shownTotals()) {
+StatisticsPage::StatisticsPage(QWidget* parent)
+    : QWidget(parent),
+      _totals(shownTotals()),
+      _best(MatchStatistics::keptRecord(_totals, KeptMatch::best)),
+      _worst(MatchStatistics::keptRecord(_totals, KeptMatch::worst)) {
   setObjectName("StatisticsPage");
   _scaffold = new SettingsScaffold(S::of().statsTitle(), [this] { return _rows(); },
                                    [this] {
@@ -110,6 +115,8 @@ void StatisticsPage::resizeEvent(QResizeEvent*) { _scaffold->setGeometry(rect())
 
 void StatisticsPage::_rebuild() {
   _totals = shownTotals();
+  _best = MatchStatistics::keptRecord(_totals, KeptMatch::best);
+  _worst = MatchStatistics::keptRecord(_totals, KeptMatch::worst);
   _scaffold->setTitle(S::of().statsTitle());
   _scaffold->rebuild();
 }
@@ -142,7 +149,42 @@ QList<QWidget*> StatisticsPage::_rows() {
     if (self) launch(uiExecutor(), self->confirmReset());
   }, true);
   reset->setObjectName("StatsResetRow");
-  return {table, new PanelSection(QString(), {reset})};
+  QList<QWidget*> sections{table};
+  if (combinedTotals(_totals).best) {
+    const QList<QWidget*> rows = _best || _worst ? QList<QWidget*>{_keptRow(KeptMatch::best), _keptRow(KeptMatch::worst)}
+                                                 : QList<QWidget*>{_reason(s.statsNoRecords(), "StatsNoRecords")};
+    sections.append(new PanelSection(s.statsRecordsTitle(), rows));
+  }
+  sections.append(new PanelSection(QString(), {reset}));
+  return sections;
+}
+
+// Why there is no record to save, in a row's place.
+QWidget* StatisticsPage::_reason(const QString& why, const char* name) {
+  QLabel* reason = text(why, 14, GameSkin::of(this).mutedColor, Qt::AlignLeft);
+  reason->setWordWrap(true);
+  reason->setContentsMargins(20, 10, 20, 10);
+  reason->setObjectName(name);
+  return reason;
+}
+
+// "Save record…" of the best or worst match, or why there is none to save.
+QWidget* StatisticsPage::_keptRow(KeptMatch which) {
+  const S s = S::of();
+  const bool best = which == KeptMatch::best;
+  const std::optional<MatchRecord>& record = best ? _best : _worst;
+  if (!record) {
+    return best ? _reason(s.statsNoBestRecord(), "StatsNoBestRecord")
+                : _reason(s.statsNoWorstRecord(), "StatsNoWorstRecord");
+  }
+  QPointer<StatisticsPage> self(this);
+  auto* row = new SettingsLinkRow(best ? s.statsSaveBest() : s.statsSaveWorst(), Icon::chevronRight, [self, which] {
+    if (!self) return;
+    const std::optional<MatchRecord>& kept = which == KeptMatch::best ? self->_best : self->_worst;
+    if (kept) launch(uiExecutor(), askSaveRecordFile(self, *kept, self->chooseRecordFile));
+  });
+  row->setObjectName(best ? "StatsSaveBest" : "StatsSaveWorst");
+  return row;
 }
 
 Task<void> StatisticsPage::confirmReset() {

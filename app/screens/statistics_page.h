@@ -1,8 +1,11 @@
 // The person's statistics against the computer: a line per figure with a
-// column per strength and one for all of them, and a reset that asks first.
+// column per strength and one for all of them, the records of the best and
+// the worst match while they are kept, and a reset that asks first.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QWidget>
 
@@ -30,16 +33,21 @@ class StatisticsPage : public QWidget {
   QString cellText(int line, int column) const;
   // Asks, then resets; for the reset row and tests.
   Task<void> confirmReset();
+  // Where a kept match's record goes; by default a save dialog. Tests give a path.
+  std::function<QString()> chooseRecordFile;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   QList<QWidget*> _rows();
+  QWidget* _keptRow(KeptMatch which);
+  QWidget* _reason(const QString& why, const char* name);
   void _rebuild();
 
   SettingsScaffold* _scaffold;
   AllTotals _totals;
+  std::optional<MatchRecord> _best, _worst;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app_test_support.h"
@@ -270,6 +271,33 @@ TEST_F(KitTest, MenuScaffoldIsWideBelow520) {
       } else {
         EXPECT_LE(b->width(), 320);
       }
+    }
+    delete menu;
+  }
+  // Six actions and a footer at the smallest window, with the root menu's
+  // title and icon buttons: a column would run into the footer, so they flow
+  // in rows, all of them above it.
+  QList<MenuAction> six;
+  for (int i = 0; i < 6; ++i) six.append({QString("Action %1").arg(i), []() -> Task<void> { co_return; }});
+  six[1].label = QString::fromUtf8("New game by number…");  // whole in its row, not cut
+  for (const auto& [actions, tall] : {std::pair{six, false}, std::pair{six.mid(0, 3), true}}) {
+    auto* footer = new QLabel("Imprint | Website");
+    auto* quit = new QPushButton("x");
+    quit->setFixedSize(48, 48);
+    auto* title = new QLabel("Tolvan");
+    title->setFixedHeight(54);
+    auto* menu = new MenuScaffold(title, new QLabel("Tolvan"), actions, {quit}, footer, &window);
+    menu->setGeometry(0, 0, 800, 560);
+    menu->show();
+    QTest::qWait(10);
+    EXPECT_EQ(menu->isTall(), tall) << actions.size();
+    EXPECT_LE(quit->mapTo(menu, QPoint(0, quit->height())).y(), footer->y()) << actions.size();
+    if (!tall) {
+      // Wider than 270 for the long label, yet still two to a row.
+      const QList<AccentButton*>& b = menu->buttons();
+      EXPECT_GE(b[1]->width(), std::min(b[1]->wholeLabelWidth(), (800 - 48 - 16) / 2));
+      EXPECT_EQ(b[0]->width(), b[1]->width());
+      EXPECT_EQ(b[0]->y(), b[1]->y());
     }
     delete menu;
   }

@@ -1,13 +1,16 @@
 // render_extras: draws the score sheet, the game-over panel with its link, the
 // round review, the practice round, a match record and its round's look back,
-// the deal-number question, the hint and
-// the statistics screen offscreen in English and Russian, into PNG
-// files for a look by eye.  Usage: render_extras <output folder>
+// the root and in-game menus over a stored match, the deal-number question,
+// the hint and the statistics screen with its kept records offscreen in
+// English and Russian, into PNG files for a look by eye.
+// Usage: render_extras <output folder>
 #include <set>
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,11 +18,13 @@
 #include "app.h"
 #include "async/launch.h"
 #include "game_driver.h"
+#include "core/storage.h"
 #include "core/texts.h"
 #include "kit/buttons.h"
 #include "kit/dialogs.h"
 #include "kit/navigator.h"
 #include "screens/hint_control.h"
+#include "screens/main_menu.h"
 #include "screens/record_view.h"
 #include "screens/round_review.h"
 #include "screens/statistics_page.h"
@@ -143,6 +148,13 @@ int main(int argc, char** argv) {
       window->resize(size);
       window->show();
       save(window, out.filePath("menu_stats_" + tag + ".png"));
+      // The in-game menu over a local match, with "Save record…".
+      auto* inGame = new MainMenuPage(RunningGame::singlePlayer);
+      inGame->setSaveRecordAction([](QWidget*) -> Task<void> { co_return; });
+      launch(uiExecutor(), window->navigator()->push(inGame));
+      save(window, out.filePath("menu_ingame_" + tag + ".png"));
+      window->navigator()->pop(inGame);
+      QTest::qWait(400);
       // "New game by number…" with a refused number and its reason.
       for (auto* b : window->findChildren<AccentButton*>()) {
         if (b->label() == S::of().newGameByNumber()) {
@@ -170,6 +182,16 @@ int main(int argc, char** argv) {
       auto* stats = new StatisticsPage;
       launch(uiExecutor(), window->navigator()->push(stats));
       save(window, out.filePath("stats_" + tag + ".png"), 700);
+      // Scrolled to the end: the best and worst match's records.
+      if (auto* scroll = stats->findChild<QScrollArea*>()) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      }
+      save(window, out.filePath("stats_records_" + tag + ".png"));
+      if (auto* row = stats->findChild<QWidget*>("StatsSaveBest")) {
+        window->activateWindow();
+        row->setFocus(Qt::TabFocusReason);
+        save(window, out.filePath("stats_records_focus_" + tag + ".png"));
+      }
       // The keyboard's ring on the first control Tab reaches.
       window->activateWindow();
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
@@ -178,6 +200,26 @@ int main(int argc, char** argv) {
       save(window, out.filePath("stats_reset_" + tag + ".png"));
       DialogRoute::openOver(window)->close(std::nullopt);
       delete window;
+      if (size == QSize(800, 500)) {
+        // Statistics from before records were kept: the reason in the row's place.
+        QSettings store(Storage::fileName(), QSettings::IniFormat);
+        QStringList kept;
+        for (const QString& key : store.allKeys()) {
+          if (key.endsWith("_record")) kept.append(key);
+        }
+        for (const QString& key : kept) Storage::remove(key);
+        for (const QSize shot : {QSize(1280, 720), QSize(800, 500)}) {
+          const QString shotTag = QString("%1x%2_%3").arg(shot.width()).arg(shot.height()).arg(lang);
+          StatisticsPage page;
+          page.resize(shot);
+          page.show();
+          if (auto* scroll = page.findChild<QScrollArea*>()) {
+            QTest::qWait(300);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+          }
+          save(&page, out.filePath("stats_norecord_" + shotTag + ".png"));
+        }
+      }
     }
   }
   return 0;

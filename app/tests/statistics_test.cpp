@@ -2,6 +2,7 @@
 // replaced when scored again, a resumed match counted once, damaged values.
 #include "app_test_support.h"
 #include "core/match_statistics.h"
+#include "core/storage.h"
 
 namespace tolvan {
 namespace {
@@ -115,6 +116,81 @@ TEST_F(StatisticsTest, ADamagedValueReadsAsItsDefaultAndLosesNothingElse) {
   // Negative marks are meaningful only in the marks sums (a sweep).
   Storage::putString("stats_easy_solo_marks", "-4");
   EXPECT_EQ(of(MatchStatistics::load(), AiDifficulty::easy).soloMarks, -4);
+}
+
+// The record of a finished match at strength d with the person's final marks;
+// its deal number tells the records apart.
+MatchRecord recordOf(AiDifficulty d, int marks, std::uint32_t dealNumber) {
+  MatchRecord r;
+  r.dealNumber = dealNumber;
+  r.names = {"You", "Ann", "Bob"};
+  r.strengths = {std::nullopt, d, d};
+  RecordedRound last;
+  last.marks = {marks, 12, 0};
+  r.rounds.push_back(last);
+  return r;
+}
+
+std::optional<std::uint32_t> keptDeal(KeptMatch which) {
+  const auto kept = MatchStatistics::keptRecord(MatchStatistics::load(), which);
+  return kept ? std::optional(kept->dealNumber) : std::nullopt;
+}
+
+// Each finished match in turn, by its seed: strength, final marks, whether its
+// record is known; then the deal numbers of the best and worst kept records.
+TEST_F(StatisticsTest, TheBestAndWorstMatchKeepTheirRecordWhileTheyStayBestAndWorst) {
+  using D = AiDifficulty;
+  struct Step {
+    D strength;
+    int marks;
+    bool whole;
+    std::optional<std::uint32_t> best, worst;
+  };
+  const Step steps[] = {
+      {D::easy, 6, true, 1, 1},          // the first match is both
+      {D::easy, 3, true, 2, 1},          // a better one takes the best's place
+      {D::normal, 3, true, 2, 1},        // level in the "All" column: the first strength's stays
+      {D::easy, 12, false, 2, {}},       // a worse one resumed after a restart: no record for the worst
+      {D::easy, 2, false, {}, {}},       // so for the best
+      {D::easy, 2, true, 6, {}},         // a level one with its record stands in for the one without
+      {D::easy, 2, true, 6, {}},         // but not for one with
+      {D::easy, 7, true, 6, {}},         // in between: nothing changes
+  };
+  std::int64_t seed = 0;
+  for (const Step& step : steps) {
+    ++seed;
+    MatchStatistics::matchStarted(seed, step.strength);
+    const auto record = step.whole ? std::optional(recordOf(step.strength, step.marks, static_cast<std::uint32_t>(seed)))
+                                   : std::nullopt;
+    MatchStatistics::matchFinished(seed, step.strength, MatchResult{1, {step.marks, 12, 0}}, record);
+    EXPECT_EQ(keptDeal(KeptMatch::best), step.best) << seed;
+    EXPECT_EQ(keptDeal(KeptMatch::worst), step.worst) << seed;
+  }
+  EXPECT_EQ(of(MatchStatistics::load(), D::easy).best, 2);
+  MatchStatistics::reset();
+  EXPECT_FALSE(keptDeal(KeptMatch::best));
+  EXPECT_TRUE(Storage::getString("stats_easy_best_record").value_or("x").isEmpty());
+}
+
+// Statistics from before records were kept have none, and a damaged record or
+// one of another match is none: the totals stay as they were.
+TEST_F(StatisticsTest, AMissingDamagedOrStrayRecordIsNone) {
+  MatchStatistics::matchStarted(1, AiDifficulty::hard);
+  MatchStatistics::matchFinished(1, AiDifficulty::hard, MatchResult{1, {4, 12, 0}}, recordOf(AiDifficulty::hard, 4, 1));
+  ASSERT_EQ(keptDeal(KeptMatch::best), 1u);
+  const QString key = "stats_hard_best_record";
+  const QString stray = QString::fromStdString(recordOf(AiDifficulty::hard, 5, 9).encode());
+  const QString otherStrength = QString::fromStdString(recordOf(AiDifficulty::easy, 4, 9).encode());
+  for (const QString& text : {QString("{"), QString("[]"), stray, otherStrength}) {
+    Storage::putString(key, text);
+    testing::LogCapture log;
+    EXPECT_FALSE(keptDeal(KeptMatch::best)) << text.toStdString();
+    EXPECT_EQ(log.lines(), QStringList{"Discarding damaged statistics: " + key}) << text.toStdString();
+    EXPECT_EQ(of(MatchStatistics::load(), AiDifficulty::hard).best, 4);
+  }
+  Storage::remove(key);
+  EXPECT_FALSE(keptDeal(KeptMatch::best));
+  EXPECT_EQ(keptDeal(KeptMatch::worst), 1u);
 }
 
 TEST(StatisticsAverages, PerRoundOrNoneWithoutRounds) {

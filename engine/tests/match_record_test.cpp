@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "async/manual_executor.h"
-#include "rules/match_record.h"
+#include "record/match_record.h"
 #include "test_support.h"
 
 namespace tolvan {

@@ -2,7 +2,7 @@
 
 #include "args.h"
 #include "commands.h"
-#include "rules/match_record.h"
+#include "record/match_record.h"
 
 namespace tolvan::cli {
 

@@ -1,4 +1,4 @@
-#include "rules/match_record.h"
+#include "record/match_record.h"
 
 #include <algorithm>
 #include <deque>
