@@ -143,7 +143,7 @@ TEST_F(DesktopTest, ALanguageChangeRedrawsEveryScreen) {
   QTest::qWait(50);
   nav.back();
   ASSERT_TRUE(settledOn(*app, menu));
-  EXPECT_EQ(accentLabels(menu), (QStringList{"Новая игра", "Новая игра по номеру…", "Открыть партию…", "Играть по сети", "Настройки"}));
+  EXPECT_EQ(accentLabels(menu), (QStringList{"Новая игра", "Игра по номеру…", "Открыть партию…", "Играть по сети", "Настройки"}));
   const QImage after = menu->grab().toImage();
   EXPECT_TRUE(after == fresh) << "the menu after the switch differs from a fresh start in Russian";
 

@@ -447,7 +447,7 @@ TEST_F(ScreensTest, ShellFollowsTheLanguageSetting) {
   app.show();
   EXPECT_EQ(S::of().localeName(), "ru_RU");
   EXPECT_EQ(app.windowTitle(), "Толван");
-  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"Новая игра", "Новая игра по номеру…", "Открыть партию…", "Играть по сети", "Настройки"}));
+  EXPECT_EQ(accentLabels(app.navigator()->root()), (QStringList{"Новая игра", "Игра по номеру…", "Открыть партию…", "Играть по сети", "Настройки"}));
   GameSettings::instance().setLanguage(AppLanguage::english);
   EXPECT_EQ(app.windowTitle(), "Tolvan");
   app.resize(640, 400);
