@@ -48,6 +48,7 @@ std::vector<Sample> samples(bool soloist, int count) {
 void reviewRounds(benchmark::State& state, bool soloist) {
   const std::vector<Sample> rounds = samples(soloist, 16);
   double worstMs = 0;
+  double positions = 0;
   std::size_t i = 0;
   for (auto _ : state) {
     const Sample& s = rounds[i++ % rounds.size()];
@@ -56,8 +57,10 @@ void reviewRounds(benchmark::State& state, bool soloist) {
     for (int step : reviewer.judgedSteps()) benchmark::DoNotOptimize(reviewer.verdict(step));
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (ms > worstMs) worstMs = ms;
+    positions += static_cast<double>(reviewer.positionsSolved());
   }
   state.counters["worst_ms"] = worstMs;
+  state.counters["positions"] = benchmark::Counter(positions, benchmark::Counter::kAvgIterations);
 }
 
 void BM_ReviewRoundAsSoloist(benchmark::State& state) { reviewRounds(state, true); }

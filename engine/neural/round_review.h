@@ -96,6 +96,8 @@ class RoundReviewer {
   // Looked at between solves: once it holds, verdict() throws RoundReviewStopped,
   // so a worker that is dropped stops within one solve rather than one verdict.
   void setStop(const std::atomic<bool>* stop) { _stop = stop; }
+  // The positions the solver has solved so far, for benchmarks.
+  std::size_t positionsSolved() const { return _solver.positionsSolved(); }
 
  private:
   bool _better(const ReviewLine& a, const ReviewLine& b, bool soloist) const;

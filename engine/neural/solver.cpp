@@ -48,15 +48,11 @@ std::size_t slotOf(const SearchState::Key& key, std::size_t mask) {
 
 }  // namespace
 
-// The lowest value the player to move can still reach: the least value over
-// every soloist total from its points now to those and all the points still
-// in play. Values step only at the scoring's bands, so late in a round this
-// often settles a value before any card is tried.
-int ExactSolver::_floor(const SearchState& state, bool soloist) {
+// The card points not yet taken: those in the hands and in the trick.
+int ExactSolver::_openPoints(const SearchState& state) {
   int open = state.trick.points();
   for (const CardList& hand : state.hands) open += cardPoints(hand);
-  const int lo = state.soloistPoints();
-  return floorValue(lo, lo + open, soloist);
+  return open;
 }
 
 std::optional<int> ExactSolver::Memo::find(const SearchState::Key& key) const {
@@ -109,31 +105,48 @@ int ExactSolver::finalSoloistPoints(const SearchState& state) {
   return state.soloistPoints() + soloPointsFromHere(state);
 }
 
+int ExactSolver::soloPointsFromHere(const SearchState& state) { return _solve(state, _openPoints(state)); }
+
 // Ties keep the first card in legal order; both defenders use the defender values.
-int ExactSolver::soloPointsFromHere(const SearchState& state) {
-  // Step 1. The round's end, or a position met before.
+int ExactSolver::_solve(const SearchState& state, int open) {
+  // Step 1. The round's end, or a position met before. Only positions between
+  // tricks are remembered: one inside a trick is reached only through the
+  // trick's start, so once that is remembered it is never met again.
   if (state.isOver()) return 0;
   const int p = state.toPlay();
   const CardList legal = state.legalFor(p);
   if (legal.empty()) return 0;
-  const SearchState::Key key = state.key();
-  if (const std::optional<int> known = _memo.find(key)) return *known;
+  const bool remembered = state.trick.plays.empty();
+  SearchState::Key key;
+  if (remembered) {
+    key = state.key();
+    if (const std::optional<int> known = _memo.find(key)) return *known;
+  }
+  ++_positions;
   // Step 2. Try every legal card; the player to move keeps the best outcome for itself.
   const int here = state.soloistPoints();
   const bool soloist = p == state.soloist;
-  const int floor = _floor(state, soloist);
+  // The lowest value the player to move can still reach: the least value over
+  // every soloist total from its points now to those and all the points still
+  // in play. Values step only at the scoring's bands, so late in a round this
+  // often settles a value before any card is tried.
+  const int floor = floorValue(here, here + open, soloist);
+  const bool lastOfTrick = state.trick.plays.size() == 2;
   int best = std::numeric_limits<int>::max();
   int result = 0;
   for (Card c : legal) {
+    // A finished trick's points leave play.
+    const int openAfter = lastOfTrick ? open - state.trick.points() - c.points() : open;
     SearchState copy = state;
     copy.play(p, c);
+    const int gained = copy.soloistPoints() - here;
     // A card no line of which is worth less than the best so far (with the
     // tie-break: no more) cannot be chosen, so its lines need not be solved.
     if (best != std::numeric_limits<int>::max()) {
-      const int least = _floor(copy, soloist);
+      const int least = floorValue(here + gained, here + gained + openAfter, soloist);
       if (least > best || (least == best && !_pointsTieBreak)) continue;
     }
-    const int gain = (copy.soloistPoints() - here) + soloPointsFromHere(copy);
+    const int gain = gained + _solve(copy, openAfter);
     const int v = outcomeValue(here + gain, soloist);
     // The points of the mover's side grow with the soloist's gain or against it.
     const bool morePoints = _pointsTieBreak && v == best && (soloist ? gain > result : gain < result);
@@ -146,7 +159,7 @@ int ExactSolver::soloPointsFromHere(const SearchState& state) {
     }
   }
   // Step 3. Remember the answer for this position.
-  _memo.insert(key, result);
+  if (remembered) _memo.insert(key, result);
   return result;
 }
 

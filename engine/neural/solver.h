@@ -25,9 +25,13 @@ class ExactSolver {
   // The soloist's further card points from state, reusing the memo (one
   // solver can serve a whole round).
   int soloPointsFromHere(const SearchState& state);
+  // The positions solved so far (not answered from the memo), for benchmarks.
+  std::size_t positionsSolved() const { return _positions; }
 
  private:
-  static int _floor(const SearchState& state, bool soloist);
+  static int _openPoints(const SearchState& state);
+  // As soloPointsFromHere, with the card points still in play.
+  int _solve(const SearchState& state, int open);
   bool _pointsTieBreak;
 
   // The positions met so far and their answers, in one flat table with linear
@@ -56,6 +60,7 @@ class ExactSolver {
     std::size_t _used = 0;
   };
   Memo _memo;
+  std::size_t _positions = 0;
 };
 
 }  // namespace tolvan
