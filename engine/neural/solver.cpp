@@ -36,6 +36,9 @@ int floorValue(int lo, int hi, bool soloist) {
   return table[soloist ? 1 : 0][static_cast<std::size_t>(lo)][static_cast<std::size_t>(hi)];
 }
 
+// The outcome value of a final total, from the same table.
+int valueAt(int total, bool soloist) { return floorValue(total, total, soloist); }
+
 // The slot a key starts its probe at. The shared key hash keeps its low bits
 // close to the hands' low bits, so they are mixed before the table masks them.
 std::size_t slotOf(const SearchState::Key& key, std::size_t mask) {
@@ -147,7 +150,7 @@ int ExactSolver::_solve(const SearchState& state, int open) {
       if (least > best || (least == best && !_pointsTieBreak)) continue;
     }
     const int gain = gained + _solve(copy, openAfter);
-    const int v = outcomeValue(here + gain, soloist);
+    const int v = valueAt(here + gain, soloist);
     // The points of the mover's side grow with the soloist's gain or against it.
     const bool morePoints = _pointsTieBreak && v == best && (soloist ? gain > result : gain < result);
     if (v < best || morePoints) {
