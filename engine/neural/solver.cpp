@@ -10,34 +10,39 @@ namespace tolvan {
 
 namespace {
 
-// The least outcome value over the soloist totals lo..hi, from a table over
+constexpr int kTotals = 121;
+using FloorTable = std::array<std::array<std::int8_t, kTotals>, kTotals>;
+
+// For each side, the least outcome value over the soloist totals a..b, for
 // every pair of totals a round can have.
-int floorValue(int lo, int hi, bool soloist) {
-  constexpr int kTotals = 121;
-  using Table = std::array<std::array<std::int8_t, kTotals>, kTotals>;
-  static const std::array<Table, 2> table = [] {
-    std::array<Table, 2> t{};
-    for (std::size_t side = 0; side < 2; ++side) {
-      for (int a = 0; a < kTotals; ++a) {
-        int least = outcomeValue(a, side == 1);
-        for (int b = a; b < kTotals; ++b) {
-          least = std::min(least, outcomeValue(b, side == 1));
-          t[side][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = static_cast<std::int8_t>(least);
-        }
+std::array<FloorTable, 2> floorTables() {
+  std::array<FloorTable, 2> t{};
+  for (std::size_t side = 0; side < 2; ++side) {
+    for (int a = 0; a < kTotals; ++a) {
+      int least = outcomeValue(a, side == 1);
+      for (int b = a; b < kTotals; ++b) {
+        least = std::min(least, outcomeValue(b, side == 1));
+        t[side][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = static_cast<std::int8_t>(least);
       }
     }
-    return t;
-  }();
-  if (lo < 0 || hi >= kTotals || lo > hi) {
+  }
+  return t;
+}
+
+const std::array<FloorTable, 2> kFloorTables = floorTables();
+
+// The least outcome value over the soloist totals lo..hi.
+inline int floorValue(int lo, int hi, bool soloist) {
+  if (lo < 0 || hi >= kTotals || lo > hi) [[unlikely]] {
     int least = outcomeValue(lo, soloist);
     for (int p = lo + 1; p <= hi; ++p) least = std::min(least, outcomeValue(p, soloist));
     return least;
   }
-  return table[soloist ? 1 : 0][static_cast<std::size_t>(lo)][static_cast<std::size_t>(hi)];
+  return kFloorTables[soloist ? 1 : 0][static_cast<std::size_t>(lo)][static_cast<std::size_t>(hi)];
 }
 
 // The outcome value of a final total, from the same table.
-int valueAt(int total, bool soloist) { return floorValue(total, total, soloist); }
+inline int valueAt(int total, bool soloist) { return floorValue(total, total, soloist); }
 
 // The slot a key starts its probe at. The shared key hash keeps its low bits
 // close to the hands' low bits, so they are mixed before the table masks them.
