@@ -75,6 +75,12 @@ TEST(ExactSolver, AgreesWithThePlainRecursion) {
       const int plain = s.soloistPoints() + plainSoloPoints(s, tieBreak);
       EXPECT_EQ(solver.finalSoloistPoints(s), plain) << i << tieBreak;
       EXPECT_EQ(s.soloistPoints() + shared.soloPointsFromHere(s), plain) << i << tieBreak;
+      // The review also asks from inside a trick, on the same memo.
+      SearchState inside = s;
+      inside.play(inside.toPlay(), inside.legalFor(inside.toPlay()).back());
+      EXPECT_EQ(inside.soloistPoints() + shared.soloPointsFromHere(inside),
+                inside.soloistPoints() + plainSoloPoints(inside, tieBreak))
+          << i << tieBreak;
       differ += plain != s.soloistPoints() + plainSoloPoints(s);
     }
     if (tieBreak) {
