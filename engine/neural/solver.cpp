@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
 #include "neural/outcome.h"
 
@@ -108,8 +109,14 @@ void ExactSolver::Memo::clear() {
   _used = 0;
 }
 
-int ExactSolver::finalSoloistPoints(const SearchState& state) {
+void ExactSolver::_clearMemos() {
   _memo.clear();
+  _forcedMemo.clear();
+  _takesAllMemo.clear();
+}
+
+int ExactSolver::finalSoloistPoints(const SearchState& state) {
+  _clearMemos();
   return state.soloistPoints() + soloPointsFromHere(state);
 }
 
@@ -171,8 +178,154 @@ int ExactSolver::_solve(const SearchState& state, int open) {
   return result;
 }
 
+namespace {
+
+// For each side, the sets of totals worth a value or more to it, smallest
+// first, each with its lowest and highest total.
+struct WorseSet {
+  ExactSolver::Totals totals;
+  int lo = 0;
+  int hi = 0;
+};
+
+std::array<std::vector<WorseSet>, 2> worseSets() {
+  std::array<std::vector<WorseSet>, 2> sets;
+  for (const bool soloistSide : {false, true}) {
+    std::vector<int> values;
+    for (int t = 0; t < kTotals; ++t) values.push_back(valueAt(t, soloistSide));
+    std::sort(values.rbegin(), values.rend());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    for (int k : values) {
+      WorseSet set;
+      for (int t = 0; t < kTotals; ++t) set.totals[static_cast<std::size_t>(t)] = valueAt(t, soloistSide) >= k;
+      if (set.totals.all()) continue;
+      set.lo = 0;
+      set.hi = kTotals - 1;
+      while (!set.totals[static_cast<std::size_t>(set.lo)]) ++set.lo;
+      while (!set.totals[static_cast<std::size_t>(set.hi)]) --set.hi;
+      sets[soloistSide ? 1 : 0].push_back(set);
+    }
+  }
+  return sets;
+}
+
+const std::array<std::vector<WorseSet>, 2> kWorseSets = worseSets();
+
+}  // namespace
+
+// What the answer's total can be is bounded by what each side can force. For
+// a side and a value k, let U be the totals worth k or more to that side (as
+// bad or worse). If the answer from a position lies in U, the other side can
+// force U: where the side moves, it takes its least value, so every card
+// leads into U; where the other side moves, the card chosen does. So when the
+// other side cannot force U (nor the interval from U to the end of the range
+// that is bad for the side, which holds U), the answer is not in U. The
+// highest total left is reached only if some way of playing reaches it.
+// Each total is ruled out by the first set that does it; the first total no
+// set rules out ends the question.
+bool ExactSolver::mayEndAmong(const SearchState& state, Totals totals, std::size_t budget) {
+  const int here = state.soloistPoints();
+  const int open = _openPoints(state);
+  _budget = budget;
+  // What the soloist can force only shrinks as the total asked for grows.
+  int forcedUpTo = here;         // the soloist forces every total up to this
+  int notForcedFrom = kTotals;   // and none from this
+  const auto forces = [&](int total) -> std::optional<bool> {
+    if (total <= forcedUpTo) return true;
+    if (total >= notForcedFrom) return false;
+    const std::optional<bool> answer = _forces(state, total - here, open);
+    if (answer) (*answer ? forcedUpTo : notForcedFrom) = total;
+    return answer;
+  };
+  for (int t = std::max(here, 0); t <= std::min(here + open, kTotals - 1); ++t) {
+    if (!totals[static_cast<std::size_t>(t)]) continue;
+    bool out = false;
+    for (std::size_t side = 0; side < 2 && !out; ++side) {
+      for (const WorseSet& set : kWorseSets[side]) {
+        if (!set.totals[static_cast<std::size_t>(t)]) continue;
+        // Bad for the soloist: the defenders must force at most hi, that is
+        // the soloist must not force hi + 1. Bad for the defenders: the
+        // soloist must force lo.
+        const std::optional<bool> forced = forces(side == 1 ? set.hi + 1 : set.lo);
+        if (!forced) return true;
+        out = side == 1 ? *forced : !*forced;
+        if (out) break;
+      }
+    }
+    if (!out && t == here + open) {
+      const std::optional<bool> takesAll = _takesAll(state);
+      if (!takesAll) return true;
+      out = !*takesAll;
+    }
+    if (!out) return true;
+  }
+  return false;
+}
+
+std::optional<bool> ExactSolver::_forces(const SearchState& state, int need, int open) {
+  if (need <= 0) return true;
+  if (need > open) return false;
+  const bool remembered = state.trick.plays.empty();
+  SearchState::Key key;
+  if (remembered) {
+    key = state.keyWith(need);
+    if (const std::optional<int> known = _forcedMemo.find(key)) return *known != 0;
+  }
+  if (_budget == 0) return std::nullopt;
+  --_budget;
+  ++_positions;
+  const int p = state.toPlay();
+  const bool soloist = p == state.soloist;
+  const bool lastOfTrick = state.trick.plays.size() == 2;
+  // The soloist needs one card that forces, the defenders one that does not.
+  bool result = !soloist;
+  for (Card c : state.legalFor(p)) {
+    const int openAfter = lastOfTrick ? open - state.trick.points() - c.points() : open;
+    SearchState copy = state;
+    copy.play(p, c);
+    const std::optional<bool> forced = _forces(copy, need - (copy.soloistPoints() - state.soloistPoints()), openAfter);
+    if (!forced) return std::nullopt;
+    if (*forced == soloist) {
+      result = soloist;
+      break;
+    }
+  }
+  if (remembered) _forcedMemo.insert(key, result ? 1 : 0);
+  return result;
+}
+
+std::optional<bool> ExactSolver::_takesAll(const SearchState& state) {
+  if (state.isOver()) return true;
+  const bool remembered = state.trick.plays.empty();
+  SearchState::Key key;
+  if (remembered) {
+    key = state.key();
+    if (const std::optional<int> known = _takesAllMemo.find(key)) return *known != 0;
+  }
+  if (_budget == 0) return std::nullopt;
+  --_budget;
+  ++_positions;
+  const int p = state.toPlay();
+  const bool lastOfTrick = state.trick.plays.size() == 2;
+  bool result = false;
+  for (Card c : state.legalFor(p)) {
+    SearchState copy = state;
+    copy.play(p, c);
+    // Points that went to a defender are lost for good.
+    if (lastOfTrick && copy.soloistPoints() - state.soloistPoints() != state.trick.points() + c.points()) continue;
+    const std::optional<bool> all = _takesAll(copy);
+    if (!all) return std::nullopt;
+    if (*all) {
+      result = true;
+      break;
+    }
+  }
+  if (remembered) _takesAllMemo.insert(key, result ? 1 : 0);
+  return result;
+}
+
 Card ExactSolver::bestCard(const SearchState& state) {
-  _memo.clear();
+  _clearMemos();
   const int p = state.toPlay();
   const CardList legal = state.legalFor(p);
   Card bestCard = legal[0];

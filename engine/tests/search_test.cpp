@@ -89,6 +89,36 @@ TEST(ExactSolver, AgreesWithThePlainRecursion) {
   }
 }
 
+// Ruling totals out must never rule out the solver's own answer, whatever the
+// budget; and it does rule out totals the points still in play could reach,
+// or the test would prove nothing.
+TEST(ExactSolver, MayEndAmongNeverRulesOutTheAnswer) {
+  PascalRandom random(47);
+  int ruledOut = 0;
+  for (int i = 0; i < 120; ++i) {
+    const SearchState s = randomEnding(random, 1 + i % 4);
+    const int answer = s.soloistPoints() + plainSoloPoints(s);
+    for (const std::size_t budget : {std::size_t{0}, std::size_t{40}, std::numeric_limits<std::size_t>::max()}) {
+      ExactSolver solver;  // each ending has a soloist of its own
+      ExactSolver::Totals atLeast;
+      for (int t = 0; t <= 120; ++t) {
+        ExactSolver::Totals one;
+        one.set(static_cast<std::size_t>(t));
+        const bool may = solver.mayEndAmong(s, one, budget);
+        if (t == answer) {
+          EXPECT_TRUE(may) << i << " budget " << budget;
+        }
+        int open = 0;
+        for (const CardList& hand : s.hands) open += cardPoints(hand);
+        ruledOut += !may && t >= s.soloistPoints() && t <= s.soloistPoints() + open;
+        if (t >= answer) atLeast.set(static_cast<std::size_t>(t));
+      }
+      EXPECT_TRUE(solver.mayEndAmong(s, atLeast, budget)) << i << " budget " << budget;
+    }
+  }
+  EXPECT_GT(ruledOut, 0);
+}
+
 TEST(ExactSolver, LastTrickByHand) {
   SearchState s;
   s.hands = {cards({8}), cards({5}), cards({13})};  // ace of hearts, six of hearts, king of clubs
