@@ -23,6 +23,9 @@ Deal dealOfRound(std::int64_t seed, int round) {
 
 namespace {
 
+// The positions a put-back's bound may search before it is solved instead.
+constexpr std::size_t kBoundBudget = 100;
+
 // Answers every seat from the round's decisions and notes the table before
 // each, so the round engine itself walks the round and no rule is copied here.
 class ScriptedSeat : public PlayerController {
@@ -125,20 +128,24 @@ void RoundReviewer::_checkStop() const {
   if (_stop && _stop->load()) throw RoundReviewStopped{};
 }
 
-ReviewLine RoundReviewer::_solvedRound(const Hands& hands, int soloistPoints) {
-  _checkStop();
+SearchState RoundReviewer::_firstLead(const Hands& hands, int soloistPoints) const {
   SearchState state;
   state.hands = hands;
   state.trick = Trick{highestDiamondHolder(hands), _round.rules, {}};
   state.soloist = _steps.front().soloist;
   state.points[static_cast<std::size_t>(state.soloist)] = soloistPoints;
-  return _line(soloistPoints + _solver.soloPointsFromHere(state));
+  return state;
 }
 
-// Lexicographic order over the ten cards as the put-back saw them; ties keep the earlier.
-const std::vector<RoundReviewer::PutBack>& RoundReviewer::_putBacks() {
-  if (_putBackLines) return *_putBackLines;
-  _putBackLines.emplace();
+ReviewLine RoundReviewer::_solvedRound(const Hands& hands, int soloistPoints) {
+  _checkStop();
+  return _line(soloistPoints + _solver.soloPointsFromHere(_firstLead(hands, soloistPoints)));
+}
+
+// Lexicographic order over the ten cards as the put-back saw them.
+std::vector<RoundReviewer::PutBack>& RoundReviewer::_putBacks() {
+  if (_putBackList) return *_putBackList;
+  _putBackList.emplace();
   const RoundStep& widow = _steps.front();
   const auto owner = static_cast<std::size_t>(widow.soloist);
   CardList all = widow.hands[owner];
@@ -155,18 +162,56 @@ const std::vector<RoundReviewer::PutBack>& RoundReviewer::_putBacks() {
     CardList putBack;
     for (int m = 0; m < n; ++m) (out[static_cast<std::size_t>(m)] ? putBack : rest).push_back(all[static_cast<std::size_t>(m)]);
     assert(static_cast<int>(rest.size()) == keep);
-    _putBackLines->push_back({putBack, _solvedRound(hands, cardPoints(putBack))});
+    _putBackList->push_back({putBack, hands, std::nullopt});
   } while (std::prev_permutation(out.begin(), out.end()));
-  return *_putBackLines;
+  return *_putBackList;
 }
 
+const ReviewLine& RoundReviewer::_lineOf(PutBack& putBack) {
+  if (!putBack.line) putBack.line = _solvedRound(putBack.hands, cardPoints(putBack.cards));
+  return *putBack.line;
+}
+
+// The first of the best put-backs in their order. The one made, when there is
+// one, is solved first: it is often near the best, and every other choice is
+// then asked only whether it beats the best so far (or equals it and comes
+// earlier); one whose line provably does not is passed over without solving.
+// Whatever the order of solving, the put-back kept is the same.
 const RoundReviewer::PutBack& RoundReviewer::_bestPutBack() {
-  const std::vector<PutBack>& all = _putBacks();
-  const PutBack* best = &all.front();
-  for (const PutBack& p : all) {
-    if (_better(p.line, best->line, true)) best = &p;
+  if (_best) return *_best;
+  std::vector<PutBack>& all = _putBacks();
+  if (PutBack* chosen = _chosenPutBack()) {
+    _lineOf(*chosen);
+    _best = chosen;
   }
-  return *best;
+  for (PutBack& p : all) {
+    if (&p == _best) continue;
+    const bool earlier = _best && &p < _best;
+    if (_best && !p.line) {
+      ExactSolver::Totals wins;
+      for (int t = 0; t <= 120; ++t) {
+        const ReviewLine line = _line(t);
+        wins[static_cast<std::size_t>(t)] = _better(line, *_best->line, true) || (earlier && line == *_best->line);
+      }
+      _checkStop();
+      if (!_solver.mayEndAmong(_firstLead(p.hands, cardPoints(p.cards)), wins, kBoundBudget)) continue;
+    }
+    const ReviewLine& line = _lineOf(p);
+    if (!_best || _better(line, *_best->line, true) || (earlier && line == *_best->line)) _best = &p;
+  }
+  return *_best;
+}
+
+RoundReviewer::PutBack* RoundReviewer::_chosenPutBack() {
+  if (_steps.size() < 2 || _steps[1].kind != StepKind::putBack) return nullptr;
+  CardList chosen = std::get<DiscardDecision>(_steps[1].decision).cards;
+  std::sort(chosen.begin(), chosen.end(), [](Card a, Card b) { return a.number() < b.number(); });
+  for (PutBack& p : _putBacks()) {
+    CardList cards = p.cards;
+    std::sort(cards.begin(), cards.end(), [](Card a, Card b) { return a.number() < b.number(); });
+    if (cards == chosen) return &p;
+  }
+  return nullptr;
 }
 
 Verdict RoundReviewer::verdict(int index) {
@@ -179,7 +224,7 @@ Verdict RoundReviewer::verdict(int index) {
   switch (step.kind) {
     case StepKind::widow: {
       const PutBack& take = _bestPutBack();
-      v.take = take.line;
+      v.take = *take.line;
       v.bestPutBack = take.cards;
       v.refuse = _solvedRound(step.hands, cardPoints(step.widow));
       v.bestIsTake = !_better(v.refuse, v.take, true);
@@ -190,14 +235,10 @@ Verdict RoundReviewer::verdict(int index) {
     }
     case StepKind::putBack: {
       const PutBack& best = _bestPutBack();
-      CardList chosen = std::get<DiscardDecision>(step.decision).cards;
-      std::sort(chosen.begin(), chosen.end(), [](Card a, Card b) { return a.number() < b.number(); });
-      for (const PutBack& p : _putBacks()) {
-        CardList cards = p.cards;
-        std::sort(cards.begin(), cards.end(), [](Card a, Card b) { return a.number() < b.number(); });
-        if (cards == chosen) v.chosen = p.line;
-      }
-      v.best = best.line;
+      PutBack* chosen = _chosenPutBack();
+      assert(chosen);
+      v.chosen = _lineOf(*chosen);
+      v.best = *best.line;
       v.bestPutBack = best.cards;
       break;
     }

@@ -96,27 +96,37 @@ class RoundReviewer {
   // Looked at between solves: once it holds, verdict() throws RoundReviewStopped,
   // so a worker that is dropped stops within one solve rather than one verdict.
   void setStop(const std::atomic<bool>* stop) { _stop = stop; }
+  // The positions the solver has solved so far, for benchmarks.
+  std::size_t positionsSolved() const { return _solver.positionsSolved(); }
 
  private:
   bool _better(const ReviewLine& a, const ReviewLine& b, bool soloist) const;
   ReviewLine _line(int soloistPoints) const;
+  // The first lead after this put-back (or refusal), with the soloist's points.
+  SearchState _firstLead(const Hands& hands, int soloistPoints) const;
   // The round played out exactly from the first lead after this put-back (or refusal).
   ReviewLine _solvedRound(const Hands& hands, int soloistPoints);
   void _checkStop() const;
   struct PutBack {
     CardList cards;
-    ReviewLine line;
+    Hands hands;                     // after it
+    std::optional<ReviewLine> line;  // solved when it could be the best, or when asked
   };
-  // Every choice of three of the owner's ten cards, solved once and kept.
-  const std::vector<PutBack>& _putBacks();
+  // Every choice of three of the owner's ten cards.
+  std::vector<PutBack>& _putBacks();
+  const ReviewLine& _lineOf(PutBack& putBack);
+  // The first best put-back; a choice that cannot beat the best so far is not solved.
   const PutBack& _bestPutBack();
+  // The put-back made, when the round has one.
+  PutBack* _chosenPutBack();
 
   PlayedRound _round;
   int _seat;
   std::vector<RoundStep> _steps;
   std::vector<int> _judged;
   ExactSolver _solver;
-  std::optional<std::vector<PutBack>> _putBackLines;
+  std::optional<std::vector<PutBack>> _putBackList;
+  const PutBack* _best = nullptr;
   const std::atomic<bool>* _stop = nullptr;
 };
 

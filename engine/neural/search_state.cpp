@@ -30,11 +30,11 @@ std::uint64_t trickCode(const Trick& trick) {
 
 }  // namespace
 
-SearchState::Key SearchState::key() const {
+SearchState::Key SearchState::keyWith(int soloistTotal) const {
   const auto m = masks();
   const std::uint64_t a = m[0] + (static_cast<std::uint64_t>(m[1]) << 24);
   const std::uint64_t b = m[2] + (trickCode(trick) << 24);
-  return {a, b | (static_cast<std::uint64_t>(soloistPoints()) << 48)};
+  return {a, b | (static_cast<std::uint64_t>(soloistTotal) << 48)};
 }
 
 std::string SearchState::keyText() const {

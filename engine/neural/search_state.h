@@ -41,7 +41,9 @@ struct SearchState {
 
   void play(int seat, Card card);
 
-  Key key() const;
+  Key key() const { return keyWith(soloistPoints()); }
+  // The key of the same cards with other soloist points in its place.
+  Key keyWith(int soloistTotal) const;
   // The same key as text: "A,B,C" with A = mask0 + mask1*2^24, B = mask2 + t*2^24, C the soloist's points.
   std::string keyText() const;
 };

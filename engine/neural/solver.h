@@ -3,6 +3,7 @@
 // the positions met on the way are memoized.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,9 +26,29 @@ class ExactSolver {
   // The soloist's further card points from state, reusing the memo (one
   // solver can serve a whole round).
   int soloPointsFromHere(const SearchState& state);
+  // A set of the soloist's final card-point totals, 0..120.
+  using Totals = std::bitset<121>;
+  // False only when soloPointsFromHere cannot bring the soloist to any of
+  // totals from state; true when it may, or when finding out would cost more
+  // than `budget` positions. It asks only what each side can force, which
+  // often takes far fewer positions than solving (see solver.cpp). Its memos
+  // are kept as soloPointsFromHere keeps its own.
+  bool mayEndAmong(const SearchState& state, Totals totals, std::size_t budget);
+
+  // The positions solved so far (not answered from the memo), for benchmarks.
+  std::size_t positionsSolved() const { return _positions; }
 
  private:
-  static int _floor(const SearchState& state, bool soloist);
+  static int _openPoints(const SearchState& state);
+  void _clearMemos();
+  // As soloPointsFromHere, with the card points still in play.
+  int _solve(const SearchState& state, int open);
+  // Whether the soloist can make sure of `need` more card points whatever
+  // the defenders play; nullopt once the budget is spent.
+  std::optional<bool> _forces(const SearchState& state, int need, int open);
+  // Whether some way of playing leaves every point in play to the soloist;
+  // nullopt once the budget is spent.
+  std::optional<bool> _takesAll(const SearchState& state);
   bool _pointsTieBreak;
 
   // The positions met so far and their answers, in one flat table with linear
@@ -56,6 +77,10 @@ class ExactSolver {
     std::size_t _used = 0;
   };
   Memo _memo;
+  Memo _forcedMemo;  // _forces by the position's cards and the points needed
+  Memo _takesAllMemo;
+  std::size_t _positions = 0;
+  std::size_t _budget = 0;  // positions left to the question in hand
 };
 
 }  // namespace tolvan

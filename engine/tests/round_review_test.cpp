@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ai/ai_seats.h"
 #include "async/manual_executor.h"
 #include "neural/round_review.h"
 #include "neural/search_state.h"
@@ -183,6 +184,69 @@ TEST(RoundReview, TheWidowAndThePutBackOfTheSoloist) {
     EXPECT_EQ(putBack.bestPutBack, widow.bestPutBack);
     EXPECT_TRUE(notWorse(putBack.best, putBack.chosen, true));
     EXPECT_EQ(putBack.bestPutBack.size(), 3u);
+  }
+}
+
+// The put-back verdict against every choice of three solved on a solver of
+// its own: the best is the first of the best lines (choices in order of the
+// positions of the owner's cards, then the widow's), and the lines named are
+// the exact ones. The rounds are the classic opponent's, whose put-backs are
+// near the best, so that most choices are passed over without solving.
+TEST(RoundReview, TheBestPutBackIsTheFirstBestOfEveryChoice) {
+  int rounds = 0;
+  for (std::uint32_t seed = 1; rounds < 2; ++seed) {
+    PascalRandom random(seed);
+    const Deal deal = Deal::next(random);
+    std::array<std::unique_ptr<PlayerController>, 3> seats;
+    for (auto& seat : seats) seat = controllerFor(AiDifficulty::hard, random);
+    GameObserver observer;
+    HandEngine engine({seats[0].get(), seats[1].get(), seats[2].get()}, deal, {0, 0, 0}, observer, {}, 0, GameRules{});
+    ManualExecutor executor;
+    runToEnd(executor, engine.run());
+    if (!std::get<TakeWidowDecision>(engine.decisions().front()).take) continue;
+    ++rounds;
+    const int owner = Widow::owner(deal.hands, deal.widow);
+    const PlayedRound round{deal, engine.decisions(), GameRules{}, {0, 0, 0}};
+    RoundReviewer reviewer(round, owner);
+    const Verdict putBack = reviewer.verdict(1);
+    const CardList made = std::get<DiscardDecision>(reviewer.steps()[1].decision).cards;
+
+    const RoundStep& widow = reviewer.steps().front();
+    CardList all = widow.hands[static_cast<std::size_t>(owner)];
+    for (Card c : widow.widow) all.push_back(c);
+    std::optional<ReviewLine> best;
+    CardList bestCards;
+    ExactSolver solver;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      for (std::size_t j = i + 1; j < all.size(); ++j) {
+        for (std::size_t k = j + 1; k < all.size(); ++k) {
+          SearchState state;
+          state.hands = widow.hands;
+          CardList& kept = state.hands[static_cast<std::size_t>(owner)];
+          kept.clear();
+          for (std::size_t m = 0; m < all.size(); ++m) {
+            if (m != i && m != j && m != k) kept.push_back(all[m]);
+          }
+          const CardList cards{all[i], all[j], all[k]};
+          state.trick = Trick{highestDiamondHolder(state.hands), GameRules{}, {}};
+          state.soloist = owner;
+          state.points[static_cast<std::size_t>(owner)] = cardPoints(cards);
+          const int total = state.soloistPoints() + solver.soloPointsFromHere(state);
+          Marks marks{0, 0, 0};
+          Scoring(GameRules{}).applyRound({(owner + 1) % 3, (owner + 2) % 3}, marks, 120 - total, total, owner);
+          const ReviewLine line{marks[static_cast<std::size_t>(owner)], total};
+          if (!best || line.marks < best->marks || (line.marks == best->marks && total > best->soloistPoints)) {
+            best = line;
+            bestCards = cards;
+          }
+          if (std::is_permutation(cards.begin(), cards.end(), made.begin(), made.end())) {
+            EXPECT_EQ(putBack.chosen, line) << seed;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(putBack.best, *best) << seed;
+    EXPECT_EQ(putBack.bestPutBack, bestCards) << seed;
   }
 }
 

@@ -75,12 +75,48 @@ TEST(ExactSolver, AgreesWithThePlainRecursion) {
       const int plain = s.soloistPoints() + plainSoloPoints(s, tieBreak);
       EXPECT_EQ(solver.finalSoloistPoints(s), plain) << i << tieBreak;
       EXPECT_EQ(s.soloistPoints() + shared.soloPointsFromHere(s), plain) << i << tieBreak;
+      // The review also asks from inside a trick, on the same memo.
+      SearchState inside = s;
+      inside.play(inside.toPlay(), inside.legalFor(inside.toPlay()).back());
+      EXPECT_EQ(inside.soloistPoints() + shared.soloPointsFromHere(inside),
+                inside.soloistPoints() + plainSoloPoints(inside, tieBreak))
+          << i << tieBreak;
       differ += plain != s.soloistPoints() + plainSoloPoints(s);
     }
     if (tieBreak) {
       EXPECT_GT(differ, 0);  // the tie-break does choose other lines
     }
   }
+}
+
+// Ruling totals out must never rule out the solver's own answer, whatever the
+// budget; and it does rule out totals the points still in play could reach,
+// or the test would prove nothing.
+TEST(ExactSolver, MayEndAmongNeverRulesOutTheAnswer) {
+  PascalRandom random(47);
+  int ruledOut = 0;
+  for (int i = 0; i < 120; ++i) {
+    const SearchState s = randomEnding(random, 1 + i % 4);
+    const int answer = s.soloistPoints() + plainSoloPoints(s);
+    for (const std::size_t budget : {std::size_t{0}, std::size_t{40}, std::numeric_limits<std::size_t>::max()}) {
+      ExactSolver solver;  // each ending has a soloist of its own
+      ExactSolver::Totals atLeast;
+      for (int t = 0; t <= 120; ++t) {
+        ExactSolver::Totals one;
+        one.set(static_cast<std::size_t>(t));
+        const bool may = solver.mayEndAmong(s, one, budget);
+        if (t == answer) {
+          EXPECT_TRUE(may) << i << " budget " << budget;
+        }
+        int open = 0;
+        for (const CardList& hand : s.hands) open += cardPoints(hand);
+        ruledOut += !may && t >= s.soloistPoints() && t <= s.soloistPoints() + open;
+        if (t >= answer) atLeast.set(static_cast<std::size_t>(t));
+      }
+      EXPECT_TRUE(solver.mayEndAmong(s, atLeast, budget)) << i << " budget " << budget;
+    }
+  }
+  EXPECT_GT(ruledOut, 0);
 }
 
 TEST(ExactSolver, LastTrickByHand) {
