@@ -33,6 +33,16 @@ struct SearchLimits {
   double pointsTieBreak = 0.1;
   // The exact solver's own choices for every player break ties the same way.
   bool solverTieBreak = true;
+  // A line's value comes this much from playing it out to the end with the
+  // classic opponent in every seat, each from its own view, and the rest from
+  // judging it with every card open: one share for the soloist, one for a defender.
+  double playoutSoloist = 0;
+  double playoutDefence = 0;
+  // The deciding seat's own later cards in a play-out: the search's quick
+  // reply on the sampled deal instead of the classic seat's.
+  bool playoutOwnByNet = false;
+  // Whether play-outs also replace the exact solve of the last cards.
+  bool playoutEndgame = true;
 };
 
 struct CardScore {
@@ -62,6 +72,8 @@ class NeuralSearch {
 
  private:
   double _evaluateMove(const PlayContext& ctx, const Hands& deal, Card card);
+  double _openValue(const PlayContext& ctx, const Hands& deal, Card card);
+  double _playoutValue(const PlayContext& ctx, const Hands& deal, Card card);
   double _rollout(SearchState& state, int seat);
   Card _bestReply(const SearchState& state, int player, const CardList& legal);
   double _leafMarks(const SearchState& state, int seat);
