@@ -11,27 +11,36 @@ namespace {
 
 constexpr int kSixOfClubs = 24;
 
-bool sixPlayed(const PlayContext& ctx) {
-  const auto inTrick = [](const Trick& t) {
-    return std::any_of(t.plays.begin(), t.plays.end(), [](const PlayedCard& p) { return p.card.number() == kSixOfClubs; });
+// The seats that have seen the six of clubs in play: the one that played it
+// and those that played after it to its trick.
+std::array<bool, 3> sixSeen(const PlayContext& ctx) {
+  std::array<bool, 3> seen{};
+  const auto look = [&seen](const Trick& t) {
+    bool played = false;
+    for (const PlayedCard& p : t.plays) {
+      played = played || p.card.number() == kSixOfClubs;
+      if (played) seen[static_cast<std::size_t>(p.seat)] = true;
+    }
   };
-  return inTrick(ctx.trick) || std::any_of(ctx.completedTricks.begin(), ctx.completedTricks.end(), inTrick);
+  for (const Trick& t : ctx.completedTricks) look(t);
+  look(ctx.trick);
+  return seen;
 }
 
 }  // namespace
 
-int classicPlayout(const PlayContext& ctx, const Hands& deal, Card card, const PlayoutOverride& override) {
-  // Step 1. The seats: the soloist knows the cards out of play; the six of
-  // clubs counts as seen once it was played this round.
+int classicPlayout(const PlayContext& ctx, const Hands& deal, Card card) {
+  // Step 1. The seats, as they stand after this round's tricks so far: the
+  // soloist knows the cards out of play.
   CardMask inPlay = cardMask(deal[0]) | cardMask(deal[1]) | cardMask(deal[2]);
   for (const Trick& t : ctx.completedTricks) {
     for (const PlayedCard& p : t.plays) inPlay |= cardBit(p.card);
   }
   for (const PlayedCard& p : ctx.trick.plays) inPlay |= cardBit(p.card);
-  const bool six = sixPlayed(ctx);
+  const std::array<bool, 3> six = sixSeen(ctx);
   std::array<BinaryAi, 3> seats;
-  for (int s = 0; s < 3; ++s) {
-    seats[static_cast<std::size_t>(s)] = BinaryAi(s == ctx.soloist ? cardsIn(kFullDeck & ~inPlay) : CardList{}, six);
+  for (std::size_t s = 0; s < 3; ++s) {
+    seats[s] = BinaryAi(static_cast<int>(s) == ctx.soloist ? cardsIn(kFullDeck & ~inPlay) : CardList{}, six[s]);
   }
   // Step 2. Play the card, then every card to the end as the round engine would ask for it.
   Hands hands = deal;
@@ -57,9 +66,7 @@ int classicPlayout(const PlayContext& ctx, const Hands& deal, Card card, const P
     if (mine.empty()) break;
     const CardList legal = trick.plays.empty() ? mine : legalFollows(mine, trick, ctx.rules);
     const PlayContext asked{seat, mine, trick, completed, legal, ctx.soloist, points, ctx.rules, std::nullopt};
-    std::optional<Card> chosen;
-    if (seat == ctx.seat && override) chosen = override(asked, hands);
-    next = chosen ? *chosen : seats[static_cast<std::size_t>(seat)].playAnswer(asked);
+    next = seats[static_cast<std::size_t>(seat)].playAnswer(asked);
   }
   return points[static_cast<std::size_t>(ctx.soloist)];
 }

@@ -5,20 +5,13 @@
 // carries none of the all-seeing bias of solving the deal.
 #pragma once
 
-#include <functional>
-
 #include "rules/controller.h"
 
 namespace tolvan {
 
-// A seat's card in place of the classic one, or none to let the classic seat
-// answer. It is told the whole sampled position.
-using PlayoutOverride = std::function<std::optional<Card>(const PlayContext& ctx, const Hands& hands)>;
-
 // The soloist's final points when ctx.seat plays card in the sampled deal and
-// the round is then played out. The cards of no hand and no trick are the
-// soloist's put-back. override, when given, is asked first for ctx.seat's
-// later cards.
-int classicPlayout(const PlayContext& ctx, const Hands& deal, Card card, const PlayoutOverride& override = {});
+// the round is then played out. The cards in no hand and no trick are the
+// soloist's put-back.
+int classicPlayout(const PlayContext& ctx, const Hands& deal, Card card);
 
 }  // namespace tolvan

@@ -78,8 +78,7 @@ Trick NeuralSearch::_copyTrick(const Trick& trick) {
 }
 
 double NeuralSearch::_evaluateMove(const PlayContext& ctx, const Hands& deal, Card card) {
-  double share = ctx.seat == ctx.soloist ? _limits.playoutSoloist : _limits.playoutDefence;
-  if (!_limits.playoutEndgame && static_cast<int>(ctx.hand.size()) - 1 <= _limits.exactCards) share = 0;
+  const double share = ctx.seat == ctx.soloist ? _limits.playoutSoloist : _limits.playoutDefence;
   if (share <= 0) return _openValue(ctx, deal, card);
   const double played = _playoutValue(ctx, deal, card);
   if (share >= 1) return played;
@@ -87,16 +86,7 @@ double NeuralSearch::_evaluateMove(const PlayContext& ctx, const Hands& deal, Ca
 }
 
 double NeuralSearch::_playoutValue(const PlayContext& ctx, const Hands& deal, Card card) {
-  PlayoutOverride own;
-  if (_limits.playoutOwnByNet) {
-    own = [this](const PlayContext& asked, const Hands& hands) -> std::optional<Card> {
-      if (asked.legal.size() == 1) return asked.legal[0];
-      const SearchState state{
-          .hands = hands, .trick = _copyTrick(asked.trick), .points = asked.points, .soloist = asked.soloist};
-      return _bestReply(state, asked.seat, asked.legal);
-    };
-  }
-  return _value(classicPlayout(ctx, deal, card, own), ctx.seat, ctx.soloist);
+  return _value(classicPlayout(ctx, deal, card), ctx.seat, ctx.soloist);
 }
 
 double NeuralSearch::_openValue(const PlayContext& ctx, const Hands& deal, Card card) {

@@ -35,14 +35,12 @@ struct SearchLimits {
   bool solverTieBreak = true;
   // A line's value comes this much from playing it out to the end with the
   // classic opponent in every seat, each from its own view, and the rest from
-  // judging it with every card open: one share for the soloist, one for a defender.
-  double playoutSoloist = 0;
-  double playoutDefence = 0;
-  // The deciding seat's own later cards in a play-out: the search's quick
-  // reply on the sampled deal instead of the classic seat's.
-  bool playoutOwnByNet = false;
-  // Whether play-outs also replace the exact solve of the last cards.
-  bool playoutEndgame = true;
+  // judging it with every card open: one share for the soloist, one for a
+  // defender. Open cards flatter a defender most, who must act on what the
+  // partner can see; yet the pair's play-outs alone defend worse than a
+  // small share of them.
+  double playoutSoloist = 1;
+  double playoutDefence = 0.25;
 };
 
 struct CardScore {
