@@ -33,13 +33,13 @@ struct SearchLimits {
   double pointsTieBreak = 0.1;
   // The exact solver's own choices for every player break ties the same way.
   bool solverTieBreak = true;
-  // A line's value comes this much from playing it out to the end with the
+  // A line's value comes this share from playing the round out with the
   // classic opponent in every seat, each from its own view, and the rest from
-  // judging it with every card open: one share for the soloist, one for a
-  // defender. Open cards flatter a defender most, who must act on what the
-  // partner can see; yet the pair's play-outs alone defend worse than a
-  // small share of them.
-  double playoutSoloist = 1;
+  // judging the sampled deal with every card open; one share for the soloist,
+  // one for a defender. The play-outs take every other seat for a classic one:
+  // a soloist that trusts them alone beats classic defenders but loses to
+  // stronger ones, and defenders do best with a small share.
+  double playoutSoloist = 0.5;
   double playoutDefence = 0.25;
 };
 
