@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "ai/binary_ai.h"
 
@@ -51,7 +52,9 @@ int classicPlayout(const PlayContext& ctx, const Hands& deal, Card card) {
   Card next = card;
   for (;;) {
     CardList& hand = hands[static_cast<std::size_t>(seat)];
-    hand.erase(std::find(hand.begin(), hand.end(), next));
+    auto* held = std::find(hand.begin(), hand.end(), next);
+    assert(held != hand.end());
+    hand.erase(held);
     trick.add(seat, next);
     if (trick.complete()) {
       const PlayedCard winner = *trick.winner();
