@@ -21,6 +21,9 @@ strategies::TrickFacts trickFacts(const PlayContext& context, const Belief& beli
 class BinaryAi : public PlayerController {
  public:
   BinaryAi() = default;
+  // A seat taken up in a round under way: its put-back while it is the
+  // soloist, and whether the six of clubs has already been seen in play.
+  BinaryAi(CardList putBack, bool sixGone) : _sixGone(sixGone), _putBack(putBack) {}
 
   // Once the six of clubs has been seen in play it stays gone for the whole
   // match: the controller lives as long as the match.

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <limits>
 
+#include "neural/classic_playout.h"
 #include "neural/features.h"
 #include "neural/outcome.h"
 
@@ -77,6 +78,18 @@ Trick NeuralSearch::_copyTrick(const Trick& trick) {
 }
 
 double NeuralSearch::_evaluateMove(const PlayContext& ctx, const Hands& deal, Card card) {
+  const double share = ctx.seat == ctx.soloist ? _limits.playoutSoloist : _limits.playoutDefence;
+  if (share <= 0) return _openValue(ctx, deal, card);
+  const double played = _playoutValue(ctx, deal, card);
+  if (share >= 1) return played;
+  return share * played + (1 - share) * _openValue(ctx, deal, card);
+}
+
+double NeuralSearch::_playoutValue(const PlayContext& ctx, const Hands& deal, Card card) {
+  return _value(classicPlayout(ctx, deal, card), ctx.seat, ctx.soloist);
+}
+
+double NeuralSearch::_openValue(const PlayContext& ctx, const Hands& deal, Card card) {
   SearchState state{.hands = deal, .trick = _copyTrick(ctx.trick), .points = ctx.points, .soloist = ctx.soloist};
   state.play(ctx.seat, card);
   if (static_cast<int>(state.hands[static_cast<std::size_t>(ctx.seat)].size()) > _limits.exactCards) {

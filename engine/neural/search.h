@@ -33,6 +33,14 @@ struct SearchLimits {
   double pointsTieBreak = 0.1;
   // The exact solver's own choices for every player break ties the same way.
   bool solverTieBreak = true;
+  // A line's value comes this share from playing the round out with the
+  // classic opponent in every seat, each from its own view, and the rest from
+  // judging the sampled deal with every card open; one share for the soloist,
+  // one for a defender. The play-outs take every other seat for a classic one:
+  // a soloist that trusts them alone beats classic defenders but loses to
+  // stronger ones, and defenders do best with a small share.
+  double playoutSoloist = 0.5;
+  double playoutDefence = 0.25;
 };
 
 struct CardScore {
@@ -62,6 +70,8 @@ class NeuralSearch {
 
  private:
   double _evaluateMove(const PlayContext& ctx, const Hands& deal, Card card);
+  double _openValue(const PlayContext& ctx, const Hands& deal, Card card);
+  double _playoutValue(const PlayContext& ctx, const Hands& deal, Card card);
   double _rollout(SearchState& state, int seat);
   Card _bestReply(const SearchState& state, int player, const CardList& legal);
   double _leafMarks(const SearchState& state, int seat);

@@ -273,7 +273,9 @@ TEST_F(SearchFixture, TiesOfEqualMarksGoToTheSidesCardPoints) {
       return best;
     };
     const std::size_t plain = choice(false), tied = choice(true);
-    const SearchLimits limits{.budget = SearchLimits::kNoDeadline, .maxWorlds = 1};
+    // Judged with the cards open: no play-outs.
+    const SearchLimits limits{
+        .budget = SearchLimits::kNoDeadline, .maxWorlds = 1, .playoutSoloist = 0, .playoutDefence = 0};
     SearchLimits off = limits;
     off.pointsTieBreak = 0;
     off.solverTieBreak = false;

@@ -81,9 +81,11 @@ int arenaCommand(const std::vector<std::string>& words) {
   if (worlds < 1 || worlds > 100'000) throw UsageError("--worlds must be between 1 and 100000");
   const Strength master = masterWithWorlds(static_cast<int>(worlds));
   const Strength previous = previousMasterWithWorlds(static_cast<int>(worlds));
+  const Strength open = openMasterWithWorlds(static_cast<int>(worlds));
   const auto named = [&](const std::string& option) -> const Strength& {
     const Strength& s = arenaStrengthNamed(args.text(option));
     if (s.name == master.name) return master;
+    if (s.name == open.name) return open;
     return s.name == previous.name ? previous : s;
   };
   const Strength& a = named("--a");
@@ -92,7 +94,7 @@ int arenaCommand(const std::vector<std::string>& words) {
   // Without its models master plays as the classic seat; an arena would then
   // quietly measure something else under master's name.
   const auto uses = [&](const Strength& m) { return a.name == m.name || b.name == m.name || (x && x->name == m.name); };
-  if (uses(master) && !shippedNeuralModel()) {
+  if ((uses(master) || uses(open)) && !shippedNeuralModel()) {
     std::fprintf(stderr, "master's models do not load from %s\n", shippedModelFolder().c_str());
     return 1;
   }

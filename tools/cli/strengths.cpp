@@ -51,22 +51,39 @@ NeuralModel* previousNeuralModel() {
 // points.
 Strength previousMasterWithWorlds(int worlds) {
   return {"master-prev", [worlds](PascalRandom& random) {
-            const SearchLimits limits{
-                .budget = SearchLimits::kNoDeadline, .maxWorlds = worlds, .pointsTieBreak = 0, .solverTieBreak = false};
+            const SearchLimits limits{.budget = SearchLimits::kNoDeadline,
+                                      .maxWorlds = worlds,
+                                      .pointsTieBreak = 0,
+                                      .solverTieBreak = false,
+                                      .playoutSoloist = 0,
+                                      .playoutDefence = 0};
             return localMasterSeat(previousNeuralModel(), random.state, random, limits);
+          }};
+}
+
+// Master judging every line with the sampled deal's cards open, as it did
+// before it played lines out with the classic seats.
+Strength openMasterWithWorlds(int worlds) {
+  return {"master-open", [worlds](PascalRandom& random) {
+            const SearchLimits limits{
+                .budget = SearchLimits::kNoDeadline, .maxWorlds = worlds, .playoutSoloist = 0, .playoutDefence = 0};
+            return localMasterSeat(shippedNeuralModel(), random.state, random, limits);
           }};
 }
 
 const Strength& arenaStrengthNamed(std::string_view name) {
   static const Strength oracle = {"oracle", {}, [](const Deal& deal) { return std::make_unique<OracleSeat>(deal); }};
   static const Strength previous = previousMasterWithWorlds(32);
+  static const Strength open = openMasterWithWorlds(32);
   if (name == oracle.name) return oracle;
   if (name == previous.name) return previous;
+  if (name == open.name) return open;
   for (const Strength& s : strengths()) {
     if (s.name == name) return s;
   }
   throw UsageError("unknown strength " + std::string(name) + " (one of " + strengthNames() + ", " +
-                   std::string(oracle.name) + ", " + std::string(previous.name) + ")");
+                   std::string(oracle.name) + ", " + std::string(previous.name) + ", " +
+                   std::string(open.name) + ")");
 }
 
 const Strength& strengthNamed(std::string_view name) {

@@ -35,13 +35,16 @@ std::string strengthNames();
 // The arena's strengths: the table above, the perfect-information bound
 // `oracle`, which sees every hand and so plays nowhere else, and
 // `master-prev`, the master of the previous release, kept so that every change
-// to master is measured against it on the same deals.
+// to master is measured against it on the same deals, and `master-open`,
+// today's master judging every line with the sampled cards open.
 const Strength& arenaStrengthNamed(std::string_view name);
 // Master searching a given number of worlds (no deadline).
 Strength masterWithWorlds(int worlds);
 // The previous master searching a given number of worlds (no deadline), and
 // its models (none when they do not load).
 Strength previousMasterWithWorlds(int worlds);
+// Master without play-outs searching a given number of worlds (no deadline).
+Strength openMasterWithWorlds(int worlds);
 NeuralModel* previousNeuralModel();
 std::string previousModelFolder();
 
