@@ -36,21 +36,29 @@ struct FollowSteps {
   CardList beating;         // filled only with mustBeat on
 };
 
+// The first step alone: the led group's cards, or for a void hand its trumps
+// or everything; followsLed tells which.
+CardList followingCards(const CardList& hand, Suit led, const GameRules& rules, bool& followsLed) {
+  CardList following;
+  for (Card c : hand) {
+    if (group(c) == led) following.push_back(c);
+  }
+  followsLed = !following.empty();
+  if (following.empty()) {
+    if (rules.mustTrumpWhenVoid) {
+      for (Card c : hand) {
+        if (isTrump(c)) following.push_back(c);
+      }
+    }
+    if (following.empty()) return hand;
+  }
+  return following;
+}
+
 FollowSteps followSteps(const CardList& hand, const Trick& trick, const GameRules& rules) {
   FollowSteps steps;
   const Suit led = *trick.ledGroup();
-  for (Card c : hand) {
-    if (group(c) == led) steps.following.push_back(c);
-  }
-  steps.followsLed = !steps.following.empty();
-  if (steps.following.empty()) {
-    if (rules.mustTrumpWhenVoid) {
-      for (Card c : hand) {
-        if (isTrump(c)) steps.following.push_back(c);
-      }
-    }
-    if (steps.following.empty()) steps.following = hand;
-  }
+  steps.following = followingCards(hand, led, rules, steps.followsLed);
   if (!rules.mustBeat) return steps;
 
   const Card win = trick.winner()->card;
@@ -66,6 +74,12 @@ bool holds(const CardList& cards, Card card) { return std::find(cards.begin(), c
 
 CardList legalFollows(const CardList& hand, const Trick& trick, const GameRules& rules) {
   if (trick.plays.empty()) return hand;
+  // Without the beating step the first step's cards are the answer; the
+  // exact solver asks this at nearly every position it meets.
+  if (!rules.mustBeat) {
+    bool followsLed = false;
+    return followingCards(hand, *trick.ledGroup(), rules, followsLed);
+  }
   FollowSteps steps = followSteps(hand, trick, rules);
   return steps.beating.empty() ? steps.following : steps.beating;
 }
